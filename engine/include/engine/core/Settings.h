@@ -1,0 +1,64 @@
+#pragma once
+// The key-value settings store: typed values under case-sensitive keys, kept in one
+// human-readable file. Every flush replaces the file atomically, so a crash or power cut leaves
+// the old or the new file, never a mix. A file that cannot be read back whole is moved aside as
+// "<file>.bad"; the lines that could be read keep their values, the rest read as defaults.
+//
+// File format, one value per line, closed by an end marker so a cut-off file is noticed:
+//   # settings
+//   int "coins" = 25
+//   float "MusicVolume" = 0.2
+//   bool "isMusic" = true
+//   string "name" = "text with \" and \\ escaped"
+//   # end
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace eng {
+
+class SettingsStore {
+public:
+    static SettingsStore& instance();
+
+    // The file the store lives in; takes effect at the next (lazy) open.
+    void setFilePath(std::string path);
+    const std::string& getFilePath() const { return path_; }
+    // $<envOverride> when set, else $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
+    static std::string defaultDirectory(std::string_view app, const char* envOverride);
+
+    int getInt(std::string_view key, int def = 0);
+    float getFloat(std::string_view key, float def = 0.f);
+    bool getBool(std::string_view key, bool def = false);
+    std::string getString(std::string_view key, std::string_view def = {});
+    bool has(std::string_view key);
+
+    void setInt(std::string_view key, int v);
+    void setFloat(std::string_view key, float v);
+    void setBool(std::string_view key, bool v);
+    void setString(std::string_view key, std::string_view v);
+
+    // Writes every value to disk; false (and a log line) when it could not.
+    bool flush();
+    // Forgets the in-memory copy; the file is read again on next use.
+    void close();
+
+    // Parses a settings text; false when any part of it was unreadable.
+    using Value = std::variant<int, float, bool, std::string>;
+    static bool parse(std::string_view text, std::map<std::string, Value, std::less<>>& out);
+    static std::string serialise(const std::map<std::string, Value, std::less<>>& values);
+
+private:
+    void ensureLoaded();
+    const Value* find(std::string_view key);
+    void put(std::string_view key, Value v);
+
+    std::string path_;
+    bool loaded_ = false;
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+}  // namespace eng

@@ -1,0 +1,94 @@
+#include "engine/core/Files.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+Files& Files::instance() {
+    static Files* files = new Files();
+    return *files;
+}
+
+bool Files::setRoot(const std::string& directory) {
+    std::error_code ec;
+    fs::path canon = fs::canonical(directory, ec);
+    if (ec || !fs::is_directory(canon, ec)) {
+        ENG_LOGE("assets: %s is not a folder", directory.c_str());
+        return false;
+    }
+    root_ = canon.string();
+    return true;
+}
+
+std::optional<std::string> Files::resolve(std::string_view relative) const {
+    if (root_.empty()) {
+        ENG_LOGE("assets: no asset folder set, cannot open \"%.*s\"", int(relative.size()), relative.data());
+        return std::nullopt;
+    }
+    if (relative.empty() || relative.find('\0') != std::string_view::npos) {
+        ENG_LOGE("assets: refused an empty or malformed path");
+        return std::nullopt;
+    }
+    fs::path rel(relative);
+    if (rel.is_absolute() || relative.front() == '/') {
+        ENG_LOGE("assets: refused absolute path \"%.*s\"", int(relative.size()), relative.data());
+        return std::nullopt;
+    }
+    for (const auto& part : rel)
+        if (part == "..") {
+            ENG_LOGE("assets: refused \"%.*s\": it leaves the asset folder", int(relative.size()), relative.data());
+            return std::nullopt;
+        }
+    fs::path full = fs::path(root_) / rel;
+    std::error_code ec;
+    // Symlinks inside the root are fine as long as where they lead stays inside it.
+    fs::path canon = fs::weakly_canonical(full, ec);
+    if (ec) return std::nullopt;
+    std::string c = canon.string();
+    if (c != root_ && (c.size() <= root_.size() || c.compare(0, root_.size(), root_) != 0 || c[root_.size()] != '/')) {
+        ENG_LOGE("assets: refused \"%.*s\": it leads outside the asset folder", int(relative.size()), relative.data());
+        return std::nullopt;
+    }
+    return c;
+}
+
+bool Files::exists(std::string_view relative) const {
+    auto p = resolve(relative);
+    std::error_code ec;
+    return p && fs::is_regular_file(*p, ec);
+}
+
+std::optional<std::vector<uint8_t>> Files::readBytes(std::string_view relative) const {
+    auto p = resolve(relative);
+    if (!p) return std::nullopt;
+    std::error_code ec;
+    auto size = fs::file_size(*p, ec);
+    if (ec) {
+        ENG_LOGE("assets: cannot open \"%.*s\"", int(relative.size()), relative.data());
+        return std::nullopt;
+    }
+    if (size > kMaxFileBytes) {
+        ENG_LOGE("assets: \"%.*s\" is too large (%ju bytes)", int(relative.size()), relative.data(), uintmax_t(size));
+        return std::nullopt;
+    }
+    std::ifstream in(*p, std::ios::binary);
+    std::vector<uint8_t> data(size);
+    if (!in || !in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size))) {
+        ENG_LOGE("assets: cannot read \"%.*s\"", int(relative.size()), relative.data());
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<std::string> Files::readText(std::string_view relative) const {
+    auto bytes = readBytes(relative);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+}  // namespace eng

@@ -1,0 +1,294 @@
+#include "engine/core/Settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+SettingsStore& SettingsStore::instance() {
+    static SettingsStore* store = new SettingsStore();
+    return *store;
+}
+
+void SettingsStore::setFilePath(std::string path) {
+    path_ = std::move(path);
+    close();
+}
+
+std::string SettingsStore::defaultDirectory(std::string_view app, const char* envOverride) {
+    if (envOverride) {
+        if (const char* dir = std::getenv(envOverride); dir && *dir) return dir;
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + std::string(app);
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/" + std::string(app);
+    return "./" + std::string(app);
+}
+
+// ---- text format ----
+
+namespace {
+
+std::string quote(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// Reads a quoted string at s[pos]; advances pos past the closing quote.
+std::optional<std::string> unquote(std::string_view s, size_t& pos) {
+    if (pos >= s.size() || s[pos] != '"') return std::nullopt;
+    std::string out;
+    for (++pos; pos < s.size(); ++pos) {
+        char c = s[pos];
+        if (c == '"') {
+            ++pos;
+            return out;
+        }
+        if (c == '\\') {
+            if (++pos >= s.size()) return std::nullopt;
+            switch (s[pos]) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                default: return std::nullopt;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return std::nullopt;
+}
+
+void skipSpaces(std::string_view s, size_t& pos) {
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t')) ++pos;
+}
+
+std::optional<std::pair<std::string, SettingsStore::Value>> parseLine(std::string_view line) {
+    size_t pos = 0;
+    skipSpaces(line, pos);
+    size_t typeEnd = line.find(' ', pos);
+    if (typeEnd == std::string_view::npos) return std::nullopt;
+    std::string_view type = line.substr(pos, typeEnd - pos);
+    pos = typeEnd;
+    skipSpaces(line, pos);
+    auto key = unquote(line, pos);
+    if (!key) return std::nullopt;
+    skipSpaces(line, pos);
+    if (pos >= line.size() || line[pos] != '=') return std::nullopt;
+    ++pos;
+    skipSpaces(line, pos);
+    std::string_view rest = line.substr(pos);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+
+    if (type == "string") {
+        size_t p = 0;
+        auto v = unquote(rest, p);
+        if (!v || p != rest.size()) return std::nullopt;
+        return std::make_pair(*key, SettingsStore::Value(*v));
+    }
+    if (type == "bool") {
+        if (rest == "true") return std::make_pair(*key, SettingsStore::Value(true));
+        if (rest == "false") return std::make_pair(*key, SettingsStore::Value(false));
+        return std::nullopt;
+    }
+    if (type == "int") {
+        int v = 0;
+        auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+        if (ec != std::errc() || end != rest.data() + rest.size() || rest.empty()) return std::nullopt;
+        return std::make_pair(*key, SettingsStore::Value(v));
+    }
+    if (type == "float") {
+        float v = 0;
+        auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+        if (ec != std::errc() || end != rest.data() + rest.size() || rest.empty()) return std::nullopt;
+        return std::make_pair(*key, SettingsStore::Value(v));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool SettingsStore::parse(std::string_view text, std::map<std::string, Value, std::less<>>& out) {
+    bool ok = true, ended = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? text.size() - start : nl - start);
+        start = nl == std::string_view::npos ? text.size() : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        size_t p = 0;
+        skipSpaces(line, p);
+        if (p == line.size()) continue;
+        if (line[p] == '#') {
+            if (line.substr(p) == "# end") ended = true;
+            continue;
+        }
+        if (ended) {  // values after the end marker: the file was spliced
+            ok = false;
+            continue;
+        }
+        if (auto kv = parseLine(line)) out[kv->first] = std::move(kv->second);
+        else ok = false;
+    }
+    return ok && ended;
+}
+
+std::string SettingsStore::serialise(const std::map<std::string, Value, std::less<>>& values) {
+    std::string out = "# settings\n";
+    for (const auto& [key, v] : values) {
+        if (const int* i = std::get_if<int>(&v)) {
+            out += "int " + quote(key) + " = " + std::to_string(*i) + "\n";
+        } else if (const float* f = std::get_if<float>(&v)) {
+            char buf[64];
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);  // shortest exact form
+            out += "float " + quote(key) + " = " + std::string(buf, ec == std::errc() ? end : buf) + "\n";
+        } else if (const bool* b = std::get_if<bool>(&v)) {
+            out += "bool " + quote(key) + " = " + (*b ? "true" : "false") + "\n";
+        } else {
+            out += "string " + quote(key) + " = " + quote(std::get<std::string>(v)) + "\n";
+        }
+    }
+    return out + "# end\n";
+}
+
+// ---- loading and saving ----
+
+void SettingsStore::ensureLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    values_.clear();
+    if (path_.empty()) return;
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;  // first run: everything reads as its default
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    if (parse(text, values_)) return;
+    std::string bad = path_ + ".bad";
+    std::error_code ec;
+    fs::rename(path_, bad, ec);
+    ENG_LOGE("settings: %s is damaged; kept %zu readable values, moved the file to %s%s", path_.c_str(),
+             values_.size(), bad.c_str(), ec ? " (the move failed)" : "");
+}
+
+const SettingsStore::Value* SettingsStore::find(std::string_view key) {
+    ensureLoaded();
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+void SettingsStore::put(std::string_view key, Value v) {
+    ensureLoaded();
+    auto it = values_.find(key);
+    if (it == values_.end()) values_.emplace(std::string(key), std::move(v));
+    else it->second = std::move(v);
+}
+
+int SettingsStore::getInt(std::string_view key, int def) {
+    const Value* v = find(key);
+    if (const int* i = v ? std::get_if<int>(v) : nullptr) return *i;
+    return def;
+}
+float SettingsStore::getFloat(std::string_view key, float def) {
+    const Value* v = find(key);
+    if (!v) return def;
+    if (const float* f = std::get_if<float>(v)) return *f;
+    if (const int* i = std::get_if<int>(v)) return float(*i);  // a hand-edited "1" is still a number
+    return def;
+}
+bool SettingsStore::getBool(std::string_view key, bool def) {
+    const Value* v = find(key);
+    if (const bool* b = v ? std::get_if<bool>(v) : nullptr) return *b;
+    return def;
+}
+std::string SettingsStore::getString(std::string_view key, std::string_view def) {
+    const Value* v = find(key);
+    if (const std::string* s = v ? std::get_if<std::string>(v) : nullptr) return *s;
+    return std::string(def);
+}
+bool SettingsStore::has(std::string_view key) { return find(key) != nullptr; }
+
+void SettingsStore::setInt(std::string_view key, int v) { put(key, v); }
+void SettingsStore::setFloat(std::string_view key, float v) { put(key, v); }
+void SettingsStore::setBool(std::string_view key, bool v) { put(key, v); }
+void SettingsStore::setString(std::string_view key, std::string_view v) { put(key, std::string(v)); }
+
+namespace {
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+}  // namespace
+
+bool SettingsStore::flush() {
+    ensureLoaded();
+    if (path_.empty()) return false;
+    fs::path target(path_);
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+
+    std::string tmpl = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
+    std::string text = serialise(values_);
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        ENG_LOGE("settings: cannot write in %s: %s", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmpl.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        ENG_LOGE("settings: saving %s failed: %s", path_.c_str(), std::strerror(errno));
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk too.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+void SettingsStore::close() {
+    loaded_ = false;
+    values_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,147 @@
+// The settings store: typed values, exact floats, durability of every flush, damaged files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "engine/core/Settings.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+struct Settings : ::testing::Test {
+    fs::path dir;
+    std::string file;
+    SettingsStore& store = SettingsStore::instance();
+    void SetUp() override {
+        char tmpl[] = "/tmp/tk-settings-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        file = (dir / "settings.txt").string();
+        store.setFilePath(file);
+    }
+    void TearDown() override {
+        store.setFilePath("");
+        fs::remove_all(dir);
+    }
+    void writeFile(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+};
+}  // namespace
+
+TEST_F(Settings, TypedValuesRoundTripThroughTheFile) {
+    EXPECT_EQ(store.getInt("coins", 0), 0);
+    EXPECT_FLOAT_EQ(store.getFloat("MusicVolume", 0.2f), 0.2f);
+    EXPECT_TRUE(store.getBool("isMusic", true));
+    EXPECT_EQ(store.getString("name", "x"), "x");
+
+    const float awkward[] = {0.2f, 0.1f + 0.2f, 1.f / 3.f, 1e-38f, 3.4028235e38f, -0.f};
+    store.setInt("coins", -12345);
+    store.setBool("Lev1.tmx", true);
+    store.setString("odd \"key\" = x", "line\nwith \\ and \"quotes\"");
+    for (size_t i = 0; i < std::size(awkward); ++i) store.setFloat("f" + std::to_string(i), awkward[i]);
+    ASSERT_TRUE(store.flush());
+
+    store.close();  // read back from disk
+    EXPECT_EQ(store.getInt("coins", 0), -12345);
+    EXPECT_TRUE(store.getBool("Lev1.tmx", false));
+    EXPECT_FALSE(store.getBool("lev1.tmx", false));  // keys are case-sensitive
+    EXPECT_EQ(store.getString("odd \"key\" = x"), "line\nwith \\ and \"quotes\"");
+    for (size_t i = 0; i < std::size(awkward); ++i) {
+        float back = store.getFloat("f" + std::to_string(i), 99.f);
+        EXPECT_EQ(std::memcmp(&back, &awkward[i], sizeof back), 0) << i;  // bit for bit
+    }
+    EXPECT_FALSE(fs::exists(file + ".bad"));
+}
+
+TEST_F(Settings, AValueOfAnotherTypeReadsAsTheDefault) {
+    store.setString("coins", "many");
+    store.setInt("vol", 1);
+    EXPECT_EQ(store.getInt("coins", 7), 7);
+    EXPECT_FLOAT_EQ(store.getFloat("vol", 0.5f), 1.f);  // a whole number is still a number
+    EXPECT_TRUE(store.getBool("vol", true));
+}
+
+TEST_F(Settings, ADamagedFileIsMovedAsideAndItsReadableValuesKept) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int coins;      // expected after loading
+        bool isMusic;
+    };
+    const Case cases[] = {
+        {"cut off before the end marker", "# settings\nint \"coins\" = 40\nbool \"isMusic\" = fal", 40, true},
+        {"garbage line", "# settings\nint \"coins\" = 41\n\x01\x02garbage\nbool \"isMusic\" = false\n# end\n", 41, false},
+        {"bad number", "# settings\nint \"coins\" = 4x2\nbool \"isMusic\" = false\n# end\n", 0, false},
+        {"binary noise", std::string("\0\xff\xfe\x80zz", 6), 0, true},
+        {"empty file", "", 0, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(file + ".bad");
+        writeFile(c.text);
+        store.close();
+        EXPECT_EQ(store.getInt("coins", 0), c.coins) << c.what;
+        EXPECT_EQ(store.getBool("isMusic", true), c.isMusic) << c.what;
+        EXPECT_TRUE(fs::exists(file + ".bad")) << c.what;
+        std::ifstream bad(file + ".bad", std::ios::binary);
+        std::string kept((std::istreambuf_iterator<char>(bad)), {});
+        EXPECT_EQ(kept, c.text) << c.what << ": the damaged copy keeps the original bytes";
+        // The next write produces a whole file again.
+        store.setInt("coins", 5);
+        ASSERT_TRUE(store.flush());
+        store.close();
+        EXPECT_EQ(store.getInt("coins", 0), 5) << c.what;
+    }
+}
+
+TEST_F(Settings, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile) {
+    store.setInt("coins", 0);
+    ASSERT_TRUE(store.flush());
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 25; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            SettingsStore& s = SettingsStore::instance();
+            s.close();
+            int coins = s.getInt("coins", -1);
+            for (int i = 0; i < 100000; ++i) {
+                s.setInt("coins", ++coins);
+                for (int k = 0; k < 20; ++k) s.setString("pad" + std::to_string(k), std::string(200, char('a' + k)));
+                s.flush();
+            }
+            ::_exit(0);
+        }
+        ::usleep(2000 + rng() % 20000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::map<std::string, SettingsStore::Value, std::less<>> values;
+        ASSERT_TRUE(SettingsStore::parse(text, values)) << "round " << round << " left a broken file";
+    }
+    store.close();
+    EXPECT_GT(store.getInt("coins", 0), 0);
+    EXPECT_FALSE(fs::exists(file + ".bad"));
+    // Stray temporary files of killed writers do not count as settings.
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_TRUE(e.path().filename() == "settings.txt" || e.path().filename().string().find(".tmp-") != std::string::npos);
+}
+
+TEST_F(Settings, DefaultDirectoryFollowsTheOverrideThenXdg) {
+    ::setenv("TK_TEST_DATA", "/tmp/over", 1);
+    EXPECT_EQ(SettingsStore::defaultDirectory("tumblekin", "TK_TEST_DATA"), "/tmp/over");
+    ::unsetenv("TK_TEST_DATA");
+    std::string old = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
+    EXPECT_EQ(SettingsStore::defaultDirectory("tumblekin", "TK_TEST_DATA"), "/tmp/xdg/tumblekin");
+    if (old.empty()) ::unsetenv("XDG_DATA_HOME");
+    else ::setenv("XDG_DATA_HOME", old.c_str(), 1);
+}
