@@ -8,7 +8,7 @@
 
 namespace eng {
 
-Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float delayPerUnit, unsigned loops) {
+Animation* Animation::create(const std::vector<SpriteFrame*>& frames, double delayPerUnit, unsigned loops) {
     Animation* a = create();
     for (SpriteFrame* f : frames) a->addSpriteFrame(f);
     a->setDelayPerUnit(delayPerUnit);
@@ -16,9 +16,9 @@ Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float dela
     return a;
 }
 
-void Animation::addSpriteFrame(SpriteFrame* frame, float delayUnits) {
+void Animation::addSpriteFrame(SpriteFrame* frame, double delayUnits) {
     if (!frame) return;
-    frames_.push_back(Frame{RefPtr<SpriteFrame>(frame), delayUnits > 0 ? delayUnits : 0.f});
+    frames_.push_back(Frame{RefPtr<SpriteFrame>(frame), delayUnits > 0 ? delayUnits : 0.0});
 }
 
 void Animation::addSpriteFrameWithName(std::string_view name) {

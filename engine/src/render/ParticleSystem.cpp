@@ -361,6 +361,17 @@ void ParticleSystem::update(float dt) {
     }
 }
 
+Vec2 ParticleSystem::getParticleWorldPosition(size_t i) const {
+    if (i >= particles_.size()) return Vec2();
+    const Particle& p = particles_[i];
+    switch (positionType_) {
+        case PositionType::Free: return p.start + p.pos;
+        case PositionType::Relative: return parent_ ? parent_->convertToWorldSpace(p.start + p.pos) : p.start + p.pos;
+        case PositionType::Grouped: break;
+    }
+    return convertToWorldSpace(p.pos);
+}
+
 void ParticleSystem::draw(Renderer& renderer, const Affine& transform, float opacity) {
     if (particles_.empty() || !texture_) return;
     Affine space = transform;

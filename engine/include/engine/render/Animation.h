@@ -17,19 +17,19 @@ class Animation : public Ref {
 public:
     struct Frame {
         RefPtr<SpriteFrame> frame;
-        float delayUnits = 1.f;  // how many `delayPerUnit` this frame stays
+        double delayUnits = 1.0;  // how many `delayPerUnit` this frame stays
     };
 
     // Every frame stays `delayPerUnit` seconds; the whole list plays `loops` times.
-    static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerUnit, unsigned loops = 1);
+    static Animation* create(const std::vector<SpriteFrame*>& frames, double delayPerUnit, unsigned loops = 1);
     static Animation* create() { return createAutoreleased<Animation>(); }
     bool init() { return true; }
 
-    void addSpriteFrame(SpriteFrame* frame, float delayUnits = 1.f);
+    void addSpriteFrame(SpriteFrame* frame, double delayUnits = 1.0);
     void addSpriteFrameWithName(std::string_view frameName);
     const std::vector<Frame>& getFrames() const { return frames_; }
-    float getDelayPerUnit() const { return delayPerUnit_; }
-    void setDelayPerUnit(float d) { delayPerUnit_ = d < 0 ? 0 : d; }
+    double getDelayPerUnit() const { return delayPerUnit_; }
+    void setDelayPerUnit(double d) { delayPerUnit_ = d < 0 ? 0 : d; }
     unsigned getLoops() const { return loops_; }
     void setLoops(unsigned n) { loops_ = n; }
     bool getRestoreOriginalFrame() const { return restoreOriginalFrame_; }
@@ -41,7 +41,7 @@ public:
 
 private:
     std::vector<Frame> frames_;
-    float delayPerUnit_ = 0.f;
+    double delayPerUnit_ = 0.0;
     unsigned loops_ = 1;
     bool restoreOriginalFrame_ = false;
 };

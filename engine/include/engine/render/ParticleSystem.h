@@ -40,6 +40,8 @@ public:
     // Done emitting and no particle left.
     bool isFinished() const { return !active_ && particles_.empty(); }
     size_t getParticleCount() const { return particles_.size(); }
+    // Where a living particle is now, in world points.
+    Vec2 getParticleWorldPosition(size_t index) const;
     size_t getTotalParticles() const { return maxParticles_; }
     float getDuration() const { return duration_; }
     float getEmissionRate() const { return emissionRate_; }
