@@ -209,6 +209,7 @@ TEST_F(Audio, TheMixerBackEndPlaysARealOggAndSkipsBrokenFiles) {
 
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(audio.openDevice());
+    ASSERT_TRUE(audio.openDevice());  // asking again reopens cleanly
     EXPECT_STREQ(audio.backend().name(), "sdl2_mixer");
     audio.setBackgroundMusicVolume(0.2f);
 

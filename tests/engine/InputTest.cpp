@@ -184,6 +184,8 @@ struct Panel : InputEnabled<Layer> {
     }
     bool onTouchBegan(const Touch&) override { log_->push_back(name_ + ":b"); return claims; }
     void onTouchEnded(const Touch&) override { log_->push_back(name_ + ":e"); }
+    void onKey(const KeyEvent&) override { log_->push_back(name_ + ":key"); }
+    void onGamepad(const GamepadEvent&) override { log_->push_back(name_ + ":pad"); }
     void onBackKey() override {
         log_->push_back(name_ + ":back");
         if (onBack) onBack();
@@ -228,6 +230,18 @@ TEST_F(Input, LayersListenOnlyWhileOnStageAndChildrenAreAskedBeforeTheirParent) 
     later->setSingleTouchEnabled(false);
     touch.touchBegan(2, {5, 5});
     EXPECT_TRUE(log.empty());
+
+    // Keys and pads the same way: heard on stage only.
+    later->setKeyboardEnabled(true);
+    later->setGamepadEnabled(true);
+    parent->setKeyboardEnabled(true);  // off the stage now
+    events.dispatchKey(KeyEvent{Key::Left, true});
+    events.dispatchGamepad(GamepadEvent{});
+    EXPECT_EQ(log, (Log{"later:key", "later:pad"}));
+    later->removeFromParent();
+    events.dispatchKey(KeyEvent{Key::Left, true});
+    events.dispatchBackKey();
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(Input, TouchesReachHandlersWhileTheDirectorIsPaused) {

@@ -152,6 +152,11 @@ TEST_F(Menus, LabelItemsShowPressAndDisabledStatesAndTakeTheMenuTint) {
     EXPECT_EQ(text->getColor(), MenuItemLabel::kDefaultDisabledColor);
     item->setEnabled(true);
     EXPECT_EQ(text->getColor(), (Color3B{85, 212, 0}));
+
+    // A label whose text grew: the item follows by the next frame, so it stays centred.
+    text->setContentSize(Size(160, 40));
+    app.step();
+    EXPECT_EQ(item->getContentSize(), Size(160, 40));
 }
 
 TEST_F(Menus, SpriteItemsShowTheImageOfTheirState) {

@@ -26,6 +26,9 @@ bool AudioEngine::usable(std::string_view path, const char* what) {
 }
 
 bool AudioEngine::openDevice() {
+    // Let go of a device already open before asking for it again.
+    backend_->shutdown();
+    backend_ = std::make_unique<NullAudioBackend>();
     auto real = createSdlMixerBackend();
     if (!real) {
         ENG_LOGW("audio: no sound device; playing silently");

@@ -24,6 +24,11 @@ void MenuItem::selected() { selected_ = true; }
 void MenuItem::unselected() { selected_ = false; }
 void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
 
+void MenuItem::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    refreshSize();
+    Node::visit(renderer, parentTransform, parentOpacity);
+}
+
 bool MenuItem::containsWorldPoint(Vec2 world) const {
     Vec2 local = convertToNodeSpace(world);
     return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local);

@@ -37,8 +37,10 @@ public:
     bool isEnabled() const { return enabled_; }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
 
-    // Items that follow the size of something they show update their content size here.
+    // Items that follow the size of something they show (a label whose text changed) update
+    // their content size here; it runs before every draw, hit test and alignment.
     virtual void refreshSize() {}
+    void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) override;
     // Whether a point in world space lies on the item (its content rectangle, as transformed).
     bool containsWorldPoint(Vec2 world) const;
 
