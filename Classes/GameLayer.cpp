@@ -147,7 +147,7 @@ void GameLayer::setViewPoint(Vec2 p) {
     setPosition(WW * 0.5f + screenMargin.x - float(X), WH * 0.5f - screenMargin.y - float(Y));
 }
 
-void GameLayer::update(float dt) {
+void GameLayer::update(double dt) {
     Utils* u = Utils::sharedUtils();
     if (u->isFrozen || isGameOver) return;
     if (damageCooldown != 0) damageCooldown -= dt;

@@ -18,7 +18,7 @@ public:
 
     bool init() override;
     void onExit() override;
-    void update(float dt) override;
+    void update(double dt) override;
     void onBackKey() override;
 
     int getScore() const { return score; }
@@ -45,7 +45,7 @@ private:
     eng::Vec2 startPosition;
     eng::Vec2 viewPoint;
     eng::Vec2 screenMargin;
-    float damageCooldown = 0;
+    double damageCooldown = 0;
     bool isLeavingLevel = false;
     bool isGameOver = false;
     bool isChoiceMade = false;

@@ -49,6 +49,7 @@ bool MapManager::loadLevel(const std::string& file) {
     aiLayer = tileMap->getLayer("ai");
     groundLayer = tileMap->getLayer("Ground");
     ENG_CHECK(metaLayer != nullptr);
+    indexTileKinds();
     addChild(tileMap);
 
     for (TmxLayerNode* hidden : {metaLayer, aiLayer, restrictLayer})
@@ -98,37 +99,53 @@ Vec2 MapManager::getPositionForIJ(PointIJ ij) const {
     return Vec2(float(ij.i * tw + tw / 2), float(th * mapH - (ij.j * th + th / 2)));
 }
 
-const TmxProperties* MapManager::propertiesAt(const TmxLayerNode* layer, Vec2 point) const {
-    if (!layer || !tileMap) return nullptr;
+uint32_t MapManager::gidAt(const TmxLayerNode* layer, Vec2 point) const {
+    if (!layer) return 0;
     PointIJ ij = getIJForPosition(point);
-    uint32_t gid = layer->getTileGIDAt(ij.i, ij.j);
-    return gid ? tileMap->getMapInfo().tileProperties(gid) : nullptr;
+    return layer->getTileGIDAt(ij.i, ij.j) & tmx::kGidMask;
 }
 
-TMapObject MapManager::getMapObject(Vec2 point) const {
-    const TmxProperties* p = propertiesAt(metaLayer, point);
-    if (!p) return MO_NONE;
-    if (isTrue(p, "Wall")) return MO_WALL;
-    if (isTrue(p, "Stair") || isTrue(p, "StairBegin")) return MO_STAIR;
-    if (isTrue(p, "Sea")) return MO_SEA;
-    return MO_NONE;
-}
-
-TMapObject MapManager::getRestrict(Vec2 point) const {
-    return isTrue(propertiesAt(restrictLayer, point), "Restrict") ? MO_RESTRICT : MO_NONE;
-}
-
-TAIMarker MapManager::getAIObject(Vec2 point) const {
-    static const std::pair<const char*, TAIMarker> order[] = {
+void MapManager::indexTileKinds() {
+    static const std::pair<const char*, TAIMarker> markers[] = {
         {"L", 1},        {"R", 2},       {"U", 3},      {"D", 4},      {"L_U", 5},
         {"L_D", 7},      {"R_U", 6},     {"R_D", 8},    {"L_R_U_D", 9}, {"L_R_U", 10},
         {"L_R_D", 11},   {"L_R", 12},    {"U_D", 13},   {"L_J", 14},   {"R_J", 15},
     };
-    const TmxProperties* p = propertiesAt(aiLayer, point);
-    if (!p) return 0;
-    for (const auto& [name, marker] : order)
-        if (isTrue(p, name)) return marker;
-    return 0;
+    const TmxMap& info = tileMap->getMapInfo();
+    uint32_t top = 1;
+    for (const TmxTileset& ts : info.tilesets) top = std::max<uint32_t>(top, ts.firstGid + uint32_t(ts.tileCount));
+    metaKindByGid.assign(top, MO_NONE);
+    restrictByGid.assign(top, MO_NONE);
+    markerByGid.assign(top, 0);
+    for (uint32_t gid = 1; gid < top; ++gid) {
+        const TmxProperties* p = info.tileProperties(gid);
+        if (!p) continue;
+        // Meta properties in their order: the first one that is "True" decides.
+        if (isTrue(p, "Wall")) metaKindByGid[gid] = MO_WALL;
+        else if (isTrue(p, "Stair") || isTrue(p, "StairBegin")) metaKindByGid[gid] = MO_STAIR;
+        else if (isTrue(p, "Sea")) metaKindByGid[gid] = MO_SEA;
+        if (isTrue(p, "Restrict")) restrictByGid[gid] = MO_RESTRICT;
+        for (const auto& [name, marker] : markers)
+            if (isTrue(p, name)) {
+                markerByGid[gid] = uint8_t(marker);
+                break;
+            }
+    }
+}
+
+TMapObject MapManager::getMapObject(Vec2 point) const {
+    uint32_t gid = gidAt(metaLayer, point);
+    return gid < metaKindByGid.size() ? TMapObject(metaKindByGid[gid]) : MO_NONE;
+}
+
+TMapObject MapManager::getRestrict(Vec2 point) const {
+    uint32_t gid = gidAt(restrictLayer, point);
+    return gid < restrictByGid.size() ? TMapObject(restrictByGid[gid]) : MO_NONE;
+}
+
+TAIMarker MapManager::getAIObject(Vec2 point) const {
+    uint32_t gid = gidAt(aiLayer, point);
+    return gid < markerByGid.size() ? TAIMarker(markerByGid[gid]) : 0;
 }
 
 std::vector<const TmxObject*> MapManager::getTMXObjects(const std::string& name) const {

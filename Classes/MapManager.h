@@ -67,7 +67,9 @@ public:
     void onTerminate(eng::Ref* sender);
 
 private:
-    const eng::TmxProperties* propertiesAt(const eng::TmxLayerNode* layer, eng::Vec2 point) const;
+    // The global id of `layer`'s cell under `point`, without flip flags; 0 for none.
+    uint32_t gidAt(const eng::TmxLayerNode* layer, eng::Vec2 point) const;
+    void indexTileKinds();
     RoomObject* beside(const eng::Rect& q) const;
     void clearRoomObjects();
 
@@ -80,6 +82,8 @@ private:
     eng::TmxLayerNode* shadowLayer = nullptr;  // stays empty
 
     int tw = 0, th = 0, mapW = 0, mapH = 0;
+    // What each global id means to the three queries, worked out once when the level loads.
+    std::vector<uint8_t> metaKindByGid, restrictByGid, markerByGid;
     std::vector<eng::Ref*> roomOwners;             // retained, registration order
     std::map<eng::Ref*, RoomObject*> roomRecords;  // retained records
 };

@@ -306,7 +306,8 @@ void ParticleSystem::emit() {
     particles_.push_back(p);
 }
 
-void ParticleSystem::update(float dt) {
+void ParticleSystem::update(double frameDt) {
+    const float dt = float(frameDt);
     if (active_ && emissionRate_ > 0) {
         float rate = 1.f / emissionRate_;
         if (particles_.size() < maxParticles_) emitCounter_ += dt;

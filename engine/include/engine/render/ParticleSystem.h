@@ -56,7 +56,7 @@ public:
 
     void onEnter() override;
     void onExit() override;
-    void update(float dt) override;
+    void update(double dt) override;
     void draw(Renderer& renderer, const Affine& transform, float opacity) override;
 
 private:
