@@ -131,3 +131,100 @@ TEST(Sounds, MusicIsLongStereoAndLoopsWithoutAClickOrGap) {
         EXPECT_GT(rmsOf(d, frames - halfSecond, halfSecond), 0.01);
     }
 }
+
+// --- The synthesiser itself, on small sources ---------------------------------------------------
+
+#include "RunTool.h"
+
+using namespace assettest;
+
+TEST(Synth, RefusesABrokenSourceSayingWhereAndKeepsTheOldFile) {
+    const std::string bar = "tempo 120\nbeats 4\ninstrument x sine\npattern p\n";
+    std::string tooLong = "tempo 30\nbeats 4\ninstrument x sine\npattern p\n x | a4/1 |\nend\nsong";
+    for (int i = 0; i < 80; ++i) tooLong += " p";
+    const struct { const char* kind; std::string source; const char* says; } cases[] = {
+        {"effect", "layer sine freq q9\n", ".sfx:1: bad pitch 'q9'"},
+        {"effect", "# nothing\npeak 2\nlayer sine\n", ".sfx:2: 'peak'"},
+        {"effect", "layer sine wobble 3\n", "unknown setting 'wobble'"},
+        {"effect", "layer sine a\n", "'a' needs a number"},
+        {"effect", "\n", "no 'layer' lines"},
+        {"effect", "layer sine gain 0\n", "make no sound"},
+        {"effect", std::string("\x01\xff\xfe garbage\n", 13), "unknown line"},
+        {"music", bar + " x | a4/4 a4 a4 |\nend\nsong p\n", ".score:5: x: a bar lasts 3 beats, not 4"},
+        {"music", bar + " y | a4/1 |\nend\nsong p\n", "unknown instrument 'y'"},
+        {"music", bar + " x | a4/1 |\nend\nsong p q\n", "unknown pattern 'q'"},
+        {"music", bar + " x | ( a4/4 a4 a4 a4 |\nend\nsong p\n", "unbalanced"},
+        {"music", bar + " x | a4/4~ b4 a4 a4 |\nend\nsong p\n", "ties notes of different pitch"},
+        {"music", bar + " x | a4/4 a4 a4 a4 |\nend\nsong p\ninstrument z sine\npattern o\n x | a4/1 | a4/1 |\n z | a4/1 |\nend\n",
+         ":11: part 'z' lasts 4 beats, the pattern 8"},
+        {"music", bar + " x | a4/1 |\n", "has no 'end'"},
+        {"music", "tempo 0\n", "'tempo'"},
+        {"music", "instrument x sine\n", "no 'song' line"},
+        {"music", tooLong, "more than 600"},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const auto source = dir.path / (std::string("broken.") + (std::string(c.kind) == "music" ? "score" : "sfx"));
+        const auto out = dir.path / "out.ogg";
+        writeFile(source, c.source);
+        writeFile(out, "the previous build");
+        ToolRun run = runTool(std::string(TUMBLEKIN_SYNTH) + " " + c.kind + " " + quoted(source) + " " + quoted(out));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(readFile(out), "the previous build");
+        EXPECT_FALSE(std::filesystem::exists(dir.path / "out.ogg.part"));
+    }
+    ToolRun missing = runTool(std::string(TUMBLEKIN_SYNTH) + " effect " + quoted(dir.path / "none.sfx") + " " +
+                              quoted(dir.path / "x.ogg"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("cannot open"), std::string::npos);
+}
+
+TEST(Synth, WhatRingsOnPastTheEndIsHeardAtTheStartOfTheLoop) {
+    // Three bars of rest, then a note whose release runs 1.5 s past the end of the song.
+    ScratchDir dir;
+    writeFile(dir.path / "ring.score",
+              "tempo 60\nbeats 1\ninstrument bell sine a 0.001 d 0.1 s 1 r 1.5 gate 1\n"
+              "pattern p\n bell | r/4 | r | r | a4 |\nend\nsong p\n");
+    ToolRun run = runTool(std::string(TUMBLEKIN_SYNTH) + " music " + quoted(dir.path / "ring.score") + " " +
+                          quoted(dir.path / "ring.ogg"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    OggVorbis_File vf;
+    ASSERT_EQ(ov_fopen((dir.path / "ring.ogg").c_str(), &vf), 0);
+    std::vector<float> left;
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n <= 0) break;
+        left.insert(left.end(), pcm[0], pcm[0] + n);
+    }
+    ov_clear(&vf);
+    ASSERT_EQ(left.size(), 4u * 44100u);  // exactly the song: the tail is folded in, not appended
+    auto peakIn = [&](double from, double to) {
+        float p = 0;
+        for (size_t i = size_t(from * 44100); i < size_t(to * 44100); ++i) p = std::max(p, std::fabs(left[i]));
+        return p;
+    };
+    EXPECT_GT(peakIn(0.0, 0.5), 0.1f);     // the tail, heard as the loop comes round
+    EXPECT_LT(peakIn(1.6, 2.9), 0.002f);   // the rests stay silent
+    // The wave goes on across the seam: no bigger step there than the note makes by itself.
+    float step = 0;
+    for (size_t i = left.size() - 1000; i + 1 < left.size(); ++i) step = std::max(step, std::fabs(left[i + 1] - left[i]));
+    EXPECT_LT(std::fabs(left.back() - left.front()), 1.5f * step);
+}
+
+TEST(Synth, TheSameSourceGivesTheSameBytes) {
+    ScratchDir dir;
+    writeFile(dir.path / "fizz.sfx", "layer noise freq 0 lp 3000>200 d 0.2 s 0\nlayer square freq a5 d 0.1 s 0\n");
+    std::string first;
+    for (int i = 0; i < 2; ++i) {
+        ToolRun run = runTool(std::string(TUMBLEKIN_SYNTH) + " effect " + quoted(dir.path / "fizz.sfx") + " " +
+                              quoted(dir.path / "fizz.ogg"));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        if (i == 0) first = readFile(dir.path / "fizz.ogg");
+    }
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(readFile(dir.path / "fizz.ogg"), first);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace synth {
@@ -225,7 +226,9 @@ bool parsePatchKey(Patch& p, const std::string& key, const std::vector<std::stri
                    std::string& error) {
     auto number = [&](double& out, double lo, double hi) {
         if (pos >= words.size() || !parseNumber(words[pos], out) || out < lo || out > hi) {
-            error = "'" + key + "' needs a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+            char range[64];
+            std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+            error = "'" + key + "' needs a number from " + range;
             return true;
         }
         ++pos;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace synth {
@@ -10,6 +11,12 @@ namespace {
 
 constexpr double kMaxSongSeconds = 600.0;
 constexpr double kTailSeconds = 8.0;  // release and echo tails rendered past the end, then folded onto the start
+
+std::string num(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
 
 struct Instrument {
     Patch patch;
@@ -222,8 +229,8 @@ private:
         for (const std::string& tok : t) {
             if (tok == "|") {
                 if (std::fabs(part.beats - barStart - s_.beatsPerBar) > 1e-6 && part.beats != barStart)
-                    return fail(w[0] + ": a bar lasts " + std::to_string(part.beats - barStart) + " beats, not " +
-                                std::to_string(s_.beatsPerBar));
+                    return fail(w[0] + ": a bar lasts " + num(part.beats - barStart) + " beats, not " +
+                                num(s_.beatsPerBar));
                 barStart = part.beats;
                 continue;
             }
@@ -286,12 +293,11 @@ private:
         if (beats <= 0) return fail("an empty pattern");
         const double bars = beats / s_.beatsPerBar;
         if (std::fabs(bars - std::round(bars)) > 1e-6)
-            return fail("the pattern lasts " + std::to_string(beats) + " beats, not whole bars");
+            return fail("the pattern lasts " + num(beats) + " beats, not whole bars");
         for (auto& [name, part] : parts) {
             if (std::fabs(part.beats - beats) > 1e-6) {
                 line_ = part.line;
-                return fail("part '" + name + "' lasts " + std::to_string(part.beats) + " beats, the pattern " +
-                            std::to_string(beats));
+                return fail("part '" + name + "' lasts " + num(part.beats) + " beats, the pattern " + num(beats));
             }
             if (!part.notes.empty() && part.notes.back().tie) return fail("part '" + name + "' ends on a tie");
         }
