@@ -238,3 +238,56 @@ TEST(Fonts, LettersAreWhiteOverADarkShadowSoTintingColoursThemAlone) {
         EXPECT_GT(dark, c.width * c.height / 20);
     }
 }
+
+// --- The font generator itself, on small recipes ------------------------------------------------
+
+#include "RunTool.h"
+
+using namespace assettest;
+
+TEST(FontGen, RefusesABrokenRecipeAndKeepsTheOldFont) {
+    const std::string good = "face DejaVuSans.ttf\nsize 12\ncharset chars.txt\n";
+    const struct { std::string recipe, chars; const char* says; } cases[] = {
+        {good, "U+E000..U+E001\nab\n", "has no glyph for U+E000 U+E001"},
+        {good, "U+0041..U+0030\n", "a range reads"},
+        {good, std::string("ok\xff\xfe\n"), "not UTF-8"},
+        {"face DejaVuSans.ttf\nsize 5000\ncharset chars.txt\n", "ab\n", "'size'"},
+        {"face ../../etc/passwd\nsize 12\ncharset chars.txt\n", "ab\n", "'face' needs a file name"},
+        {"face DejaVuSans.ttf\nsize 12\ncharset ../chars.txt\n", "ab\n", "'charset' needs a file beside"},
+        {"face DejaVuSans.ttf\nshadow 1 1 99 0.5\nsize 12\ncharset chars.txt\n", "ab\n", "'shadow'"},
+        {"face DejaVuSans.ttf\nsize 12\n", "ab\n", "needs 'face', 'size' and 'charset'"},
+        {"face DejaVuSans.ttf\nsize 12\nweight 3\ncharset chars.txt\n", "ab\n", "unknown line 'weight'"},
+        {"face NoSuchFace.ttf\nsize 12\ncharset chars.txt\n", "ab\n", "not a font FreeType can read"},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recipe + c.chars);
+        writeFile(dir.path / "tiny.font", c.recipe);
+        writeFile(dir.path / "chars.txt", c.chars);
+        writeFile(dir.path / "tiny.fnt", "the previous build");
+        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path / "tiny.font") + " " +
+                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(readFile(dir.path / "tiny.fnt"), "the previous build");
+    }
+}
+
+TEST(FontGen, TheSameRecipeGivesTheSameBytes) {
+    ScratchDir dir;
+    writeFile(dir.path / "tiny.font", "face DejaVuSans-Bold.ttf\nsize 14\nshadow 1 1 1 0.7\ncharset chars.txt\n");
+    writeFile(dir.path / "chars.txt", "U+0041..U+005A\nЖёж\n");
+    std::string fnt, png;
+    for (int i = 0; i < 2; ++i) {
+        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path / "tiny.font") + " " +
+                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        if (i == 0) {
+            fnt = readFile(dir.path / "tiny.fnt");
+            png = readFile(dir.path / "tiny.png");
+        }
+    }
+    EXPECT_NE(fnt.find("chars count=29"), std::string::npos) << fnt.substr(0, 300);
+    EXPECT_EQ(readFile(dir.path / "tiny.fnt"), fnt);
+    EXPECT_EQ(readFile(dir.path / "tiny.png"), png);
+}
