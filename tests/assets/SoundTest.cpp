@@ -158,6 +158,7 @@ TEST(Synth, RefusesABrokenSourceSayingWhereAndKeepsTheOldFile) {
         {"music", bar + " x | a4/4 a4 a4 a4 |\nend\nsong p\ninstrument z sine\npattern o\n x | a4/1 | a4/1 |\n z | a4/1 |\nend\n",
          ":11: part 'z' lasts 4 beats, the pattern 8"},
         {"music", bar + " x | a4/1 |\n", "has no 'end'"},
+        {"music", bar + " x | a4/1 |\nend\npattern q\n x | a4/1 | a4/1 |\nend\nsong p+q\n", "equally long: 'p' and 'q'"},
         {"music", "tempo 0\n", "'tempo'"},
         {"music", "instrument x sine\n", "no 'song' line"},
         {"music", tooLong, "more than 600"},

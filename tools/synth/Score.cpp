@@ -52,7 +52,7 @@ struct Score {
     std::map<std::string, Instrument> instruments;
     std::map<std::string, std::vector<DrumLayer>> drums;
     std::map<std::string, std::map<std::string, Part>> patterns;
-    std::vector<std::string> song;
+    std::vector<std::vector<std::string>> song;  // each step: one pattern, or several played together
 };
 
 class Parser {
@@ -69,12 +69,19 @@ public:
         }
         if (!pattern_.empty()) return fail("pattern '" + pattern_ + "' has no 'end'");
         if (s_.song.empty()) return fail("no 'song' line");
-        for (const auto& name : s_.song)
-            if (!s_.patterns.count(name)) return fail("the song names an unknown pattern '" + name + "'");
+        for (const auto& step : s_.song) {
+            for (const auto& name : step)
+                if (!s_.patterns.count(name)) return fail("the song names an unknown pattern '" + name + "'");
+            for (const auto& name : step)
+                if (std::fabs(beatsOf(name) - beatsOf(step[0])) > 1e-6)
+                    return fail("patterns played together must be equally long: '" + step[0] + "' and '" + name + "'");
+        }
         return true;
     }
 
 private:
+    double beatsOf(const std::string& pattern) { return s_.patterns[pattern].begin()->second.beats; }
+
     bool fail(const std::string& what) {
         error_ = path_ + ":" + std::to_string(line_) + ": " + what;
         return false;
@@ -150,7 +157,17 @@ private:
             pattern_ = lastName_ = w[1];
             s_.patterns[pattern_];
         } else if (head == "song") {
-            s_.song.insert(s_.song.end(), w.begin() + 1, w.end());
+            // "verse+harmony" plays both patterns at once.
+            for (size_t i = 1; i < w.size(); ++i) {
+                std::vector<std::string> step;
+                for (size_t start = 0; start <= w[i].size();) {
+                    size_t plus = w[i].find('+', start);
+                    step.push_back(w[i].substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+                    if (plus == std::string::npos) break;
+                    start = plus + 1;
+                }
+                s_.song.push_back(step);
+            }
         } else {
             return fail("unknown line '" + head + "'");
         }
@@ -332,10 +349,11 @@ bool renderScore(const std::string& path, Rendered& out, std::string& error) {
 
     const double secondsPerBeat = 60.0 / score.tempo;
     double songBeats = 0;
-    for (const auto& name : score.song) songBeats += score.patterns[name].begin()->second.beats;
+    auto stepBeats = [&](const std::vector<std::string>& step) { return score.patterns[step[0]].begin()->second.beats; };
+    for (const auto& step : score.song) songBeats += stepBeats(step);
     const double songSeconds = songBeats * secondsPerBeat;
     if (songSeconds > kMaxSongSeconds) {
-        error = path + ": the song lasts " + std::to_string(songSeconds) + " s, more than 600";
+        error = path + ": the song lasts " + num(songSeconds) + " s, more than 600";
         return false;
     }
     const size_t frames = size_t(std::llround(songSeconds * kSampleRate));
@@ -345,30 +363,33 @@ bool renderScore(const std::string& path, Rendered& out, std::string& error) {
 
     for (const auto& [instName, inst] : score.instruments) {
         std::vector<float> bus((frames + tail) * 2, 0.0f);
-        double songBeat = 0;
         uint32_t hit = 0;
-        for (const auto& name : score.song) {
-            const auto& pattern = score.patterns[name];
-            auto part = pattern.find(instName);
-            if (part != pattern.end()) {
-                for (const Note& note : part->second.notes) {
-                    const size_t at = frameAt(songBeat + note.beat);
-                    const double seconds = note.beats * secondsPerBeat;
-                    for (double hz : note.pitches) {
-                        auto voice = renderVoice(inst.patch, Glide{hz, hz}, seconds * inst.gate, note.velocity);
-                        addPanned(bus, at, voice, inst.patch.pan);
-                    }
-                    for (const std::string& drum : note.drums) {
-                        for (DrumLayer layer : score.drums[drum]) {
-                            layer.patch.seed += 977u * ++hit;  // each hit a little different, the same on every build
-                            layer.patch.gain *= inst.patch.gain;
-                            auto voice = renderVoice(layer.patch, layer.freq, layer.len, note.velocity);
-                            addPanned(bus, at, voice, inst.patch.pan + layer.patch.pan);
-                        }
+        auto play = [&](const Part& part, double startBeat) {
+            for (const Note& note : part.notes) {
+                const size_t at = frameAt(startBeat + note.beat);
+                const double seconds = note.beats * secondsPerBeat;
+                for (double hz : note.pitches) {
+                    auto voice = renderVoice(inst.patch, Glide{hz, hz}, seconds * inst.gate, note.velocity);
+                    addPanned(bus, at, voice, inst.patch.pan);
+                }
+                for (const std::string& drum : note.drums) {
+                    for (DrumLayer layer : score.drums[drum]) {
+                        layer.patch.seed += 977u * ++hit;  // each hit a little different, the same on every build
+                        layer.patch.gain *= inst.patch.gain;
+                        auto voice = renderVoice(layer.patch, layer.freq, layer.len, note.velocity);
+                        addPanned(bus, at, voice, inst.patch.pan + layer.patch.pan);
                     }
                 }
             }
-            songBeat += pattern.begin()->second.beats;
+        };
+        double songBeat = 0;
+        for (const auto& step : score.song) {
+            for (const auto& name : step) {
+                const auto& pattern = score.patterns[name];
+                auto part = pattern.find(instName);
+                if (part != pattern.end()) play(part->second, songBeat);
+            }
+            songBeat += stepBeats(step);
         }
         if (inst.echoMix > 0) applyEcho(bus, 2, inst.echoTime, inst.echoFeedback, inst.echoMix);
         for (size_t i = 0; i < master.size(); ++i) master[i] += bus[i];
