@@ -187,6 +187,39 @@ void applyEcho(std::vector<float>& s, int channels, double time, double feedback
     for (size_t i = 0; i < s.size(); ++i) s[i] += float(wet[i] * mix / std::max(feedback, 1e-6));
 }
 
+void applyReverb(std::vector<float>& s, double decay) {
+    const size_t frames = s.size() / 2;
+    const int combs[] = {1557, 1617, 1491, 1422};  // samples: mutually prime-ish, about 35 ms
+    const int allpasses[] = {556, 441};
+    for (int c = 0; c < 2; ++c) {
+        const int spread = c * 23;
+        std::vector<double> dry(frames), wet(frames, 0.0);
+        for (size_t i = 0; i < frames; ++i) dry[i] = s[i * 2 + size_t(c)];
+        for (int len0 : combs) {
+            const size_t len = size_t(len0 + spread);
+            const double feedback = std::pow(10.0, -3.0 * double(len) / kSampleRate / std::max(decay, 0.1));
+            std::vector<double> line(len, 0.0);
+            double damped = 0.0;
+            for (size_t i = 0, at = 0; i < frames; ++i, at = (at + 1) % len) {
+                const double out = line[at];
+                damped = out * 0.6 + damped * 0.4;  // highs die first, as in a real room
+                line[at] = dry[i] + damped * feedback;
+                wet[i] += out * 0.25;
+            }
+        }
+        for (int len0 : allpasses) {
+            const size_t len = size_t(len0 + spread);
+            std::vector<double> line(len, 0.0);
+            for (size_t i = 0, at = 0; i < frames; ++i, at = (at + 1) % len) {
+                const double delayed = line[at];
+                line[at] = wet[i] + delayed * 0.5;
+                wet[i] = delayed - wet[i] * 0.5;
+            }
+        }
+        for (size_t i = 0; i < frames; ++i) s[i * 2 + size_t(c)] = float(wet[i]);
+    }
+}
+
 bool parseNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
     char* end = nullptr;

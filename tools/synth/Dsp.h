@@ -44,6 +44,10 @@ std::vector<float> renderVoice(const Patch& patch, Glide freq, double gate, doub
 // Feedback echo in place: `time` s delay, `feedback` per repeat, `mix` of the wet signal.
 void applyEcho(std::vector<float>& samples, int channels, double time, double feedback, double mix);
 
+// Turns a stereo send into its room sound in place: parallel damped combs into all-passes, tuned a
+// little apart for left and right. `decay` is the time to fall by 60 dB.
+void applyReverb(std::vector<float>& stereo, double decay);
+
 // Reads one patch setting ("a 0.01", "lp 800>200", ...) from the words at `pos`, advancing `pos`.
 // Returns false if `key` is not a patch setting; sets `error` when the value is bad.
 bool parsePatchKey(Patch& patch, const std::string& key, const std::vector<std::string>& words, size_t& pos,

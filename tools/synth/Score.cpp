@@ -22,6 +22,7 @@ struct Instrument {
     Patch patch;
     double gate = 0.92;  // share of a note's length that the key is held
     double echoTime = 0, echoFeedback = 0, echoMix = 0;
+    double reverb = 0;  // share sent to the room
     bool kit = false;
 };
 
@@ -49,6 +50,7 @@ struct Score {
     double tempo = 120;
     int beatsPerBar = 4;
     double peak = 0.7;
+    double room = 1.2;  // reverb decay, s
     std::map<std::string, Instrument> instruments;
     std::map<std::string, std::vector<DrumLayer>> drums;
     std::map<std::string, std::map<std::string, Part>> patterns;
@@ -108,6 +110,8 @@ private:
             s_.beatsPerBar = int(v);
         } else if (head == "peak") {
             if (w.size() != 2 || !number(w, 1, 0.05, 0.95, s_.peak)) return fail("'peak' needs a level from 0.05 to 0.95");
+        } else if (head == "room") {
+            if (w.size() != 2 || !number(w, 1, 0.1, 5, s_.room)) return fail("'room' needs a decay from 0.1 to 5 s");
         } else if (head == "instrument" || head == "kit") {
             if (w.size() < 2) return fail("'" + head + "' needs a name");
             if (s_.instruments.count(w[1])) return fail("instrument '" + w[1] + "' is defined twice");
@@ -120,6 +124,8 @@ private:
                     if (!bad.empty()) return fail(bad);
                 } else if (key == "gate") {
                     if (!number(w, i++, 0.05, 1.0, inst.gate)) return fail("'gate' needs a share from 0.05 to 1");
+                } else if (key == "reverb") {
+                    if (!number(w, i++, 0, 1, inst.reverb)) return fail("'reverb' needs a send from 0 to 1");
                 } else if (key == "echo") {
                     if (!number(w, i, 0.01, 2.0, inst.echoTime) || !number(w, i + 1, 0, 0.9, inst.echoFeedback) ||
                         !number(w, i + 2, 0, 1, inst.echoMix))
@@ -358,7 +364,7 @@ bool renderScore(const std::string& path, Rendered& out, std::string& error) {
     }
     const size_t frames = size_t(std::llround(songSeconds * kSampleRate));
     const size_t tail = size_t(kTailSeconds * kSampleRate);
-    std::vector<float> master((frames + tail) * 2, 0.0f);
+    std::vector<float> master((frames + tail) * 2, 0.0f), room(master.size(), 0.0f);
     auto frameAt = [&](double beat) { return size_t(std::llround(beat * secondsPerBeat * kSampleRate)); };
 
     for (const auto& [instName, inst] : score.instruments) {
@@ -392,8 +398,13 @@ bool renderScore(const std::string& path, Rendered& out, std::string& error) {
             songBeat += stepBeats(step);
         }
         if (inst.echoMix > 0) applyEcho(bus, 2, inst.echoTime, inst.echoFeedback, inst.echoMix);
-        for (size_t i = 0; i < master.size(); ++i) master[i] += bus[i];
+        for (size_t i = 0; i < master.size(); ++i) {
+            master[i] += bus[i];
+            room[i] += bus[i] * float(inst.reverb);
+        }
     }
+    applyReverb(room, score.room);
+    for (size_t i = 0; i < master.size(); ++i) master[i] += room[i];
 
     // What rings on past the end is what the loop's start hears on every pass after the first.
     std::vector<float> loop(master.begin(), master.begin() + long(frames * 2));
