@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -38,11 +39,11 @@ public:
         Track* t = track(path);
         if (!t) return false;
         Mix_HaltMusic();
+        Mix_VolumeMusic(mixerVolume(musicVolume_));
         if (Mix_PlayMusic(t->music, loop ? -1 : 1) != 0) {
             ENG_LOGE("audio: cannot play music '%s': %s", path.c_str(), Mix_GetError());
             return false;
         }
-        Mix_VolumeMusic(mixerVolume(musicVolume_));
         return true;
     }
 
@@ -63,12 +64,18 @@ public:
     EffectId playEffect(const std::string& path, bool loop, float volume) override {
         Mix_Chunk* c = chunk(path);
         if (!c) return 0;
-        int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-        if (ch < 0 || ch >= kChannels) {
+        // Pick the channel ourselves so its volume is right from the first sample.
+        int ch = 0;
+        while (ch < kChannels && Mix_Playing(ch)) ++ch;
+        if (ch == kChannels) {
             ENG_LOGD("audio: every channel is busy; '%s' skipped", path.c_str());
             return 0;
         }
         Mix_Volume(ch, mixerVolume(volume));
+        if (Mix_PlayChannel(ch, c, loop ? -1 : 0) != ch) {
+            ENG_LOGE("audio: cannot play effect '%s': %s", path.c_str(), Mix_GetError());
+            return 0;
+        }
         EffectId id = nextId_++;
         if (nextId_ == 0) nextId_ = 1;
         channelIds_[size_t(ch)] = id;

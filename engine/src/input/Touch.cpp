@@ -95,17 +95,17 @@ void TouchDispatcher::touchesBegan(std::span<const TouchPoint> points) {
     }
     if (ids.empty()) return;
 
+    // Each new touch is offered on its own, down the list, until a swallowing handler claims it.
     const std::vector<HandlerPtr> snapshot = handlers_;
-    for (const HandlerPtr& h : snapshot) {
-        if (!h->oneTouch) continue;
-        for (int id : ids) {
-            if (h->removed) break;
+    for (int id : ids) {
+        for (const HandlerPtr& h : snapshot) {
+            if (!h->oneTouch || h->removed) continue;
             auto it = active_.find(id);
-            if (it == active_.end() || it->second.swallowed) continue;
+            if (it == active_.end() || it->second.swallowed) break;
             Touch copy = it->second.touch;  // the callback may end or cancel touches
             if (!h->one.began || !h->one.began(copy)) continue;
             it = active_.find(id);
-            if (it == active_.end()) continue;
+            if (it == active_.end()) break;
             it->second.claimedBy.push_back(h->id);
             if (h->swallows) it->second.swallowed = true;
         }
@@ -150,10 +150,9 @@ void TouchDispatcher::followUp(std::span<const TouchPoint> points, Phase phase) 
     if (touches.empty()) return;
 
     const std::vector<HandlerPtr> snapshot = handlers_;
-    for (const HandlerPtr& h : snapshot) {
-        if (!h->oneTouch) continue;
-        for (const Active& a : touches) {
-            if (h->removed) break;
+    for (const Active& a : touches) {
+        for (const HandlerPtr& h : snapshot) {
+            if (!h->oneTouch || h->removed) continue;
             if (std::find(a.claimedBy.begin(), a.claimedBy.end(), h->id) == a.claimedBy.end()) continue;
             const auto& fn = phase == Phase::Moved ? h->one.moved : phase == Phase::Ended ? h->one.ended : h->one.cancelled;
             if (fn) fn(a.touch);
