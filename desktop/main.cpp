@@ -144,11 +144,12 @@ int main(int argc, char** argv) {
     }
 
     AppDelegate app;
+    bool quit = false;
     if (window) {
+        window->setOnQuit([&] { quit = true; });
         window->setOnEnterBackground([&] { app.applicationDidEnterBackground(); });
         window->setOnEnterForeground([&] { app.applicationWillEnterForeground(); });
     }
-    bool quit = false;
     host.onExit = [&] {
         quit = true;
         if (window) window->quit();
@@ -163,7 +164,8 @@ int main(int argc, char** argv) {
         for (uint64_t f = 0; !quit && (o.frames == 0 || f < o.frames); ++f) headless->step();
     } else if (o.frames > 0) {
         // Scripted runs step as fast as they can, one frame of exactly 1/60 s at a time.
-        for (uint64_t f = 0; !quit && f < o.frames && window->pumpEvents(); ++f) {
+        for (uint64_t f = 0; !quit && f < o.frames; ++f) {
+            window->pumpEvents();
             window->drawFrame();
             if (f + 1 < o.frames) window->swapBuffers();
         }
