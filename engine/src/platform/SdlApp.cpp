@@ -180,7 +180,7 @@ void SdlApp::handle(const SDL_Event& e) {
             if (e.key.repeat) break;
             if (e.key.keysym.sym == kCaptureKey && renderer_) {
                 renderer_->captureNextFrame(captureFolder_ + "/capture-" +
-                                            std::to_string(Director::instance().getTotalFrames() + 1) + ".png");
+                                            std::to_string(framesDrawn_ + 1) + ".png");
             } else if (e.key.keysym.sym == kStatsKey && renderer_) {
                 renderer_->setStatsDisplay(!renderer_->isStatsDisplayed());
             }
@@ -198,9 +198,10 @@ bool SdlApp::pumpEvents() {
 
 void SdlApp::drawFrame() {
     Director& d = Director::instance();
-    if (renderer_ && !config_.capturePath.empty() && d.getTotalFrames() + 1 == config_.captureFrame)
+    if (renderer_ && !config_.capturePath.empty() && framesDrawn_ + 1 == config_.captureFrame)
         renderer_->captureNextFrame(config_.capturePath);
     d.drawFrame(d.getAnimationInterval());
+    ++framesDrawn_;
 }
 
 void SdlApp::swapBuffers() {
@@ -230,7 +231,10 @@ void SdlApp::run() {
             drawFrame();
             due -= interval;
             ++steps;
-            if (config_.maxFrames && d.getTotalFrames() >= config_.maxFrames) running_ = false;
+            if (config_.maxFrames && framesDrawn_ >= config_.maxFrames) {
+                running_ = false;
+                break;
+            }
         }
         if (steps > 0) {
             swapBuffers();
