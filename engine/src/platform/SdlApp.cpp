@@ -204,6 +204,10 @@ void SdlApp::drawFrame() {
     ++framesDrawn_;
 }
 
+void SdlApp::makeCurrent() {
+    if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
 void SdlApp::swapBuffers() {
     if (window_) SDL_GL_SwapWindow(window_);
 }

@@ -56,6 +56,8 @@ public:
     // One director frame of exactly the animation interval, without swapping (tests read the pixels).
     void drawFrame();
     void swapBuffers();
+    // Makes this app's GL context current again (after other code used its own).
+    void makeCurrent();
     // Frames this app has drawn since init.
     uint64_t framesDrawn() const { return framesDrawn_; }
 
