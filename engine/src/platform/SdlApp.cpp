@@ -1,5 +1,6 @@
 #include "engine/platform/SdlApp.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
 #include <charconv>
@@ -82,7 +83,8 @@ bool SdlApp::init(const AppConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    // No high-DPI drawable: window and drawable pixels stay the same for touch and mouse mapping.
+    Uint32 flags = SDL_WINDOW_OPENGL;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -114,6 +116,8 @@ bool SdlApp::init(const AppConfig& config) {
     d.setRenderer(renderer_.get());
     d.setAnimationInterval(1.0 / 60.0);
     applyDrawableSize();
+    ENG_LOGI("GLES context: %s on %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
 }
 
