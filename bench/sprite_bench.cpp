@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -72,7 +73,7 @@ void move(std::vector<Mover>& m) {
 
 using Clock = std::chrono::steady_clock;
 
-// Mean milliseconds of one frame with n sprites (after a warm-up).
+// Milliseconds of one frame with n sprites (median, after a warm-up).
 using FrameCost = std::function<double(int n, int frames)>;
 
 // The largest n whose frames stay within the budget: doubling, then bisection.
@@ -91,6 +92,19 @@ int capacity(const FrameCost& cost, int frames) {
 }
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// The median frame: one slow frame from another process does not move the figure.
+template <class F>
+double medianFrame(F&& frame, int frames) {
+    std::vector<double> t;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = Clock::now();
+        frame();
+        t.push_back(ms(t0, Clock::now()));
+    }
+    std::nth_element(t.begin(), t.begin() + long(t.size() / 2), t.end());
+    return t[t.size() / 2];
+}
 
 // ---- ours ----
 
@@ -132,9 +146,7 @@ struct Ours {
             app.renderer().captureNextFrame(std::string(dir) + "/ours-" + std::to_string(kSide) + ".png");
             frame();
         }
-        auto t0 = Clock::now();
-        for (int i = 0; i < frames; ++i) frame();
-        double each = ms(t0, Clock::now()) / frames;
+        double each = medianFrame(frame, frames);
         d.end();
         return each;
     }
@@ -150,6 +162,8 @@ struct SdlTwoD {
 
     bool init(const char* driver) {
         if (driver) SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+        // The same filtering as ours (SDL defaults to nearest, which is cheaper in software).
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         window = SDL_CreateWindow("sdl2d", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
         if (!window) return false;
         renderer = SDL_CreateRenderer(window, -1, 0);
@@ -186,9 +200,7 @@ struct SdlTwoD {
             SDL_RenderPresent(renderer);
         };
         for (int i = 0; i < 3; ++i) frame();
-        auto t0 = Clock::now();
-        for (int i = 0; i < frames; ++i) frame();
-        return ms(t0, Clock::now()) / frames;
+        return medianFrame(frame, frames);
     }
 };
 
