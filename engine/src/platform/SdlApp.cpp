@@ -235,7 +235,9 @@ void SdlApp::run() {
         // After a stall (debugger, window drag) do not try to catch up more than a few frames.
         due = std::min(due + elapsed, interval * 4);
         int steps = 0;
-        while (due >= interval - 1e-4 && steps < 4) {
+        fpsWindow += elapsed;
+        // A frame up to 1 ms early is drawn now; the debt carries, so the average stays 1/60 s.
+        while (due >= interval - 1e-3 && steps < 4) {
             drawFrame();
             due -= interval;
             ++steps;
@@ -246,7 +248,6 @@ void SdlApp::run() {
         }
         if (steps > 0) {
             swapBuffers();
-            fpsWindow += elapsed;
             fpsFrames += steps;
             if (fpsWindow >= 0.5) {
                 renderer_->setMeasuredFrameTime(fpsWindow / fpsFrames);
