@@ -160,6 +160,7 @@ TEST_F(FrameLists, PicturesArePremultipliedAndCachedOnce) {
     Texture* t = TextureCache::instance().addImage("half.png");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(TextureCache::instance().addImage("half.png"), t);
+    EXPECT_EQ(TextureCache::instance().addImage("./half.png"), t);  // one picture, one texture
     const auto& px = *t->pixelsForUpload();
     EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.end()), (std::vector<uint8_t>{128, 50, 0, 128, 0, 0, 0, 0}));
 }

@@ -1,5 +1,6 @@
 #include "engine/platform/SdlApp.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
 #include <charconv>
@@ -82,7 +83,8 @@ bool SdlApp::init(const AppConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    // No high-DPI drawable: window and drawable pixels stay the same for touch and mouse mapping.
+    Uint32 flags = SDL_WINDOW_OPENGL;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -114,6 +116,8 @@ bool SdlApp::init(const AppConfig& config) {
     d.setRenderer(renderer_.get());
     d.setAnimationInterval(1.0 / 60.0);
     applyDrawableSize();
+    ENG_LOGI("GLES context: %s on %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
 }
 
@@ -180,7 +184,7 @@ void SdlApp::handle(const SDL_Event& e) {
             if (e.key.repeat) break;
             if (e.key.keysym.sym == kCaptureKey && renderer_) {
                 renderer_->captureNextFrame(captureFolder_ + "/capture-" +
-                                            std::to_string(Director::instance().getTotalFrames() + 1) + ".png");
+                                            std::to_string(framesDrawn_ + 1) + ".png");
             } else if (e.key.keysym.sym == kStatsKey && renderer_) {
                 renderer_->setStatsDisplay(!renderer_->isStatsDisplayed());
             }
@@ -198,9 +202,14 @@ bool SdlApp::pumpEvents() {
 
 void SdlApp::drawFrame() {
     Director& d = Director::instance();
-    if (renderer_ && !config_.capturePath.empty() && d.getTotalFrames() + 1 == config_.captureFrame)
+    if (renderer_ && !config_.capturePath.empty() && framesDrawn_ + 1 == config_.captureFrame)
         renderer_->captureNextFrame(config_.capturePath);
     d.drawFrame(d.getAnimationInterval());
+    ++framesDrawn_;
+}
+
+void SdlApp::makeCurrent() {
+    if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
 }
 
 void SdlApp::swapBuffers() {
@@ -226,15 +235,19 @@ void SdlApp::run() {
         // After a stall (debugger, window drag) do not try to catch up more than a few frames.
         due = std::min(due + elapsed, interval * 4);
         int steps = 0;
-        while (due >= interval - 1e-4 && steps < 4) {
+        fpsWindow += elapsed;
+        // A frame up to 1 ms early is drawn now; the debt carries, so the average stays 1/60 s.
+        while (due >= interval - 1e-3 && steps < 4) {
             drawFrame();
             due -= interval;
             ++steps;
-            if (config_.maxFrames && d.getTotalFrames() >= config_.maxFrames) running_ = false;
+            if (config_.maxFrames && framesDrawn_ >= config_.maxFrames) {
+                running_ = false;
+                break;
+            }
         }
         if (steps > 0) {
             swapBuffers();
-            fpsWindow += elapsed;
             fpsFrames += steps;
             if (fpsWindow >= 0.5) {
                 renderer_->setMeasuredFrameTime(fpsWindow / fpsFrames);

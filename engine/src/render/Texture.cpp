@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unordered_set>
 
 #include "engine/core/Director.h"
@@ -151,22 +152,31 @@ TextureCache::TextureCache() {
     Director::instance().addCachePurger([this] { removeAllTextures(); });
 }
 
+namespace {
+// "batch/./hero.png" and "batch//hero.png" are the same picture, and must be the same texture
+// for a batch node and its frames to match.
+std::string cacheKey(std::string_view assetPath) {
+    return std::filesystem::path(assetPath).lexically_normal().generic_string();
+}
+}  // namespace
+
 Texture* TextureCache::addImage(std::string_view assetPath) {
-    auto it = textures_.find(assetPath);
+    std::string key = cacheKey(assetPath);
+    auto it = textures_.find(key);
     if (it != textures_.end()) return it->second.get();
-    Texture* t = Texture::createFromFile(assetPath);
+    Texture* t = Texture::createFromFile(key);
     if (!t) return nullptr;
-    textures_.emplace(std::string(assetPath), RefPtr<Texture>(t));
+    textures_.emplace(key, RefPtr<Texture>(t));
     return t;
 }
 
 Texture* TextureCache::getTextureForKey(std::string_view assetPath) const {
-    auto it = textures_.find(assetPath);
+    auto it = textures_.find(cacheKey(assetPath));
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
 void TextureCache::removeTextureForKey(std::string_view assetPath) {
-    auto it = textures_.find(assetPath);
+    auto it = textures_.find(cacheKey(assetPath));
     if (it != textures_.end()) textures_.erase(it);
 }
 

@@ -56,6 +56,10 @@ public:
     // One director frame of exactly the animation interval, without swapping (tests read the pixels).
     void drawFrame();
     void swapBuffers();
+    // Makes this app's GL context current again (after other code used its own).
+    void makeCurrent();
+    // Frames this app has drawn since init.
+    uint64_t framesDrawn() const { return framesDrawn_; }
 
     // Drops the GL context and makes a new one, then reloads shaders and textures, as when the
     // app comes back with its context lost. Posts "event_come_to_foreground".
@@ -87,6 +91,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     bool sdlStarted_ = false;
     bool running_ = false;
+    uint64_t framesDrawn_ = 0;
     std::string captureFolder_ = ".";
     std::function<void(const SDL_Event&)> eventHandler_;
     std::function<void()> onBackground_, onForeground_, onQuit_;

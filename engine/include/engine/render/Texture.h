@@ -16,6 +16,9 @@
 
 namespace eng {
 
+// Pictures are always kept as 32-bit RGBA; the setting exists so callers can say so.
+enum class PixelFormat { RGBA8888 };
+
 struct Image {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // rows from the top
@@ -61,6 +64,9 @@ public:
     // The GL context is gone: the name is void, nothing to free.
     void forgetGpu() { gpuName_ = 0; gpuGeneration_ = 0; gpu_ = nullptr; }
 
+    static void setDefaultPixelFormat(PixelFormat f) { defaultFormat_ = f; }
+    static PixelFormat getDefaultPixelFormat() { return defaultFormat_; }
+
     // Every texture alive, for reloading after a context loss.
     static void forEachLive(const std::function<void(Texture&)>& fn);
     static size_t liveCount();
@@ -71,6 +77,7 @@ private:
     template <class T, class... A>
     friend T* createAutoreleased(A&&...);
 
+    static inline PixelFormat defaultFormat_ = PixelFormat::RGBA8888;
     std::string path_;  // empty for memory pictures
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
