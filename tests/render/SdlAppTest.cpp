@@ -64,7 +64,7 @@ TEST(SdlApp, TheLoopStepsWholeFramesAndCapturesTheFrameAskedFor) {
     scene->addChild(layer);
     // Each update brightens the layer, so the capture tells which frame it was.
     std::vector<float> dts;
-    layer->schedule("count", [&](float dt) {
+    layer->schedule("count", [&](double dt) {
         dts.push_back(dt);
         layer->setColor(Color3B{uint8_t(dts.size() * 50), 0, 0});
     });
