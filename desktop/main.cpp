@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Replay.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/platform/SdlApp.h"
@@ -35,13 +37,15 @@ const char* kUsage = R"(usage: tumblekin [options]
   --windowed           start in a window
   --headless           no window and no sound; frames of exactly 1/60 s, as fast as they go
   --frames N           end after N frames
+  --replay FILE        play the input of a replay file (see the README for its format)
+  --record FILE        write the input of this run as a replay file at the end
   --dump-state FILE    write the game state as JSON at the end of the run
   --screenshot FILE    write the last frame as PNG (needs a window; SDL_VIDEODRIVER=offscreen works)
   --help               this text
 )";
 
 struct Options {
-    std::string assets, level, lang, dumpState, screenshot;
+    std::string assets, level, lang, dumpState, screenshot, replay, record;
     bool headless = false, fullscreen = false, hasSeed = false;
     uint32_t seed = 0;
     uint64_t frames = 0;
@@ -81,6 +85,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--frames") {
             if (!value(v) || !parseNumber(v, o.frames)) { error = "--frames takes a number"; return false; }
         } else if (a == "--dump-state") { if (!value(o.dumpState)) return false; }
+        else if (a == "--replay") { if (!value(o.replay)) return false; }
+        else if (a == "--record") { if (!value(o.record)) return false; }
         else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
         else { error = "unknown option " + a; return false; }
@@ -113,6 +119,17 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "tumblekin: %s\n%s", error.c_str(), kUsage);
         return 2;
+    }
+    std::optional<eng::Replay> replay;
+    if (!o.replay.empty()) {
+        std::string why;
+        replay = eng::Replay::loadFile(o.replay, &why);
+        if (!replay) {
+            std::fprintf(stderr, "tumblekin: replay %s: %s\n", o.replay.c_str(), why.c_str());
+            return 2;
+        }
+        // A replay runs to its last event and one more frame, unless told otherwise.
+        if (o.frames == 0) o.frames = replay->lastFrame() + 1;
     }
     std::string assets = findAssets(o, argv[0]);
     if (!eng::Files::instance().setRoot(assets)) {
@@ -159,13 +176,22 @@ int main(int argc, char** argv) {
     if (o.hasSeed) eng::seedRandom(o.seed);
     if (!o.lang.empty()) utils->language = o.lang == "ru" ? 1 : 0;
     if (!o.level.empty()) utils->goToLevel(o.level);
+    eng::Replay recording;
+    if (!o.record.empty()) recording.startRecording();
+    auto feed = [&] {
+        if (replay) replay->dispatch(director.getTotalFrames() + 1);
+    };
 
     if (headless) {
-        for (uint64_t f = 0; !quit && (o.frames == 0 || f < o.frames); ++f) headless->step();
+        for (uint64_t f = 0; !quit && (o.frames == 0 || f < o.frames); ++f) {
+            feed();
+            headless->step();
+        }
     } else if (o.frames > 0) {
         // Scripted runs step as fast as they can, one frame of exactly 1/60 s at a time.
         for (uint64_t f = 0; !quit && f < o.frames; ++f) {
             window->pumpEvents();
+            feed();
             window->drawFrame();
             if (f + 1 < o.frames) window->swapBuffers();
         }
@@ -174,6 +200,13 @@ int main(int argc, char** argv) {
     }
 
     int rc = 0;
+    if (!o.record.empty()) {
+        recording.stopRecording();
+        if (!recording.saveFile(o.record)) {
+            std::fprintf(stderr, "tumblekin: the replay could not be written to %s\n", o.record.c_str());
+            rc = 1;
+        }
+    }
     if (!o.screenshot.empty() && window && !window->renderer().captureFrame(o.screenshot)) {
         std::fprintf(stderr, "tumblekin: the screenshot could not be written to %s\n", o.screenshot.c_str());
         rc = 1;
