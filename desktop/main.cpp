@@ -164,8 +164,11 @@ int main(int argc, char** argv) {
     bool quit = false;
     if (window) {
         window->setOnQuit([&] { quit = true; });
-        window->setOnEnterBackground([&] { app.applicationDidEnterBackground(); });
-        window->setOnEnterForeground([&] { app.applicationWillEnterForeground(); });
+        // A scripted run plays on whatever the window manager does with focus.
+        if (o.frames == 0) {
+            window->setOnEnterBackground([&] { app.applicationDidEnterBackground(); });
+            window->setOnEnterForeground([&] { app.applicationWillEnterForeground(); });
+        }
     }
     host.onExit = [&] {
         quit = true;

@@ -175,9 +175,11 @@ void SdlApp::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 applyDrawableSize();
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onBackground_)
+            else if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
+                     onBackground_)
                 onBackground_();
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED && onForeground_)
+            else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) &&
+                     onForeground_)
                 onForeground_();
             break;
         case SDL_KEYDOWN:
