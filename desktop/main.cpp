@@ -12,6 +12,7 @@
 #include "AppDelegate.h"
 #include "DesktopHost.h"
 #include "GameState.h"
+#include "LeaderboardOverlay.h"
 #include "Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
 
     DesktopHost host(dataDir + "/leaderboard.txt");
     TAViewBridge::sharedBridge()->setHost(&host);
+    host.onShowLeaderboard = [&host] { LeaderboardOverlay::show(host.scores()); };
 
     std::unique_ptr<eng::HeadlessApp> headless;
     std::unique_ptr<eng::SdlApp> window;
