@@ -47,7 +47,8 @@ const char* kUsage = R"(usage: tumblekin [options]
 
 struct Options {
     std::string assets, level, lang, dumpState, screenshot, replay, record;
-    bool headless = false, fullscreen = false, hasSeed = false;
+    bool headless = false, hasSeed = false;
+    int fullscreen = -1;  // -1: as the settings remember
     uint32_t seed = 0;
     uint64_t frames = 0;
 };
@@ -80,8 +81,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v) || !parseNumber(v, n) || n > UINT32_MAX) { error = "--seed takes a number"; return false; }
             o.seed = uint32_t(n);
             o.hasSeed = true;
-        } else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--windowed") o.fullscreen = false;
+        } else if (a == "--fullscreen") o.fullscreen = 1;
+        else if (a == "--windowed") o.fullscreen = 0;
         else if (a == "--headless") o.headless = true;
         else if (a == "--frames") {
             if (!value(v) || !parseNumber(v, o.frames)) { error = "--frames takes a number"; return false; }
@@ -106,8 +107,9 @@ std::string findAssets(const Options& o, const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0, ec);
+    // Beside the program (a build), then the data folder of wherever it was installed.
     for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
-                       fs::path(TUMBLEKIN_INSTALLED_ASSETS)})
+                       exe.parent_path().parent_path() / "share/tumblekin/assets", fs::path(TUMBLEKIN_INSTALLED_ASSETS)})
         if (fs::is_directory(p, ec)) return p.string();
     return "assets";
 }
@@ -151,12 +153,16 @@ int main(int argc, char** argv) {
         headless = std::make_unique<eng::HeadlessApp>();
     } else {
         eng::AppConfig config;
-        config.fullscreen = o.fullscreen;
+        config.fullscreen = o.fullscreen < 0 ? eng::SettingsStore::instance().getBool("fullscreen", false) : o.fullscreen == 1;
         window = std::make_unique<eng::SdlApp>();
         if (!window->init(config)) {
             std::fprintf(stderr, "tumblekin: no window could be opened (try --headless)\n");
             return 1;
         }
+        window->setOnFullscreenChanged([](bool on) {
+            eng::SettingsStore::instance().setBool("fullscreen", on);
+            eng::SettingsStore::instance().flush();
+        });
         window->setEventHandler([](const SDL_Event& e) { eng::SdlInput::instance().handleEvent(e); });
         eng::SdlInput::instance().openGamepads();
         eng::AudioEngine::instance().openDevice();
@@ -177,6 +183,9 @@ int main(int argc, char** argv) {
         if (window) window->quit();
     };
     app.applicationDidFinishLaunching();
+    // Players on unusual screens may prefer bars to a cropped picture.
+    if (eng::SettingsStore::instance().getBool("letterbox", false))
+        director.setDesignResolution(1136, 640, eng::ResolutionPolicy::ShowAll);
     Utils* utils = Utils::sharedUtils();
     if (o.hasSeed) eng::seedRandom(o.seed);
     if (!o.lang.empty()) utils->language = o.lang == "ru" ? 1 : 0;
