@@ -1,0 +1,354 @@
+// The monsters of the "enimes" atlas. Sizes are chosen so that a monster standing on the floor is
+// taller than the kick's height (31 points) and reaches the hero's body (20 points up).
+#include <cmath>
+
+#include "Art.h"
+
+namespace art {
+
+namespace {
+using Body = std::function<void(Canvas&, float t)>;
+
+void add(const std::string& name, int w, int h, Draw d) { frame("enimes", name, w, h, std::move(d)); }
+
+// Birth: the creature rises out of a heap of dust; t from 0 to 1.
+Draw emerge(int w, int h, Body body, float t, uint32_t seed) {
+    return [=](Canvas& c) {
+        Canvas src(w, h);
+        body(src, 0);
+        Path above;
+        above.rect(0, 0, float(w), h - 3.f);
+        c.pushClip(above);
+        c.draw(src, 0, std::round((1 - t) * h * 0.8f), 0.4f + 0.6f * t);
+        c.popClip();
+        puff(c, w / 2.f, h - 5.f, w * 0.32f, 0.3f + 0.5f * (1 - t), seed);
+    };
+}
+
+// Death: a white flash and a burst of dust that swallows the creature; t from 0 to 1.
+Draw burst(int w, int h, Body body, float t, uint32_t seed) {
+    return [=](Canvas& c) {
+        if (t < 0.7f) {
+            Canvas src(w, h);
+            body(src, 0);
+            c.draw(src, 0, t * 4, 1 - t);
+        }
+        float m = std::min(w, h) / 2.f;
+        starBurst(c, w / 2.f, h / 2.f, m * 0.35f * (1 + t), m * (0.6f + 0.4f * t), 9, rgb(0xfff0b0, 0.9f * (1 - t)));
+        puff(c, w / 2.f, h / 2.f + 2, m * 0.9f, t, seed);
+        for (int i = 0; i < 5; ++i) {  // flying bits
+            float a = i * 1.2566f + seed;
+            float r = m * (0.3f + 0.8f * t);
+            sparkle(c, w / 2.f + std::cos(a) * r, h / 2.f + std::sin(a) * r, 2.5f * (1 - t * 0.5f), pal::gold);
+        }
+    };
+}
+
+// ---- skull: hops on its jaw, faces left ----
+void skull(Canvas& c, float t) {
+    float hop = std::fabs(std::sin(t * 6.2832f)) * 4, jaw = 0.5f + 0.5f * std::sin(t * 12.566f);
+    float y = 4 - hop + 2;
+    Path shadow;
+    shadow.ellipse(20, 38, 11 - hop, 2);
+    c.fill(shadow, rgb(0, 0.3f));
+    Path j;
+    j.roundRect(10, y + 22 + jaw * 3, 17, 8, 3);
+    c.part(j, shade(pal::bone, 0.9f), pal::ink, 1.5f, 1.5f);
+    for (int i = 0; i < 4; ++i) {
+        Path tooth;
+        tooth.rect(12.f + i * 3.6f, y + 21 + jaw * 3, 2.6f, 3);
+        c.fill(tooth, rgb(0xffffff));
+    }
+    Path cr;
+    cr.moveTo(6, y + 16).quadTo(4, y, 20, y).quadTo(36, y, 34, y + 16).quadTo(33, y + 24, 26, y + 25)
+        .lineTo(12, y + 25).quadTo(6, y + 24, 6, y + 16);
+    c.part(cr, pal::bone, pal::ink, 1.6f, 2.5f);
+    Path eye;
+    eye.ellipse(13, y + 14, 4.2f, 4.8f);
+    eye.ellipse(24, y + 14, 3.6f, 4.6f);
+    c.fill(eye, rgb(0x2a0c10));
+    glow(c, 13, y + 14, 4, rgb(0xff4020), 0.9f);
+    glow(c, 24, y + 14, 3.5f, rgb(0xff4020), 0.9f);
+    Path nose;
+    nose.polygon({{17.5f, y + 19}, {19.5f, y + 22.5f}, {15.5f, y + 22.5f}});
+    c.fill(nose, rgb(0x2a0c10));
+    Path crack;
+    crack.moveTo(27, y + 3).lineTo(25, y + 7).lineTo(28, y + 9);
+    c.stroke(crack, 0.9f, shade(pal::bone, 0.5f), false);
+    Path shine;
+    shine.ellipse(14, y + 5, 4, 1.8f);
+    c.fill(shine, rgb(0xffffff, 0.8f));
+}
+
+// ---- bat: faces left, six wing beats ----
+void bat(Canvas& c, float t) {
+    float flap = std::sin(t * 6.2832f);
+    float tip = 16 - flap * 13;
+    Color wing = rgb(0x5a3a6e), body = rgb(0x3e2a4c);
+    for (int side = -1; side <= 1; side += 2) {
+        Path w;
+        float bx = 22, ex = 22 + side * 21;
+        w.moveTo(bx, 13).quadTo(bx + side * 8, tip - 6, ex, tip).quadTo(bx + side * 15, tip + 3, bx + side * 13, tip + 6)
+            .quadTo(bx + side * 9, tip + 3, bx + side * 7, 19).quadTo(bx + side * 4, 17, bx, 18);
+        c.part(w, side < 0 ? wing : shade(wing, 0.85f), pal::ink, 1.3f, 1.5f);
+    }
+    Path b;
+    b.ellipse(22, 16, 6.5f, 7.5f);
+    c.part(b, body, pal::ink, 1.5f, 1.5f);
+    Path ears;
+    ears.polygon({{17, 11}, {18, 4}, {21, 10}});
+    ears.polygon({{23, 10}, {26, 4}, {27, 11}});
+    c.part(ears, body, pal::ink, 1.1f, 0.f);
+    Path eyes;
+    eyes.circle(19.5f, 14, 1.6f);
+    eyes.circle(24, 14, 1.3f);
+    c.fill(eyes, rgb(0xfff05a));
+    Path fang;
+    fang.polygon({{19, 19}, {20, 22}, {21, 19}});
+    c.fill(fang, rgb(0xffffff));
+}
+
+// ---- frog: faces right; t picks crouch, leap, stretch, land ----
+void frog(Canvas& c, float t) {
+    int stage = int(t * 4) % 4;
+    float lift = stage == 1 ? 6.f : stage == 2 ? 10.f : stage == 3 ? 3.f : 0.f;
+    float stretch = stage == 2 ? 1.f : stage == 1 ? 0.5f : 0.f;
+    Color g = rgb(0x5fae3a), belly = rgb(0xd6e88a);
+    float by = 26 - lift;
+    Path shadow;
+    shadow.ellipse(22, 38, 14 - lift, 2);
+    c.fill(shadow, rgb(0, 0.3f));
+    // Back leg.
+    Path leg;
+    if (stretch > 0)
+        leg.moveTo(14, by + 2).quadTo(6, by + 8, 2, by + 12 + stretch * 2).lineTo(8, by + 12).quadTo(13, by + 8, 20, by + 5);
+    else
+        leg.moveTo(8, by + 10).quadTo(4, by, 16, by - 2).quadTo(22, by + 6, 16, by + 11).lineTo(6, by + 12);
+    c.part(leg, shade(g, 0.85f), pal::ink, 1.4f, 1.5f);
+    Path body;
+    body.moveTo(8, by + 6).quadTo(8, by - 12, 26, by - 12).quadTo(38, by - 12, 40, by - 2).quadTo(40, by + 8, 26, by + 9)
+        .quadTo(10, by + 10, 8, by + 6);
+    c.part(body, g, pal::ink, 1.6f, 2.5f);
+    Path bel;
+    bel.ellipse(30, by + 3, 8, 4.5f);
+    c.fill(bel, belly);
+    Path front;
+    front.capsule(32, by + 4, 36 + stretch * 4, by + 11 + lift * 0.2f, 2.6f, 2.2f);
+    c.part(front, g, pal::ink, 1.3f, 1.f);
+    Path eye;
+    eye.circle(30, by - 12, 5);
+    c.part(eye, g, pal::ink, 1.4f, 1.f);
+    Path iris;
+    iris.circle(31, by - 12.5f, 3.2f);
+    c.fill(iris, rgb(0xfff07a));
+    Path pupil;
+    pupil.ellipse(31.8f, by - 12.5f, 1.1f, 2.4f);
+    c.fill(pupil, pal::ink);
+    Path mouth;
+    mouth.moveTo(33, by - 3).quadTo(37, by - 1, 40, by - 3.5f);
+    c.stroke(mouth, 1.f, pal::ink, false);
+    for (int i = 0; i < 3; ++i) {
+        Path spot;
+        spot.circle(16.f + i * 5, by - 6 + (i % 2) * 3, 1.6f);
+        c.fill(spot, shade(g, 0.7f));
+    }
+}
+
+// ---- scorpion: faces right; tail raised, strike with t in the attack ----
+void scorpion(Canvas& c, float walk, float strike, Color shell) {
+    float by = 30;
+    Path shadow;
+    shadow.ellipse(26, 38.5f, 20, 2);
+    c.fill(shadow, rgb(0, 0.3f));
+    for (int i = 0; i < 4; ++i) {  // legs
+        float ph = std::sin(walk * 6.2832f + i * 1.6f) * 2.5f;
+        Path l;
+        l.moveTo(18.f + i * 6, by).lineTo(15.f + i * 6 + ph, by + 4).lineTo(14.f + i * 6 + ph, by + 8.5f);
+        c.stroke(l, 2.4f, pal::ink, false);
+        c.stroke(l, 1.2f, shade(shell, 0.7f), false);
+    }
+    // Tail: four segments arching over the back, the sting swinging forward when striking.
+    float a0 = -100 - strike * 70;
+    Pt p{12, by - 3};
+    float ang = 180 + 40;
+    std::vector<Pt> segs{p};
+    for (int i = 0; i < 4; ++i) {
+        ang += (i == 0 ? 0 : 38 + strike * 12);
+        float r = ang * 3.14159f / 180;
+        p = {p.x + std::cos(r) * 6.5f, p.y + std::sin(r) * 6.5f};
+        segs.push_back(p);
+    }
+    (void)a0;
+    for (size_t i = 0; i + 1 < segs.size(); ++i) {
+        Path s;
+        s.capsule(segs[i].x, segs[i].y, segs[i + 1].x, segs[i + 1].y, 4.2f - i * 0.5f, 3.8f - i * 0.5f);
+        c.part(s, shade(shell, 1.f - i * 0.04f), pal::ink, 1.3f, 1.3f);
+    }
+    Pt tip = segs.back();
+    Path sting;
+    sting.polygon({{tip.x - 2.5f, tip.y - 1}, {tip.x + 2.5f, tip.y - 1}, {tip.x + 5 + strike * 3, tip.y + 6}});
+    c.part(sting, rgb(0xd43d12), pal::ink, 1.2f, 0.8f);
+    Path body;
+    body.ellipse(28, by - 2, 15, 6.5f);
+    c.part(body, shell, pal::ink, 1.6f, 2.f);
+    for (int i = 0; i < 3; ++i) {
+        Path band;
+        band.moveTo(20.f + i * 6, by - 8).quadTo(21.f + i * 6, by - 2, 20.f + i * 6, by + 4);
+        c.stroke(band, 0.9f, shade(shell, 0.6f), false);
+    }
+    // Claws.
+    float reach = strike * 4;
+    Path arm;
+    arm.capsule(38, by - 1, 44 + reach, by - 5, 2.4f, 2.2f);
+    c.part(arm, shell, pal::ink, 1.2f, 1.f);
+    Path claw;
+    claw.moveTo(43 + reach, by - 9).quadTo(52 + reach, by - 9, 50 + reach, by - 4).lineTo(46 + reach, by - 5)
+        .lineTo(50 + reach, by - 2).quadTo(46 + reach, by + 1, 42 + reach, by - 4);
+    c.part(claw, shade(shell, 1.1f), pal::ink, 1.3f, 1.f);
+    Path eyes;
+    eyes.circle(38, by - 7, 1.3f);
+    eyes.circle(35.5f, by - 7.5f, 1.1f);
+    c.fill(eyes, rgb(0xff3a20));
+}
+
+// ---- skeleton: 40 x 62 like the hero; faces right ----
+void skeleton(Canvas& c, float walk, float throwT) {
+    float s = std::sin(walk * 6.2832f);
+    auto bonePath = [&](float x0, float y0, float x1, float y1) {
+        Path p;
+        p.capsule(x0, y0, x1, y1, 1.8f, 1.8f);
+        p.circle(x0, y0, 2.3f);
+        p.circle(x1, y1, 2.3f);
+        c.part(p, pal::bone, pal::ink, 1.2f, 0.8f);
+    };
+    const float hipY = 39, cx = 20;
+    bonePath(cx - 1, hipY, cx - 1 - s * 5, hipY + 11);
+    bonePath(cx - 1 - s * 5, hipY + 11, cx - 2 - s * 7, hipY + 21);
+    float armA = -0.6f + throwT * 3.4f;  // the throwing arm swings from behind over the head
+    bonePath(cx, 27, cx - 5 + s * 3, 36);
+    // Spine and ribs.
+    Path spine;
+    spine.moveTo(cx, 24).lineTo(cx, hipY);
+    c.stroke(spine, 4.5f, pal::ink, false);
+    c.stroke(spine, 2.5f, pal::bone, false);
+    for (int i = 0; i < 3; ++i) {
+        Path rib;
+        rib.moveTo(cx - 6, 27.f + i * 3.5f).quadTo(cx, 25.f + i * 3.5f, cx + 6, 27.f + i * 3.5f);
+        c.stroke(rib, 3.f, pal::ink, false);
+        c.stroke(rib, 1.5f, pal::bone, false);
+    }
+    Path pelvis;
+    pelvis.roundRect(cx - 6, hipY - 2, 12, 5, 2.5f);
+    c.part(pelvis, pal::bone, pal::ink, 1.2f, 1.f);
+    bonePath(cx + 1, hipY, cx + 1 + s * 5, hipY + 11);
+    bonePath(cx + 1 + s * 5, hipY + 11, cx + 2 + s * 7, hipY + 21);
+    Path foot;
+    foot.roundRect(cx + s * 7 - 1, hipY + 20, 7, 3, 1.5f);
+    c.part(foot, pal::bone, pal::ink, 1.f, 0.f);
+    // Skull.
+    Path head;
+    head.moveTo(cx - 8, 14).quadTo(cx - 9, 2, cx + 1, 2).quadTo(cx + 11, 2, cx + 10, 13).lineTo(cx + 8, 20).lineTo(cx - 3, 20)
+        .lineTo(cx - 6, 18);
+    c.part(head, pal::bone, pal::ink, 1.5f, 2.f);
+    Path sock;
+    sock.ellipse(cx + 4.5f, 11, 2.8f, 3.2f);
+    c.fill(sock, rgb(0x2a0c10));
+    glow(c, cx + 4.5f, 11, 3, rgb(0x7ad8ff), 1.f);
+    Path teeth;
+    teeth.moveTo(cx + 1, 17.5f).lineTo(cx + 8, 17.5f);
+    c.stroke(teeth, 0.8f, pal::ink, false);
+    float ax = std::sin(armA), ay = -std::cos(armA);
+    float ex = cx + 1 - ax * 8 * -1, ey = 27 + ay * -8 * -1;
+    ex = cx + 1 + std::sin(armA + 3.14159f) * -8;
+    ey = 27 + std::cos(armA) * 8;
+    bonePath(cx + 1, 27, ex, ey);
+    bonePath(ex, ey, ex + std::sin(armA) * 8, ey - std::cos(armA) * 1 + 6 * std::cos(armA));
+    (void)ax, (void)ay;
+}
+
+void bone(Canvas& c, float angle) {
+    c.save();
+    c.translate(12, 12);
+    c.rotate(angle);
+    Path p;
+    p.capsule(-7, 0, 7, 0, 1.8f, 1.8f);
+    p.circle(-8, -2, 2.5f);
+    p.circle(-8, 2, 2.5f);
+    p.circle(8, -2, 2.5f);
+    p.circle(8, 2, 2.5f);
+    c.part(p, pal::bone, pal::ink, 1.2f, 1.f);
+    c.restore();
+}
+
+// ---- ghost: 32 x 46, shown at 1.5 times; faces right ----
+void ghost(Canvas& c, float t) {
+    float wob = std::sin(t * 6.2832f);
+    Path body;
+    body.moveTo(4, 20).quadTo(4, 3, 16, 3).quadTo(28, 3, 28, 20).lineTo(28, 36);
+    for (int i = 0; i < 4; ++i) {
+        float x = 28 - (i + 1) * 6;
+        body.quadTo(x + 3, 44 + wob * (i % 2 ? 2 : -2), x, 38);
+    }
+    body.lineTo(4, 36);
+    Color sheet = rgb(0xdfe8ff, 0.92f);
+    glow(c, 16, 22, 20, rgb(0x9ab8ff), 0.35f);
+    c.part(body, sheet, rgb(0x2a2a4a), 1.5f, 3.f);
+    Path eyes;
+    eyes.ellipse(17, 17, 2.6f, 3.6f);
+    eyes.ellipse(24, 17, 2.2f, 3.4f);
+    c.fill(eyes, rgb(0x1a1a3a));
+    Path mouth;
+    mouth.ellipse(21, 27, 2.5f, 3 + wob);
+    c.fill(mouth, rgb(0x1a1a3a));
+    Path arm;
+    arm.moveTo(26, 22).quadTo(32, 24 + wob * 2, 30, 29);
+    c.stroke(arm, 2.5f, sheet, false);
+}
+}  // namespace
+
+void addMonsters() {
+    for (int i = 0; i < 4; ++i) add("skull" + std::to_string(i + 1), 40, 40, [i](Canvas& c) { skull(c, i / 4.f); });
+    for (int i = 0; i < 7; ++i) add("skullb" + std::to_string(i + 1), 40, 40, emerge(40, 40, skull, (i + 1) / 7.f, 11));
+    for (int i = 0; i < 5; ++i) add("boom_skull" + std::to_string(i), 40, 40, burst(40, 40, skull, i / 4.f, 12));
+
+    for (int i = 0; i < 6; ++i) add("bat1_" + std::to_string(i + 1), 44, 32, [i](Canvas& c) { bat(c, i / 6.f); });
+    for (int i = 0; i < 4; ++i) add("bat1_d" + std::to_string(i + 1), 44, 32, burst(44, 32, bat, i / 3.f, 21));
+    for (int i = 0; i < 3; ++i) add("bat1_b" + std::to_string(i + 1), 44, 32, emerge(44, 32, bat, (i + 1) / 3.f, 22));
+
+    for (int i = 0; i < 3; ++i) add("frog1_b" + std::to_string(i + 1), 44, 40, emerge(44, 40, frog, (i + 1) / 3.f, 31));
+    for (int i = 0; i < 4; ++i) add("frog1_g" + std::to_string(i + 1), 44, 40, [i](Canvas& c) { frog(c, i / 4.f + 0.01f); });
+    for (int i = 0; i < 4; ++i) add("frog1_d" + std::to_string(i + 1), 44, 40, burst(44, 40, frog, i / 3.f, 32));
+
+    const Color shells[2] = {rgb(0xc8862e), rgb(0x6a4a9a)};
+    for (int k = 0; k < 2; ++k) {
+        std::string p = "scorp" + std::to_string(k + 1) + "_";
+        Color sh = shells[k];
+        Body walk = [sh](Canvas& c, float t) { scorpion(c, t, 0, sh); };
+        for (int i = 0; i < 3; ++i) add(p + "b" + std::to_string(i + 1), 52, 40, emerge(52, 40, walk, (i + 1) / 3.f, 41 + k));
+        for (int i = 0; i < 3; ++i) add(p + std::to_string(i + 1), 52, 40, [=](Canvas& c) { scorpion(c, i / 3.f, 0, sh); });
+        for (int i = 0; i < 5; ++i) add(p + "d" + std::to_string(i + 1), 52, 40, burst(52, 40, walk, i / 4.f, 43 + k));
+        for (int i = 0; i < 3; ++i)
+            add(p + "a" + std::to_string(i + 1), 52, 40, [=](Canvas& c) { scorpion(c, 0, (i + 1) / 3.f, sh); });
+    }
+
+    Body skel = [](Canvas& c, float t) { skeleton(c, t, 0); };
+    for (int i = 0; i < 4; ++i) add("skeleton" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { skeleton(c, i / 4.f, 0); });
+    for (int i = 0; i < 3; ++i) add("skeletonb" + std::to_string(i + 1), 40, 62, emerge(40, 62, skel, (i + 1) / 3.f, 51));
+    for (int i = 0; i < 4; ++i) add("skeletond" + std::to_string(i + 1), 40, 62, burst(40, 62, skel, i / 3.f, 52));
+    for (int i = 0; i < 5; ++i)
+        add("skeletona" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { skeleton(c, 0, i / 4.f); });
+    for (int i = 0; i < 7; ++i) add("bone_g" + std::to_string(i + 1), 24, 24, [i](Canvas& c) { bone(c, i * 360.f / 7); });
+
+    for (int i = 0; i < 3; ++i) add("ghost" + std::to_string(i + 1), 32, 46, [i](Canvas& c) { ghost(c, i / 3.f); });
+    for (int i = 0; i < 2; ++i)
+        add("ghostb" + std::to_string(i + 1), 32, 46, [i](Canvas& c) {
+            Canvas src(32, 46);
+            ghost(src, 0);
+            c.draw(src, 0, 0, 0.35f + 0.35f * i);
+            sparkle(c, 8, 10, 3, rgb(0xffffff));
+            sparkle(c, 26, 30 - i * 10, 2.5f, rgb(0xffffff));
+        });
+    for (int i = 0; i < 3; ++i) add("ghostd" + std::to_string(i + 1), 32, 46, burst(32, 46, ghost, i / 2.f, 61));
+}
+
+}  // namespace art
