@@ -42,7 +42,7 @@ void guardian(Kin kin, const std::string& prefix) {
     b1.lean = -18, b1.frontUpper = -120, b1.backUpper = -140, b1.backFore = -150, b1.frontFore = -130, b1.mouthOpen = 1;
     add("b1", b1);
     Pose b2 = b1;
-    b2.turn = -28, b2.bob = 4, b2.frontThigh = 50, b2.frontShin = 30;
+    b2.turn = -22, b2.shift = 7, b2.bob = 4, b2.frontThigh = 50, b2.frontShin = 30;
     add("b2", b2);
     Pose b3;
     b3.bob = 12, b3.lean = -10, b3.frontThigh = 85, b3.frontShin = 80, b3.backThigh = 80, b3.backShin = 70;

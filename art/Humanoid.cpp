@@ -19,6 +19,9 @@ Look lookOf(Kin k) {
         case Kin::Hero:
             return {pal::skin, rgb(0x2f7fd0), rgb(0xf2c14e), rgb(0x6b4a2e), rgb(0x7a3f1c), rgb(0x3faa4a), rgb(0x5a3318),
                     rgb(0xd8352a), 10.5f};
+        case Kin::Brother:
+            return {pal::skin, rgb(0x8a5ab0), rgb(0xf2c14e), rgb(0x6b4a2e), rgb(0x7a3f1c), rgb(0xe8842a), rgb(0x5a3318),
+                    rgb(0x2f9fd0), 10.5f};
         case Kin::Guard:
             return {rgb(0xe2b48c), rgb(0xb02a2a), rgb(0xf2c14e), rgb(0x4a4a58), rgb(0x3a2a22), pal::steel, rgb(0x2a1a12),
                     rgb(0x7c1b1b), 9.5f};
@@ -100,14 +103,19 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
     if (P.backView) {
         Path h;
         h.circle(hc.x, hc.y, r);
-        c.part(h, kin == Kin::Hero ? shade(L.hair, 0.9f) : L.hair, ink, 1.6f, 2.f);
-        if (kin == Kin::Hero) {  // the hood's tip and bobble
+        c.part(h, kin == Kin::Guard || kin == Kin::Warlock ? L.hair : shade(L.hair, 0.9f), ink, 1.6f, 2.f);
+        if (kin == Kin::Hero || kin == Kin::Brother) {  // the hood's tip and bobble
+            // Seen from behind the hood's tip flops over to one side.
             Path tip;
-            tip.moveTo(hc.x - 6, hc.y - 6).quadTo(hc.x, hc.y - 20, hc.x + 5, hc.y - 17).quadTo(hc.x + 3, hc.y - 9, hc.x + 6, hc.y - 5);
-            c.part(tip, L.hair, ink, 1.4f, 1.5f);
+            tip.moveTo(hc.x - 5, hc.y - r + 1).quadTo(hc.x + 6, hc.y - r - 5, hc.x + 14, hc.y - 4)
+                .quadTo(hc.x + 8, hc.y - 6, hc.x + 3, hc.y - r + 4);
+            c.part(tip, shade(L.hair, 1.1f), ink, 1.4f, 1.5f);
             Path bob;
-            bob.circle(hc.x + 5.5f, hc.y - 17, 2.6f);
+            bob.circle(hc.x + 14, hc.y - 4, 2.6f);
             c.part(bob, pal::gold, ink, 1.2f, 1.f);
+            Path seam;
+            seam.moveTo(hc.x - 2, hc.y - r + 2).quadTo(hc.x - 3, hc.y, hc.x - 1, hc.y + r - 1);
+            c.stroke(seam, 0.9f, shade(L.hair, 0.6f), false);
         } else if (kin == Kin::Guard) {
             Path plume;
             plume.moveTo(hc.x - 2, hc.y - r + 1).quadTo(hc.x - 8, hc.y - r - 9, hc.x - 14, hc.y - r - 3).quadTo(hc.x - 6, hc.y - r - 2, hc.x + 2, hc.y - r + 2);
@@ -128,20 +136,18 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
     if (kin == Kin::Warlock) {
         // Hood deep over the face: two glowing eyes in the dark.
         Path hood;
-        hood.moveTo(hc.x - r - 3, hc.y + r + 2).quadTo(hc.x - r - 4, hc.y - r - 4, hc.x + 2, hc.y - r - 6)
-            .quadTo(hc.x + r + 5, hc.y - r - 3, hc.x + r + 3, hc.y + 1).lineTo(hc.x + r - 3, hc.y + 2)
-            .quadTo(hc.x + 2, hc.y - 6, hc.x - 2, hc.y + r + 2);
-        Path hollow;
-        hollow.ellipse(hc.x + 4, hc.y + 1, 6.5f, 7.5f);
-        c.fill(hollow, rgb(0x140c1c));
-        glow(c, ex, ey, 4.5f, rgb(0xd8ff5a), 0.7f);
-        Path e1;
-        e1.ellipse(ex, ey, 1.6f, 1.1f);
-        c.fill(e1, rgb(0xeaff9a));
-        Path e2;
-        e2.ellipse(ex + 4, ey, 1.2f, 1.f);
-        c.fill(e2, rgb(0xeaff9a));
+        hood.moveTo(hc.x - r - 3, hc.y + r + 3).quadTo(hc.x - r - 4, hc.y - r - 4, hc.x + 2, hc.y - r - 6)
+            .quadTo(hc.x + r + 5, hc.y - r - 3, hc.x + r + 3, hc.y + 4).quadTo(hc.x + r, hc.y + r + 2, hc.x + 2, hc.y + r + 3);
         c.part(hood, L.hair, ink, 1.5f, 2.f);
+        Path hollow;
+        hollow.ellipse(hc.x + 5, hc.y + 1.5f, 6.f, 7.f);
+        c.stroke(hollow, 1.6f, shade(L.hair, 0.6f));
+        c.fill(hollow, rgb(0x140c1c));
+        glow(c, ex + 2, ey, 6.f, rgb(0xd8ff5a), 0.6f);
+        Path e1;
+        e1.ellipse(ex + 0.5f, ey, 1.7f, 1.2f);
+        e1.ellipse(ex + 5, ey, 1.3f, 1.1f);
+        c.fill(e1, rgb(0xf4ffb0));
         return;
     }
     if (P.eyesClosed > 0.5f) {
@@ -173,19 +179,19 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
     Path ch;
     ch.circle(hc.x + 1.5f, hc.y + 3.5f, 1.8f);
     c.fill(ch, rgb(0xe8846a, 0.45f));
-    if (kin == Kin::Hero) {
+    if (kin == Kin::Hero || kin == Kin::Brother) {
         // A pointed hood with a bobble, the kin's mark.
         Path hood;
         hood.moveTo(hc.x - r - 1.5f, hc.y + 3).quadTo(hc.x - r - 2, hc.y - r - 1, hc.x, hc.y - r - 1.5f)
-            .quadTo(hc.x + r, hc.y - r, hc.x + r + 1, hc.y - 3).lineTo(hc.x + 2, hc.y - 5.5f)
-            .quadTo(hc.x - 4, hc.y - 4, hc.x - 4, hc.y + 4);
+            .quadTo(hc.x + r, hc.y - r, hc.x + r, hc.y - 5.5f).lineTo(hc.x + 1, hc.y - 7)
+            .quadTo(hc.x - 4, hc.y - 5, hc.x - 4.5f, hc.y + 5);
         c.part(hood, L.hair, ink, 1.6f, 2.f);
         Path tip;
-        tip.moveTo(hc.x - 7, hc.y - 7).quadTo(hc.x - 12, hc.y - 19, hc.x - 17, hc.y - 14)
-            .quadTo(hc.x - 11, hc.y - 13, hc.x - 3, hc.y - 9.5f);
+        tip.moveTo(hc.x - 7, hc.y - 8).quadTo(hc.x - 13, hc.y - 14, hc.x - 17, hc.y - 6)
+            .quadTo(hc.x - 12, hc.y - 8, hc.x - 3, hc.y - 3);
         c.part(tip, shade(L.hair, 0.9f), ink, 1.4f, 1.2f);
         Path bob;
-        bob.circle(hc.x - 17, hc.y - 14, 2.6f);
+        bob.circle(hc.x - 17, hc.y - 6, 2.6f);
         c.part(bob, pal::gold, ink, 1.2f, 1.f);
     } else {
         // Kettle helmet with a brim and a red plume.
@@ -193,11 +199,11 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
         plume.moveTo(hc.x - 1, hc.y - r).quadTo(hc.x - 8, hc.y - r - 9, hc.x - 15, hc.y - r - 3).quadTo(hc.x - 7, hc.y - r - 1, hc.x + 1, hc.y - r + 2);
         c.part(plume, rgb(0xd8352a), ink, 1.2f, 1.f);
         Path dome;
-        dome.moveTo(hc.x - r - 1, hc.y - 1).quadTo(hc.x - r, hc.y - r - 4, hc.x, hc.y - r - 4)
-            .quadTo(hc.x + r, hc.y - r - 4, hc.x + r + 1, hc.y - 1);
+        dome.moveTo(hc.x - r - 1, hc.y - 3).quadTo(hc.x - r, hc.y - r - 4, hc.x, hc.y - r - 4)
+            .quadTo(hc.x + r, hc.y - r - 4, hc.x + r + 1, hc.y - 3);
         c.part(dome, L.hair, ink, 1.5f, 2.f);
         Path brim;
-        brim.roundRect(hc.x - r - 4, hc.y - 2.5f, 2 * r + 8, 3.2f, 1.5f);
+        brim.roundRect(hc.x - r - 4, hc.y - 5.5f, 2 * r + 8, 3.2f, 1.5f);
         c.part(brim, shade(L.hair, 0.85f), ink, 1.3f, 1.f);
         Path shine;
         shine.ellipse(hc.x - 3, hc.y - r + 0.5f, 3, 1.3f);
@@ -236,25 +242,23 @@ void drawFigure(Canvas& c, Kin kin, const Pose& P) {
     const Pt hc{cx + 0.5f, 14.f};
 
     if (P.backView) {
-        // Cape behind everything, limbs mirrored left and right.
-        torsoFrame([&] {
-            arm(c, L, {cx - 5, shoulderY + 2}, 180 - P.backUpper, 180 - P.backFore, 0.85f);
-            arm(c, L, {cx + 5, shoulderY + 2}, 180 + P.frontUpper, 180 + P.frontFore, 0.9f);
-        });
-        leg(c, L, {cx - 3.5f, hip.y}, -P.backThigh * 0.3f, -P.backShin * 0.3f, 0.85f, false);
-        leg(c, L, {cx + 3.5f, hip.y}, P.frontThigh * 0.3f, P.frontShin * 0.3f, 0.9f, true);
-        torsoFrame([&] {
-            Path body;
-            body.roundRect(cx - 8, shoulderY - 2, 16, hip.y - shoulderY + 5, 5);
-            c.part(body, L.tunic, pal::ink, 1.6f, 2.f);
-            Path cape;
-            cape.moveTo(cx - 7, shoulderY).lineTo(cx + 7, shoulderY).lineTo(cx + 9, hip.y + 2).quadTo(cx, hip.y + 5, cx - 9, hip.y + 2);
-            c.part(cape, L.cape, pal::ink, 1.3f, 2.f);
-            Path belt;
-            belt.rect(cx - 8, hip.y - 3, 16, 3);
-            c.fill(belt, L.belt);
-            head(c, kin, L, hc, P);
-        });
+        // Seen from behind: legs side by side (a lifted leg is drawn higher), the arms in front
+        // of the body reaching out or up, angles measured outward from straight down.
+        leg(c, L, {cx - 3.5f, hip.y - P.backThigh}, 0, -4, 0.85f, false);
+        leg(c, L, {cx + 3.5f, hip.y - P.frontThigh}, 0, 4, 0.9f, true);
+        Path body;
+        body.moveTo(cx - 7, shoulderY - 2).lineTo(cx + 7, shoulderY - 2).lineTo(cx + 8.5f, hip.y + 3)
+            .quadTo(cx, hip.y + 6, cx - 8.5f, hip.y + 3);
+        c.part(body, L.tunic, pal::ink, 1.6f, 2.f);
+        Path belt;
+        belt.rect(cx - 7.6f, hip.y - 4, 15.2f, 3);
+        c.fill(belt, L.belt);
+        Path cape;
+        cape.moveTo(cx - 6, shoulderY - 3).lineTo(cx + 6, shoulderY - 3).lineTo(cx + 7, shoulderY + 6).quadTo(cx, shoulderY + 9, cx - 7, shoulderY + 6);
+        c.part(cape, L.cape, pal::ink, 1.3f, 1.5f);
+        head(c, kin, L, hc, P);
+        arm(c, L, {cx - 6, shoulderY}, -P.backUpper, -P.backFore, 0.9f);
+        arm(c, L, {cx + 6, shoulderY}, P.frontUpper, P.frontFore, 0.95f);
         c.restore();
         return;
     }
@@ -298,7 +302,7 @@ void drawFigure(Canvas& c, Kin kin, const Pose& P) {
 
     torsoFrame([&] {
         head(c, kin, L, hc, P);
-        if (kin != Kin::Hero) {
+        if (kin == Kin::Guard || kin == Kin::Warlock) {
             Pt hand = handOf(shoulder, P.frontUpper, P.frontFore);
             float ang = P.aim ? -90 + P.frontFore * 0 : 20 - P.frontFore;
             if (P.aim) ang = 0;
@@ -342,23 +346,23 @@ Pose walkPose(float t) {
 Pose climbPose(int step) {
     Pose p;
     p.backView = true;
-    float k = step ? 1.f : -1.f;
-    p.backUpper = 150 + 20 * k, p.backFore = 160 + 20 * k;  // arms reach up to the rungs
-    p.frontUpper = -150 + 20 * k, p.frontFore = -160 + 20 * k;
-    p.backThigh = 40 * (k > 0 ? 1 : 0.2f), p.backShin = -10;
-    p.frontThigh = 40 * (k < 0 ? 1 : 0.2f), p.frontShin = -10;
-    p.bob = k;
+    // One hand high on the rung above while the other pulls; the opposite leg steps up.
+    bool left = step == 0;
+    p.backUpper = left ? 165 : 135, p.backFore = left ? 175 : 170;
+    p.frontUpper = left ? 135 : 165, p.frontFore = left ? 170 : 175;
+    p.backThigh = left ? 0 : 6;  // points a leg is lifted by
+    p.frontThigh = left ? 6 : 0;
     return p;
 }
 
 Pose doorPose(int step) {
     Pose p;
     p.backView = true;
-    float k = step ? 1.f : -1.f;
-    p.backUpper = 10 + 12 * k, p.backFore = 15 + 12 * k;
-    p.frontUpper = -10 + 12 * k, p.frontFore = -15 + 12 * k;
-    p.backThigh = 20 * k, p.frontThigh = -20 * k;
-    p.bob = std::fabs(k) * 0.6f;
+    // Walking away into the doorway: arms swing, one foot up.
+    bool left = step == 0;
+    p.backUpper = left ? 25 : 8, p.backFore = left ? 30 : 12;
+    p.frontUpper = left ? 8 : 25, p.frontFore = left ? 12 : 30;
+    p.backThigh = left ? 3 : 0, p.frontThigh = left ? 0 : 3;
     return p;
 }
 

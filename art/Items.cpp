@@ -207,7 +207,7 @@ void brotherFrame(Canvas& c, int i) {
     p.frontUpper = 150 + wave * 20, p.frontFore = 170 + wave * 30;
     p.mouthOpen = (i % 2) ? 0.8f : 0.2f;
     p.bob = (i % 4 == 1) ? -1.f : 0.f;
-    drawFigure(fig, Kin::Hero, p);
+    drawFigure(fig, Kin::Brother, p);
     c.draw(fig, 4, 0);
 }
 }  // namespace

@@ -224,8 +224,8 @@ void skeleton(Canvas& c, float walk, float throwT) {
     const float hipY = 39, cx = 20;
     bonePath(cx - 1, hipY, cx - 1 - s * 5, hipY + 11);
     bonePath(cx - 1 - s * 5, hipY + 11, cx - 2 - s * 7, hipY + 21);
-    float armA = -0.6f + throwT * 3.4f;  // the throwing arm swings from behind over the head
-    bonePath(cx, 27, cx - 5 + s * 3, 36);
+    bonePath(cx, 27, cx - 4 - s * 3, 35);  // the far arm
+    bonePath(cx - 4 - s * 3, 35, cx - 3 - s * 5, 43);
     // Spine and ribs.
     Path spine;
     spine.moveTo(cx, 24).lineTo(cx, hipY);
@@ -240,6 +240,10 @@ void skeleton(Canvas& c, float walk, float throwT) {
     Path pelvis;
     pelvis.roundRect(cx - 6, hipY - 2, 12, 5, 2.5f);
     c.part(pelvis, pal::bone, pal::ink, 1.2f, 1.f);
+    Path rag;  // what is left of its clothes
+    rag.moveTo(cx - 7, hipY - 3).lineTo(cx + 7, hipY - 3).lineTo(cx + 6, hipY + 6).lineTo(cx + 3, hipY + 3)
+        .lineTo(cx + 1, hipY + 8).lineTo(cx - 2, hipY + 4).lineTo(cx - 5, hipY + 7);
+    c.part(rag, rgb(0x5a3a6a), pal::ink, 1.2f, 1.5f);
     bonePath(cx + 1, hipY, cx + 1 + s * 5, hipY + 11);
     bonePath(cx + 1 + s * 5, hipY + 11, cx + 2 + s * 7, hipY + 21);
     Path foot;
@@ -250,20 +254,38 @@ void skeleton(Canvas& c, float walk, float throwT) {
     head.moveTo(cx - 8, 14).quadTo(cx - 9, 2, cx + 1, 2).quadTo(cx + 11, 2, cx + 10, 13).lineTo(cx + 8, 20).lineTo(cx - 3, 20)
         .lineTo(cx - 6, 18);
     c.part(head, pal::bone, pal::ink, 1.5f, 2.f);
+    Path helm;  // a dented, rusty helmet
+    helm.moveTo(cx - 9, 9).quadTo(cx - 8, -1, cx + 1, -0.5f).quadTo(cx + 10, -1, cx + 11, 8).lineTo(cx - 9, 9);
+    c.part(helm, rgb(0x8a6a4a), pal::ink, 1.3f, 1.5f);
+    Path spike;
+    spike.polygon({{cx - 1, 0}, {cx + 1, -4}, {cx + 3, 0}});
+    c.fill(spike, rgb(0x8a6a4a));
     Path sock;
-    sock.ellipse(cx + 4.5f, 11, 2.8f, 3.2f);
+    sock.ellipse(cx + 4.5f, 12, 2.8f, 3.f);
     c.fill(sock, rgb(0x2a0c10));
-    glow(c, cx + 4.5f, 11, 3, rgb(0x7ad8ff), 1.f);
+    glow(c, cx + 4.5f, 12, 3, rgb(0x7ad8ff), 1.f);
     Path teeth;
     teeth.moveTo(cx + 1, 17.5f).lineTo(cx + 8, 17.5f);
     c.stroke(teeth, 0.8f, pal::ink, false);
-    float ax = std::sin(armA), ay = -std::cos(armA);
-    float ex = cx + 1 - ax * 8 * -1, ey = 27 + ay * -8 * -1;
-    ex = cx + 1 + std::sin(armA + 3.14159f) * -8;
-    ey = 27 + std::cos(armA) * 8;
-    bonePath(cx + 1, 27, ex, ey);
-    bonePath(ex, ey, ex + std::sin(armA) * 8, ey - std::cos(armA) * 1 + 6 * std::cos(armA));
-    (void)ax, (void)ay;
+    // The throwing arm: from behind the back over the head to the front; the bone leaves the
+    // hand at the end of the swing.
+    auto at = [](Pt from, float deg, float len) {
+        float r = deg * 3.14159265f / 180;
+        return Pt{from.x + std::sin(r) * len, from.y + std::cos(r) * len};
+    };
+    float upper = throwT > 0 ? -150 + throwT * 230 : 20 + s * 15;
+    Pt sh{cx + 1, 27}, el = at(sh, upper, 8.5f), hand = at(el, upper + (throwT > 0 ? 25 : 10), 8);
+    bonePath(sh.x, sh.y, el.x, el.y);
+    bonePath(el.x, el.y, hand.x, hand.y);
+    if (throwT > 0 && throwT < 0.7f) {
+        Path b;
+        b.capsule(hand.x - 5, hand.y - 2, hand.x + 5, hand.y + 2, 1.5f, 1.5f);
+        b.circle(hand.x - 6, hand.y - 3.5f, 2);
+        b.circle(hand.x - 6, hand.y - 0.5f, 2);
+        b.circle(hand.x + 6, hand.y + 0.5f, 2);
+        b.circle(hand.x + 6, hand.y + 3.5f, 2);
+        c.part(b, pal::bone, pal::ink, 1.1f, 0.8f);
+    }
 }
 
 void bone(Canvas& c, float angle) {

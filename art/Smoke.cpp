@@ -33,8 +33,8 @@ void addSmoke() {
                 float rr = 7 + 3 * t - k * 0.4f;
                 Path p;
                 p.circle(x, y, rr);
-                c.fill(p, radial({x - rr * 0.3f, y - rr * 0.3f}, rr * 1.2f, rgb(0x8a8288, 0.9f - 0.6f * t),
-                                 rgb(0x3a3438, 0.7f - 0.5f * t)));
+                c.fill(p, radial({x - rr * 0.3f, y - rr * 0.3f}, rr * 1.2f, rgb(0xd8d0cc, 0.95f - 0.55f * t),
+                                 rgb(0x6a6066, 0.85f - 0.5f * t)));
             }
         });
     for (int i = 0; i < 7; ++i)

@@ -3,11 +3,13 @@
 //
 //   atlaspack pack GROUP FRAMES_DIR OUT_DIR      -> OUT_DIR/GROUP.png, OUT_DIR/GROUP.plist
 //   atlaspack sheet FRAMES_DIR ASSET_DIR OUT_DIR -> OUT_DIR/<group>.png, one sheet per group
+//   atlaspack zoom IN.png OUT.png FACTOR         -> an enlarged copy for a close look
 #include <PngWriter.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -161,11 +163,16 @@ struct Sheet {
         float a = c[3] / 255.f * alpha;
         for (int k = 0; k < 3; ++k) p[k] = uint8_t(p[k] * (1 - a) + c[k] * a + 0.5f);
     }
-    void blit(const Image& img, int ox, int oy, int scaleDown) {
-        for (int y = 0; y < img.h / scaleDown; ++y)
-            for (int x = 0; x < img.w / scaleDown; ++x)
-                put(ox + x, oy + y, &img.px[(size_t(y * scaleDown) * img.w + x * scaleDown) * 4]);
+    // scale > 0 enlarges by that factor, scale < 0 shrinks by its magnitude.
+    void blit(const Image& img, int ox, int oy, int scale) {
+        int ww = extent(img.w, scale), hh = extent(img.h, scale);
+        for (int y = 0; y < hh; ++y)
+            for (int x = 0; x < ww; ++x) {
+                int sx = scale > 0 ? x / scale : x * -scale, sy = scale > 0 ? y / scale : y * -scale;
+                put(ox + x, oy + y, &img.px[(size_t(sy) * img.w + sx) * 4]);
+            }
     }
+    static int extent(int n, int scale) { return scale > 0 ? n * scale : n / -scale; }
     void rect(int x0, int y0, int ww, int hh, const uint8_t* c) {
         for (int x = x0; x < x0 + ww; ++x) put(x, y0, c), put(x, y0 + hh - 1, c);
         for (int y = y0; y < y0 + hh; ++y) put(x0, y, c), put(x0 + ww - 1, y, c);
@@ -189,16 +196,19 @@ struct Cell {
 bool writeSheet(const std::string& title, std::vector<Cell>& cells, const fs::path& out) {
     const uint8_t white[4] = {240, 236, 220, 255}, frameC[4] = {120, 200, 255, 160}, titleC[4] = {255, 200, 90, 255};
     const int W = 1600, gap = 8, labelH = 10;
-    // Large pictures are shown at half or quarter size so a sheet stays readable.
+    // Sprites are shown twice their size so details can be judged; large pictures are shrunk.
     std::vector<int> scale(cells.size(), 1);
     for (size_t i = 0; i < cells.size(); ++i) {
-        while (cells[i].img.w / scale[i] > W - 2 * gap || cells[i].img.w / scale[i] > 600) scale[i] *= 2;
+        if (std::max(cells[i].img.w, cells[i].img.h) <= 128) scale[i] = 2;
+        for (int k = 2; cells[i].img.w / -scale[i] > 600 || (scale[i] == 1 && cells[i].img.w > 600); k *= 2) scale[i] = -k;
     }
+    auto ext = [&](size_t i, int n) { return Sheet::extent(n, scale[i]); };
     // Lay out once to find the height.
     auto layout = [&](Sheet* s) {
         int x = gap, y = 24, rowH = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
-            int cw = std::max(cells[i].img.w / scale[i], int(cells[i].label.size()) * 6), ch = cells[i].img.h / scale[i];
+            std::string l = cells[i].label + (scale[i] < 0 ? " 1/" + std::to_string(-scale[i]) : "");
+            int cw = std::max(ext(i, cells[i].img.w), int(l.size()) * 6), ch = ext(i, cells[i].img.h);
             if (x + cw + gap > W) {
                 x = gap;
                 y += rowH + labelH + gap;
@@ -206,8 +216,7 @@ bool writeSheet(const std::string& title, std::vector<Cell>& cells, const fs::pa
             }
             if (s) {
                 s->blit(cells[i].img, x, y, scale[i]);
-                s->rect(x - 1, y - 1, cells[i].img.w / scale[i] + 2, ch + 2, frameC);
-                std::string l = cells[i].label + (scale[i] > 1 ? " 1/" + std::to_string(scale[i]) : "");
+                s->rect(x - 1, y - 1, ext(i, cells[i].img.w) + 2, ch + 2, frameC);
                 s->text(x, y + ch + 2, l, white);
             }
             x += cw + gap;
@@ -258,13 +267,28 @@ int sheets(const fs::path& framesDir, const fs::path& assetDir, const fs::path& 
     return 0;
 }
 
+// A picture enlarged by an integer factor, for a close look at a few frames.
+int zoom(const fs::path& in, const fs::path& out, int factor) {
+    Image img;
+    if (!readPng(in, img)) return 1;
+    if (factor < 1 || factor > 16) {
+        std::fprintf(stderr, "atlaspack: zoom factor must be 1 to 16\n");
+        return 2;
+    }
+    Sheet s(img.w * factor, img.h * factor);
+    s.blit(img, 0, 0, factor);
+    return tools::writePng(out.string(), s.w, s.h, s.px) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "zoom") return zoom(argv[2], argv[3], std::atoi(argv[4]));
     if (argc == 5 && std::string(argv[1]) == "pack") return pack(argv[2], argv[3], argv[4]);
     if (argc == 5 && std::string(argv[1]) == "sheet") return sheets(argv[2], argv[3], argv[4]);
     std::fprintf(stderr,
                  "usage: atlaspack pack GROUP FRAMES_DIR OUT_DIR\n"
-                 "       atlaspack sheet FRAMES_DIR ASSET_DIR OUT_DIR\n");
+                 "       atlaspack sheet FRAMES_DIR ASSET_DIR OUT_DIR\n"
+                 "       atlaspack zoom IN.png OUT.png FACTOR\n");
     return 2;
 }
