@@ -26,6 +26,11 @@ struct Tile {
 void tileset(const std::string& name, int columns, std::vector<Tile> tiles);
 constexpr int kTile = 45;
 
+// For review pictures: draw an already registered picture (group "" for a loose one) or tile with
+// its top-left corner at (x, y). False if there is no such picture.
+bool stamp(Canvas& c, const std::string& group, const std::string& name, float x, float y, bool mirror = false);
+bool stampTile(Canvas& c, const std::string& tileset, int index, float x, float y);
+
 // The palette shared by every drawing: torch-lit stone, warm light, deep shadows.
 namespace pal {
 inline const Color ink = rgb(0x1a1014);
@@ -56,6 +61,7 @@ void addSmoke();
 void addDoors();
 void addInterface();
 void addTiles();
+void addPreview();  // a mock room for the contact sheet; not an asset
 
 // Shared helpers (Helpers.cpp).
 void puff(Canvas& c, float cx, float cy, float r, float t, uint32_t seed);  // dust cloud, t 0..1

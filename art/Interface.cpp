@@ -24,12 +24,23 @@ void plate(Canvas& c, float x, float y, float w, float h, float r, Color base) {
     p.roundRect(x, y, w, h, r);
     c.stroke(p, 3.f, pal::ink);
     c.fill(p, linear({0, y}, shade(base, 1.12f), {0, y + h}, shade(base, 0.7f)));
+    c.pushClip(p);  // stone grain
+    c.fillAll([](float px, float py) { return rgb(0x000000, 0.22f * tileNoise(px, py * 2, 6, 240, 5)); });
+    c.popClip();
     Path in;
     in.roundRect(x + 3, y + 3, w - 6, h - 6, std::max(0.f, r - 3));
     c.stroke(in, 1.2f, rgb(0xffffff, 0.25f));
     Path shine;
     shine.roundRect(x + 4, y + 2.5f, w - 8, 2, 1);
     c.fill(shine, rgb(0xffffff, 0.35f));
+    if (w > 150) {  // bolts at both ends of a long strip
+        for (int i = 0; i < 2; ++i) {
+            float bx = i ? x + w - 10 : x + 10;
+            Path bolt;
+            bolt.circle(bx, y + h / 2, 3.5f);
+            c.part(bolt, shade(base, 1.3f), pal::ink, 1.f, 1.2f);
+        }
+    }
 }
 
 // A round gem button with a symbol; pressed sinks and darkens, disabled goes grey.

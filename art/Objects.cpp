@@ -97,21 +97,28 @@ void spout(Canvas& c, int kind) {
 }
 
 // One length of falling water; the phase scrolls the streaks down.
+// Rows of segments are 25 points apart, so a segment is 26 high and its streaks repeat every 25.
 void waterSegment(Canvas& c, int phase, bool wide) {
     float w = wide ? 26 : 18, x0 = (30 - w) / 2;
     Path col;
-    col.rect(x0, 0, w, 45);
+    col.rect(x0, 0, w, 26);
     c.fill(col, linear({x0, 0}, rgb(0x2a78c8, 0.85f), {x0 + w, 0}, rgb(0x5ab0f0, 0.85f)));
-    for (int i = 0; i < 6; ++i) {
+    Path clip;
+    clip.rect(0, 0, 30, 26);
+    c.pushClip(clip);
+    for (int i = 0; i < 5; ++i) {
         float x = x0 + 2 + hash01(i, wide) * (w - 4);
-        float y = std::fmod(i * 13.f + phase * 11.25f, 45.f);
-        Path s;
-        s.moveTo(x, y).lineTo(x, y + 9);
-        c.stroke(s, 1.4f, rgb(0xe0f4ff, 0.8f), false);
+        float y = std::fmod(i * 9.f + phase * 6.25f, 25.f);
+        for (float yy : {y - 25, y}) {
+            Path s;
+            s.moveTo(x, yy).lineTo(x, yy + 8);
+            c.stroke(s, 1.4f, rgb(0xe0f4ff, 0.8f), false);
+        }
     }
+    c.popClip();
     Path edge;
-    edge.moveTo(x0, 0).lineTo(x0, 45);
-    edge.moveTo(x0 + w, 0).lineTo(x0 + w, 45);
+    edge.moveTo(x0, 0).lineTo(x0, 26);
+    edge.moveTo(x0 + w, 0).lineTo(x0 + w, 26);
     c.stroke(edge, 1.2f, rgb(0xc8ecff, 0.9f), false);
 }
 
@@ -173,17 +180,24 @@ void addObjects() {
     }
     add("wfbase", 45, 30, [](Canvas& c) { spout(c, 0); });
     for (int i = 1; i <= 4; ++i) add("wfbase" + std::to_string(i), 45, 30, [i](Canvas& c) { spout(c, i); });
-    for (int i = 1; i <= 4; ++i) add("wfe" + std::to_string(i), 30, 45, [i](Canvas& c) { waterSegment(c, i, false); });
-    for (int i = 1; i <= 4; ++i) add("wfe2_" + std::to_string(i), 30, 45, [i](Canvas& c) { waterSegment(c, i, true); });
+    for (int i = 1; i <= 4; ++i) add("wfe" + std::to_string(i), 30, 26, [i](Canvas& c) { waterSegment(c, i, false); });
+    for (int i = 1; i <= 4; ++i) add("wfe2_" + std::to_string(i), 30, 26, [i](Canvas& c) { waterSegment(c, i, true); });
     add("weight", 40, 40, [](Canvas& c) { weight(c, 0); });
     for (int i = 1; i <= 4; ++i) add("weight" + std::to_string(i), 40, 40, [i](Canvas& c) { weight(c, i); });
-    add("chain", 10, 16, [](Canvas& c) {
+    // Links are placed 20 points apart: one frame is a link seen face-on and half of the next
+    // one edge-on, so a column of them reads as one chain.
+    add("chain", 10, 20, [](Canvas& c) {
+        Path edgeOn;
+        edgeOn.moveTo(5, 0).lineTo(5, 4);
+        edgeOn.moveTo(5, 16).lineTo(5, 20);
+        c.stroke(edgeOn, 3.4f, pal::ink, false);
+        c.stroke(edgeOn, 1.8f, pal::steelDark, false);
         Path l;
-        l.roundRect(2, 0.5f, 6, 15, 3);
+        l.roundRect(2, 2.5f, 6, 15, 3);
         c.stroke(l, 3.f, pal::ink);
         c.stroke(l, 1.6f, pal::steel);
         Path hl;
-        hl.moveTo(3, 4).lineTo(3, 8);
+        hl.moveTo(3, 6).lineTo(3, 10);
         c.stroke(hl, 0.8f, rgb(0xffffff, 0.7f), false);
     });
     add("bullet", 14, 14, [](Canvas& c) {

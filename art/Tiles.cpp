@@ -117,7 +117,7 @@ std::vector<Tile> wallTiles() {
                      {}, n + " column"});
         t.push_back({[=](Canvas& c) {  // a wall with a torch in a bracket
                          drawWall(c, 0, 0, 45, 45, b, seed, 45);
-                         glow(c, 22.5f, 14, 30, pal::torch, 0.45f);
+                         glow(c, 22.5f, 22.5f, 22, pal::torch, 0.5f);  // fades out inside the tile
                          Path h;
                          h.polygon({{18, 24}, {27, 24}, {24, 36}, {21, 36}});
                          c.part(h, pal::woodDark, pal::ink, 1.2f, 1.f);
@@ -321,7 +321,7 @@ std::vector<Tile> sceneryTiles() {
                  {}, "banner bottom"});
     t.push_back({[=](Canvas& c) {  // torch on the back wall
                      wall(c);
-                     glow(c, 22.5f, 16, 34, pal::torch, 0.5f);
+                     glow(c, 22.5f, 22.5f, 22, pal::torch, 0.55f);  // fades out inside the tile
                      Path h;
                      h.polygon({{18, 24}, {27, 24}, {24, 38}, {21, 38}});
                      c.part(h, pal::woodDark, pal::ink, 1.2f, 1.f);

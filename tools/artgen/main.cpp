@@ -106,6 +106,35 @@ bool writeTileset(const TilesetEntry& t, const fs::path& dir, const fs::path& fr
 
 }  // namespace
 
+bool stamp(Canvas& c, const std::string& group, const std::string& name, float x, float y, bool mirror) {
+    for (const auto& e : entries())
+        if (e.group == group && e.name == name) {
+            Canvas src(e.w, e.h);
+            e.draw(src);
+            if (mirror) {
+                Canvas flipped(e.w, e.h);
+                for (int yy = 0; yy < e.h; ++yy)
+                    for (int xx = 0; xx < e.w; ++xx) flipped.set(e.w - 1 - xx, yy, src.get(xx, yy));
+                c.draw(flipped, x, y);
+            } else {
+                c.draw(src, x, y);
+            }
+            return true;
+        }
+    return false;
+}
+
+bool stampTile(Canvas& c, const std::string& tileset, int index, float x, float y) {
+    for (const auto& t : tilesets())
+        if (t.name == tileset && index >= 0 && index < int(t.tiles.size())) {
+            Canvas src(kTile, kTile);
+            t.tiles[index].draw(src);
+            c.draw(src, x, y);
+            return true;
+        }
+    return false;
+}
+
 void frame(const std::string& group, const std::string& name, int w, int h, Draw draw) {
     entries().push_back({group, name, w, h, std::move(draw)});
 }
@@ -134,6 +163,7 @@ int main(int argc, char** argv) {
     addDoors();
     addInterface();
     addTiles();
+    addPreview();
 
     std::error_code ec;
     fs::remove_all(frames, ec);  // stale frames of renamed pictures must not reach an atlas
