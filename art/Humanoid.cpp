@@ -183,7 +183,7 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
         // A pointed hood with a bobble, the kin's mark.
         Path hood;
         hood.moveTo(hc.x - r - 1.5f, hc.y + 3).quadTo(hc.x - r - 2, hc.y - r - 1, hc.x, hc.y - r - 1.5f)
-            .quadTo(hc.x + r, hc.y - r, hc.x + r, hc.y - 5.5f).lineTo(hc.x + 1, hc.y - 7)
+            .quadTo(hc.x + r, hc.y - r, hc.x + r - 0.5f, hc.y - 6.5f).lineTo(hc.x + 1, hc.y - 8)
             .quadTo(hc.x - 4, hc.y - 5, hc.x - 4.5f, hc.y + 5);
         c.part(hood, L.hair, ink, 1.6f, 2.f);
         Path tip;

@@ -51,12 +51,13 @@ void skull(Canvas& c, float t) {
     Path shadow;
     shadow.ellipse(20, 38, 11 - hop, 2);
     c.fill(shadow, rgb(0, 0.3f));
+    // Features sit left of the middle: the unmirrored skull looks left.
     Path j;
-    j.roundRect(10, y + 22 + jaw * 3, 17, 8, 3);
+    j.roundRect(7, y + 22 + jaw * 3, 18, 8, 3);
     c.part(j, shade(pal::bone, 0.9f), pal::ink, 1.5f, 1.5f);
     for (int i = 0; i < 4; ++i) {
         Path tooth;
-        tooth.rect(12.f + i * 3.6f, y + 21 + jaw * 3, 2.6f, 3);
+        tooth.rect(9.f + i * 3.6f, y + 21 + jaw * 3, 2.6f, 3);
         c.fill(tooth, rgb(0xffffff));
     }
     Path cr;
@@ -64,13 +65,13 @@ void skull(Canvas& c, float t) {
         .lineTo(12, y + 25).quadTo(6, y + 24, 6, y + 16);
     c.part(cr, pal::bone, pal::ink, 1.6f, 2.5f);
     Path eye;
-    eye.ellipse(13, y + 14, 4.2f, 4.8f);
-    eye.ellipse(24, y + 14, 3.6f, 4.6f);
+    eye.ellipse(11, y + 14, 4.4f, 4.8f);
+    eye.ellipse(21.5f, y + 14, 3.4f, 4.4f);
     c.fill(eye, rgb(0x2a0c10));
-    glow(c, 13, y + 14, 4, rgb(0xff4020), 0.9f);
-    glow(c, 24, y + 14, 3.5f, rgb(0xff4020), 0.9f);
+    glow(c, 10, y + 14, 4, rgb(0xff4020), 0.9f);
+    glow(c, 20.5f, y + 14, 3.5f, rgb(0xff4020), 0.9f);
     Path nose;
-    nose.polygon({{17.5f, y + 19}, {19.5f, y + 22.5f}, {15.5f, y + 22.5f}});
+    nose.polygon({{15, y + 19}, {17, y + 22.5f}, {13, y + 22.5f}});
     c.fill(nose, rgb(0x2a0c10));
     Path crack;
     crack.moveTo(27, y + 3).lineTo(25, y + 7).lineTo(28, y + 9);
