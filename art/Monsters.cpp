@@ -289,6 +289,53 @@ void skeleton(Canvas& c, float walk, float throwT) {
     }
 }
 
+// Fading in out of a swirl of dust where it will fly (bats are not born from the ground).
+Draw materialise(int w, int h, Body body, float t, uint32_t seed) {
+    return [=](Canvas& c) {
+        puff(c, w / 2.f, h / 2.f, std::min(w, h) * 0.45f, 0.2f + 0.6f * t, seed);
+        Canvas src(w, h);
+        body(src, 0.25f);
+        c.draw(src, 0, 0, 0.25f + 0.75f * t);
+        sparkle(c, w * 0.2f, h * 0.3f, 3, rgb(0xffffff, 1 - t * 0.5f));
+        sparkle(c, w * 0.8f, h * (0.7f - 0.3f * t), 2.5f, rgb(0xffffff, 1 - t * 0.5f));
+    };
+}
+
+// The skeleton falls apart into a heap of bones; t from 0 to 1.
+void boneHeap(Canvas& c, float t) {
+    if (t < 0.3f) {
+        Canvas src(40, 62);
+        skeleton(src, 0, 0);
+        c.draw(src, 0, t * 30, 1.f);  // sagging down
+        puff(c, 20, 50, 12, 0.3f, 53);
+        return;
+    }
+    float k = (t - 0.3f) / 0.7f;  // 0 heap formed .. 1 heap settling and fading
+    float a = 1 - 0.6f * k * k;
+    for (int i = 0; i < 6; ++i) {
+        float x = 9 + i * 4.5f, y = 57 - (i % 3) * 2.5f;
+        c.save();
+        c.translate(x, y);
+        c.rotate(-50 + i * 37.f);
+        Path b;
+        b.capsule(-6, 0, 6, 0, 1.4f, 1.4f);
+        b.circle(-6.5f, -1.6f, 1.9f);
+        b.circle(-6.5f, 1.6f, 1.9f);
+        b.circle(6.5f, -1.6f, 1.9f);
+        b.circle(6.5f, 1.6f, 1.9f);
+        c.part(b, Color{pal::bone.r, pal::bone.g, pal::bone.b, a}, Color{pal::ink.r, pal::ink.g, pal::ink.b, a}, 1.1f, 0.8f);
+        c.restore();
+    }
+    Path skullTop;  // the skull rolled on top
+    float sx = 22 + k * 5, sy = 49;
+    skullTop.circle(sx, sy, 6.5f);
+    c.part(skullTop, Color{pal::bone.r, pal::bone.g, pal::bone.b, a}, Color{pal::ink.r, pal::ink.g, pal::ink.b, a}, 1.3f, 1.5f);
+    Path eye;
+    eye.circle(sx + 2.5f, sy - 0.5f, 1.8f);
+    c.fill(eye, rgb(0x2a0c10, a));
+    if (k < 0.5f) puff(c, 20, 52, 14, 0.5f + k, 54);
+}
+
 void bone(Canvas& c, float angle) {
     c.save();
     c.translate(12, 12);
@@ -336,7 +383,7 @@ void addMonsters() {
 
     for (int i = 0; i < 6; ++i) add("bat1_" + std::to_string(i + 1), 44, 32, [i](Canvas& c) { bat(c, i / 6.f); });
     for (int i = 0; i < 4; ++i) add("bat1_d" + std::to_string(i + 1), 44, 32, burst(44, 32, bat, i / 3.f, 21));
-    for (int i = 0; i < 3; ++i) add("bat1_b" + std::to_string(i + 1), 44, 32, emerge(44, 32, bat, (i + 1) / 3.f, 22));
+    for (int i = 0; i < 3; ++i) add("bat1_b" + std::to_string(i + 1), 44, 32, materialise(44, 32, bat, (i + 1) / 3.f, 22));
 
     for (int i = 0; i < 3; ++i) add("frog1_b" + std::to_string(i + 1), 44, 40, emerge(44, 40, frog, (i + 1) / 3.f, 31));
     for (int i = 0; i < 4; ++i) add("frog1_g" + std::to_string(i + 1), 44, 40, [i](Canvas& c) { frog(c, i / 4.f + 0.01f); });
@@ -357,7 +404,8 @@ void addMonsters() {
     Body skel = [](Canvas& c, float t) { skeleton(c, t, 0); };
     for (int i = 0; i < 4; ++i) add("skeleton" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { skeleton(c, i / 4.f, 0); });
     for (int i = 0; i < 3; ++i) add("skeletonb" + std::to_string(i + 1), 40, 62, emerge(40, 62, skel, (i + 1) / 3.f, 51));
-    for (int i = 0; i < 4; ++i) add("skeletond" + std::to_string(i + 1), 40, 62, burst(40, 62, skel, i / 3.f, 52));
+    for (int i = 0; i < 4; ++i)
+        add("skeletond" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { boneHeap(c, i / 3.f * 0.999f + (i == 0 ? 0.1f : 0.f)); });
     for (int i = 0; i < 5; ++i)
         add("skeletona" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { skeleton(c, 0, i / 4.f); });
     for (int i = 0; i < 7; ++i) add("bone_g" + std::to_string(i + 1), 24, 24, [i](Canvas& c) { bone(c, i * 360.f / 7); });

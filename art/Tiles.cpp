@@ -148,26 +148,33 @@ void ladder(Canvas& c, bool top) {
     }
 }
 
+// Three stone steps of brick, each with a lit tread.
+void steps(Canvas& c, bool risingRight) {
+    Path all;
+    for (int s = 0; s < 3; ++s) all.rect(risingRight ? s * 15.f : 0, 45 - (s + 1) * 15.f, 45 - s * 15.f, 15);
+    c.pushClip(all);
+    drawWall(c, 0, 0, 45, 45, pal::stone, 120, 45);
+    c.popClip();
+    for (int s = 0; s < 3; ++s) {
+        float x = risingRight ? s * 15.f : 0, y = 45 - (s + 1) * 15.f, w = 45 - s * 15.f;
+        Path tread;
+        tread.rect(x, y, w, 3.5f);
+        c.fill(tread, linear({0, y}, shade(pal::stone, 1.45f), {0, y + 3.5f}, shade(pal::stone, 1.05f)));
+        Path riser;
+        riser.moveTo(risingRight ? x : x + w, y).lineTo(risingRight ? x : x + w, y + 15);
+        c.stroke(riser, 1.5f, pal::ink, false);
+        Path top;
+        top.moveTo(x, y).lineTo(x + w, y);
+        c.stroke(top, 1.2f, pal::ink, false);
+    }
+}
+
 std::vector<Tile> stairTiles() {
     return {
         {[](Canvas& c) { ladder(c, false); }, {}, "ladder"},
         {[](Canvas& c) { ladder(c, true); }, {}, "ladder top"},
-        {[](Canvas& c) {  // stone steps rising to the right
-             for (int s = 0; s < 3; ++s) {
-                 Path st;
-                 st.rect(s * 15.f, 45 - (s + 1) * 15.f, 45 - s * 15.f, 15);
-                 c.part(st, shade(pal::stone, 1.f + s * 0.05f), pal::ink, 1.f, 2.f);
-             }
-         },
-         {}, "steps right"},
-        {[](Canvas& c) {
-             for (int s = 0; s < 3; ++s) {
-                 Path st;
-                 st.rect(0, 45 - (s + 1) * 15.f, 45 - s * 15.f, 15);
-                 c.part(st, shade(pal::stone, 1.f + s * 0.05f), pal::ink, 1.f, 2.f);
-             }
-         },
-         {}, "steps left"},
+        {[](Canvas& c) { steps(c, true); }, {}, "steps right"},
+        {[](Canvas& c) { steps(c, false); }, {}, "steps left"},
         {[](Canvas& c) {  // a rope
              for (int i = 0; i < 9; ++i) {
                  Path k;
@@ -228,9 +235,13 @@ std::vector<Tile> doorTiles() {
     };
 }
 
+// The surface line repeats every 45 points, so surface tiles side by side make one wave.
+float waveY(float x, int phase) { return 5 + std::sin(x * 0.27925f + phase * 1.57f) * 1.5f; }
+
 void waterTile(Canvas& c, bool surface, int phase) {
     for (int y = 0; y < 45; ++y)
         for (int x = 0; x < 45; ++x) {
+            if (surface && y + 0.5f < waveY(x + 0.5f, phase)) continue;  // air above the water
             float n = tileNoise(x + phase * 9.f, y, 9, 45, 77);
             Color k = mix(rgb(0x2a6ab8), rgb(0x123a78), y / 45.f * 0.6f + 0.2f);
             k = shade(k, 0.9f + n * 0.25f);
@@ -238,17 +249,10 @@ void waterTile(Canvas& c, bool surface, int phase) {
             c.set(x, y, k);
         }
     if (surface) {
-        Path top;
-        top.rect(0, 0, 45, 4);
-        c.pushClip(top);
-        c.popClip();
         Path wave;
-        wave.moveTo(0, 5);
-        for (int i = 1; i <= 9; ++i) wave.lineTo(i * 5.f, 5 + std::sin(i * 1.396f + phase * 1.57f) * 1.5f);  // 45-periodic
+        wave.moveTo(0, waveY(0, phase));
+        for (int i = 1; i <= 45; ++i) wave.lineTo(float(i), waveY(float(i), phase));
         c.stroke(wave, 1.8f, rgb(0xcfeaff, 0.9f), false);
-        Path clear;
-        clear.rect(0, 0, 45, 3);
-        c.fill(clear, rgb(0x7cc4ff, 0.35f));
     }
 }
 
