@@ -397,23 +397,91 @@ void addInterface() {
     loose("knifeex.png", 120, 120, [](Canvas& c) { cover(c, [](Canvas& c) { drawKnifeIcon(c, 26, 26, 2.f); }, pal::gold); });
 
     // Backgrounds: scaled by the game to the whole screen, so soft and dark.
-    loose("Tiles/45/bk1_256.png", 256, 256, [](Canvas& c) {
-        drawWall(c, 0, 0, 256, 256, rgb(0x4a3e50), 3, 64);
-        glow(c, 128, 150, 170, pal::torch, 0.35f);
-        Path vign;
-        vign.rect(0, 0, 256, 256);
-        c.fill(vign, radial({128, 128}, 190, rgb(0, 0), rgb(0x0a0610, 0.75f)));
-    });
-    loose("bk4_256.png", 256, 256, [](Canvas& c) {
-        c.fillAll(radial({128, 110}, 200, rgb(0x3a2010), rgb(0x0a0608)));
-        for (int i = 0; i < 24; ++i) {
-            float a = i * 0.2618f;
-            Path ray;
-            ray.polygon({{128, 110}, {128 + std::cos(a) * 220, 110 + std::sin(a) * 220},
-                         {128 + std::cos(a + 0.1f) * 220, 110 + std::sin(a + 0.1f) * 220}});
-            c.fill(ray, rgb(0xffc870, 0.08f));
+    // The menus' hall, drawn at the design size so it stays crisp when stretched to the screen:
+    // a moonlit window between two torches, banners, a flagged floor; calm in the middle where
+    // the menus sit.
+    loose("Tiles/45/bk1_256.png", 1136, 640, [](Canvas& c) {
+        drawWall(c, 0, 0, 1136, 640, rgb(0x4a3e50), 3, 90);
+        // Window.
+        Path win;
+        win.moveTo(478, 470).lineTo(478, 190).quadTo(478, 90, 568, 90).quadTo(658, 90, 658, 190).lineTo(658, 470);
+        c.stroke(win, 22.f, pal::ink);
+        c.stroke(win, 16.f, rgb(0x6a6070));
+        c.fill(win, linear({0, 90}, rgb(0x101a3a), {0, 470}, rgb(0x2a3a6a)));
+        c.pushClip(win);
+        for (int i = 0; i < 40; ++i) {
+            float x = 480 + hash01(i, 1) * 176, y = 95 + hash01(i, 2) * 360;
+            Path st;
+            st.circle(x, y, 0.8f + hash01(i, 3) * 1.2f);
+            c.fill(st, rgb(0xffffff, 0.4f + 0.5f * hash01(i, 4)));
         }
-        glow(c, 128, 110, 110, pal::gold, 0.35f);
+        glow(c, 600, 170, 60, rgb(0xd8e0ff), 0.5f);
+        Path moon;
+        moon.circle(600, 170, 22);
+        c.fill(moon, radial({592, 162}, 26, rgb(0xfffff0), rgb(0xd8d8c0)));
+        Path bars;
+        bars.rect(564, 90, 8, 380);
+        bars.rect(478, 276, 180, 8);
+        c.fill(bars, pal::ink);
+        c.popClip();
+        Path sill;
+        sill.roundRect(462, 466, 212, 18, 4);
+        c.part(sill, rgb(0x6a6070), pal::ink, 2.f, 3.f);
+        // Moonlight falling on the floor.
+        Path beam;
+        beam.polygon({{478, 470}, {658, 470}, {760, 640}, {400, 640}});
+        c.fill(beam, linear({0, 470}, rgb(0xb8c8ff, 0.18f), {0, 640}, rgb(0xb8c8ff, 0.02f)));
+        // Banners and torches.
+        for (int side = 0; side < 2; ++side) {
+            float bx = side ? 846 : 230;
+            Path rod;
+            rod.roundRect(bx - 60, 80, 120, 8, 3);
+            c.part(rod, pal::gold, pal::ink, 2.f, 1.f);
+            Path cloth;
+            cloth.moveTo(bx - 50, 88).lineTo(bx + 50, 88).lineTo(bx + 50, 330).lineTo(bx, 290).lineTo(bx - 50, 330);
+            c.part(cloth, rgb(0x7a1626), pal::ink, 2.5f, 6.f);
+            Path trim;
+            trim.moveTo(bx - 42, 88).lineTo(bx - 42, 318).moveTo(bx + 42, 88).lineTo(bx + 42, 318);
+            c.stroke(trim, 3.f, pal::gold, false);
+            starBurst(c, bx, 170, 12, 30, 5, pal::gold);
+            float tx = side ? 1000 : 136;
+            glow(c, tx, 330, 200, pal::torch, 0.45f);
+            Path holder;
+            holder.polygon({{tx - 14, 360}, {tx + 14, 360}, {tx + 7, 400}, {tx - 7, 400}});
+            c.part(holder, pal::woodDark, pal::ink, 2.f, 2.f);
+            drawFlame(c, tx, 362, 34, 70, 0.2f + side * 0.5f);
+        }
+        // Floor of flagstones in perspective.
+        Path floor;
+        floor.rect(0, 560, 1136, 80);
+        c.fill(floor, linear({0, 560}, rgb(0x3a323e), {0, 640}, rgb(0x241e28)));
+        Path lines;
+        for (int i = -8; i <= 8; ++i) lines.moveTo(568 + i * 60.f, 560).lineTo(568 + i * 150.f, 640);
+        lines.moveTo(0, 585).lineTo(1136, 585).moveTo(0, 612).lineTo(1136, 612);
+        c.stroke(lines, 2.f, rgb(0x140e16, 0.8f), false);
+        Path edge;
+        edge.rect(0, 556, 1136, 6);
+        c.fill(edge, rgb(0x6a6070));
+        Path vign;
+        vign.rect(0, 0, 1136, 640);
+        c.fill(vign, radial({568, 300}, 700, rgb(0, 0), rgb(0x0a0610, 0.8f)));
+    });
+    // Behind the level door as it opens: rays of golden light; also drawn at the design size.
+    loose("bk4_256.png", 1136, 640, [](Canvas& c) {
+        const Pt o{568, 300};
+        c.fillAll(radial(o, 700, rgb(0x3a2010), rgb(0x0a0608)));
+        for (int i = 0; i < 32; ++i) {
+            float a = i * 0.19635f;
+            Path ray;
+            ray.polygon({o, {o.x + std::cos(a) * 900, o.y + std::sin(a) * 900},
+                         {o.x + std::cos(a + 0.08f) * 900, o.y + std::sin(a + 0.08f) * 900}});
+            c.fill(ray, rgb(0xffc870, 0.07f));
+        }
+        glow(c, o.x, o.y, 360, pal::gold, 0.35f);
+        for (int i = 0; i < 60; ++i) {
+            float a = hash01(i, 5) * 6.2832f, r = 80 + hash01(i, 6) * 480;
+            sparkle(c, o.x + std::cos(a) * r * 1.4f, o.y + std::sin(a) * r, 2 + 3 * hash01(i, 7), rgb(0xfff0c0, 0.6f));
+        }
     });
 }
 
