@@ -57,6 +57,33 @@ std::optional<std::string> Files::resolve(std::string_view relative) const {
     return c;
 }
 
+std::optional<std::string> Files::join(std::string_view fromFile, std::string_view relative) {
+    if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string_view::npos) return std::nullopt;
+    std::vector<std::string> parts;
+    auto push = [&](std::string_view path) {
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t slash = path.find('/', start);
+            std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+            if (part == "..") {
+                if (parts.empty()) return false;
+                parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.emplace_back(part);
+            }
+            if (slash == std::string_view::npos) break;
+            start = slash + 1;
+        }
+        return true;
+    };
+    size_t slash = fromFile.rfind('/');
+    if (slash != std::string_view::npos && !push(fromFile.substr(0, slash))) return std::nullopt;
+    if (!push(relative) || parts.empty()) return std::nullopt;
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
 bool Files::exists(std::string_view relative) const {
     auto p = resolve(relative);
     std::error_code ec;

@@ -9,6 +9,7 @@ namespace eng {
 Ref::~Ref() {
     // Nothing may keep calling an object that is gone, even in the middle of a delivery.
     if (observing_) NotificationCenter::instance().removeAllObservers(this);
+    if (inputOwner_) forgetInputOwner(this);
 }
 
 void Ref::release() {

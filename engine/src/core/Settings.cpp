@@ -233,6 +233,12 @@ std::string SettingsStore::getString(std::string_view key, std::string_view def)
     return std::string(def);
 }
 bool SettingsStore::has(std::string_view key) { return find(key) != nullptr; }
+std::vector<std::string> SettingsStore::keys() {
+    ensureLoaded();
+    std::vector<std::string> out;
+    for (const auto& kv : values_) out.push_back(kv.first);
+    return out;
+}
 
 void SettingsStore::setInt(std::string_view key, int v) { put(key, v); }
 void SettingsStore::setFloat(std::string_view key, float v) { put(key, v); }

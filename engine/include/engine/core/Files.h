@@ -26,6 +26,10 @@ public:
     std::optional<std::string> readText(std::string_view relative) const;
 
     // Files larger than this are refused rather than read into memory.
+    // `relative` as named from inside the file `fromFile` ("Tiles/45/Lev1.tmx" + "../t.tsx" gives
+    // "Tiles/t.tsx"), normalised; nothing when it would climb above the root or is absolute.
+    static std::optional<std::string> join(std::string_view fromFile, std::string_view relative);
+
     static constexpr size_t kMaxFileBytes = 64u << 20;
 
 private:

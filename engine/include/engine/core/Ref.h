@@ -10,6 +10,10 @@
 
 namespace eng {
 
+class Ref;
+// Drops every input handler an owner registered (defined by the input module).
+void forgetInputOwner(Ref* owner);
+
 class Ref {
 public:
     Ref() = default;
@@ -24,8 +28,11 @@ public:
 
 private:
     friend class NotificationCenter;
+    friend class TouchDispatcher;
+    friend class InputEvents;
     uint32_t refs_ = 1;
     bool observing_ = false;  // set once it has been registered on the message bus
+    bool inputOwner_ = false;  // set once it owns a touch, key or gamepad handler
 };
 
 class AutoreleasePool {

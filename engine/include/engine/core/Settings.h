@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace eng {
 
@@ -35,6 +36,7 @@ public:
     bool getBool(std::string_view key, bool def = false);
     std::string getString(std::string_view key, std::string_view def = {});
     bool has(std::string_view key);
+    std::vector<std::string> keys();
 
     void setInt(std::string_view key, int v);
     void setFloat(std::string_view key, float v);

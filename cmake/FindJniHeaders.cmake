@@ -1,0 +1,12 @@
+# Finds jni.h of the JDK that provides javac; only the headers are needed (the JVM loads us).
+find_package(Java COMPONENTS Development QUIET)
+set(JniHeaders_FOUND FALSE)
+if(Java_JAVAC_EXECUTABLE)
+  file(REAL_PATH "${Java_JAVAC_EXECUTABLE}" javac_real)
+  get_filename_component(jdk_home "${javac_real}" DIRECTORY)
+  get_filename_component(jdk_home "${jdk_home}" DIRECTORY)
+  if(EXISTS "${jdk_home}/include/jni.h")
+    set(JNI_HEADER_DIRS "${jdk_home}/include" "${jdk_home}/include/linux")
+    set(JniHeaders_FOUND TRUE)
+  endif()
+endif()

@@ -1,0 +1,94 @@
+#pragma once
+// The back key, the keyboard and gamepads, in the engine's own terms so the game never sees SDL.
+//
+// The back key (Escape on desktops, the system back key on phones) goes to every handler that
+// is enabled, the most recently enabled first. A scene normally has one layer that takes it; a
+// modal popup does not, so the back key still reaches the layer below (which guards itself).
+// Key and gamepad listeners hear every event, in the order they were added. The back key's key
+// also reaches the key listeners as an ordinary key.
+//
+// As with touches, handlers may come and go inside a callback, and die with their owner.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+enum class Key : uint16_t {
+    Unknown = 0,
+    Escape, Back, Enter, Space, Tab, Backspace, Pause,
+    Left, Right, Up, Down,
+    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+struct KeyEvent {
+    Key key = Key::Unknown;
+    bool pressed = false;  // false: released
+    bool repeat = false;   // a key held down repeating
+    int32_t native = 0;    // the platform's key code, for keys without a name here
+};
+
+enum class GamepadButton : uint8_t {
+    Unknown = 0,
+    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+    DpadUp, DpadDown, DpadLeft, DpadRight,
+};
+
+enum class GamepadAxis : uint8_t { Unknown = 0, LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+
+struct GamepadEvent {
+    enum class Type : uint8_t { Connected, Disconnected, ButtonDown, ButtonUp, Axis };
+    Type type = Type::Connected;
+    int pad = 0;  // stays the same for one pad while it is plugged in
+    GamepadButton button = GamepadButton::Unknown;
+    GamepadAxis axis = GamepadAxis::Unknown;
+    float value = 0.f;  // sticks -1..1 (right and down positive), triggers 0..1
+};
+
+class InputEvents {
+public:
+    using HandlerId = uint64_t;  // 0 is never a handler
+
+    static InputEvents& instance();
+
+    HandlerId addBackKeyHandler(Ref* owner, std::function<void()> fn);
+    HandlerId addKeyListener(Ref* owner, std::function<void(const KeyEvent&)> fn);
+    HandlerId addGamepadListener(Ref* owner, std::function<void(const GamepadEvent&)> fn);
+    void removeHandler(HandlerId id);
+    void removeHandlers(Ref* owner);
+    void removeAllHandlers();
+    bool hasHandler(HandlerId id) const;
+
+    void dispatchBackKey();
+    void dispatchKey(const KeyEvent& e);
+    void dispatchGamepad(const GamepadEvent& e);
+
+private:
+    friend void forgetInputOwner(Ref* owner);
+    enum class Kind { Back, Key, Pad };
+    struct Handler {
+        HandlerId id;
+        Ref* owner;
+        Kind kind;
+        std::function<void()> back;
+        std::function<void(const KeyEvent&)> key;
+        std::function<void(const GamepadEvent&)> pad;
+        bool removed = false;
+    };
+    using HandlerPtr = std::shared_ptr<Handler>;
+
+    HandlerId add(HandlerPtr h);
+    void forgetOwner(Ref* owner) { removeHandlers(owner); }
+
+    std::vector<HandlerPtr> handlers_;  // in order of adding
+    HandlerId nextId_ = 1;
+};
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+#pragma once
+// The contents of a TMX tile map as the editor saves it: orthogonal maps, tile layers in every
+// encoding (XML, CSV, base64 raw, zlib, gzip, zstd), embedded and external tilesets, tile
+// properties by global id, object groups. Loading never trusts the file: every fault is logged
+// with the file name and the map is refused.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+
+namespace eng {
+
+// String properties, as the editor writes them (every value kept as its text).
+using TmxProperties = std::map<std::string, std::string, std::less<>>;
+
+// Global tile ids carry three flip flags in their top bits.
+namespace tmx {
+constexpr uint32_t kFlipHorizontal = 0x80000000u;
+constexpr uint32_t kFlipVertical = 0x40000000u;
+constexpr uint32_t kFlipDiagonal = 0x20000000u;
+constexpr uint32_t kFlipMask = kFlipHorizontal | kFlipVertical | kFlipDiagonal;
+constexpr uint32_t kGidMask = ~kFlipMask;
+}  // namespace tmx
+
+struct TmxTileset {
+    uint32_t firstGid = 1;
+    std::string name;
+    int tileWidth = 0, tileHeight = 0;
+    int spacing = 0, margin = 0;
+    int tileCount = 0, columns = 0;
+    std::string image;  // asset path of the picture, resolved against the file that names it
+    int imageWidth = 0, imageHeight = 0;
+    std::map<uint32_t, TmxProperties> tileProperties;  // by local id
+
+    // Pixel rectangle of a local tile id inside the picture (top-left origin).
+    Rect rectForLocalId(uint32_t localId) const;
+};
+
+struct TmxLayer {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<uint32_t> gids;  // row-major from the top row, flip flags included
+    bool visible = true;
+    float opacity = 1.f;
+    float offsetX = 0.f, offsetY = 0.f;  // editor offsets, y down
+    TmxProperties properties;
+    int order = 0;  // position among layers and object groups in the file
+
+    uint32_t gidAt(int col, int row) const {
+        if (col < 0 || row < 0 || col >= width || row >= height) return 0;
+        return gids[size_t(row) * size_t(width) + size_t(col)];
+    }
+};
+
+// An object as a dictionary of strings: "name", "type", "x", "y", "width", "height" (with "x"
+// and "y" the lower-left corner in level coordinates, y up) plus its custom properties.
+struct TmxObject {
+    TmxProperties values;
+    const std::string& get(std::string_view key) const;
+    std::string name() const { return get("name"); }
+};
+
+struct TmxObjectGroup {
+    std::string name;
+    std::vector<TmxObject> objects;
+    TmxProperties properties;
+    int order = 0;
+};
+
+class TmxMap {
+public:
+    TmxMap() = default;
+    TmxMap(const TmxMap&) = delete;  // the property index points into this map's own tilesets
+    TmxMap& operator=(const TmxMap&) = delete;
+    TmxMap(TmxMap&&) noexcept = default;
+    TmxMap& operator=(TmxMap&&) noexcept = default;
+
+    // Loads "Tiles/45/Lev1.tmx" from the asset root; nothing (and a logged reason) when the map is
+    // unusable.
+    static std::optional<TmxMap> load(std::string_view assetPath);
+    // Parses map text; `assetPath` names it in messages and anchors relative tileset paths.
+    static std::optional<TmxMap> parse(std::string_view xml, std::string_view assetPath);
+
+    int width = 0, height = 0;          // in tiles
+    int tileWidth = 0, tileHeight = 0;  // in points
+    std::string path;
+    std::vector<TmxTileset> tilesets;   // by ascending first gid
+    std::vector<TmxLayer> layers;
+    std::vector<TmxObjectGroup> objectGroups;
+    TmxProperties properties;
+
+    const TmxLayer* layer(std::string_view name) const;
+    TmxLayer* layer(std::string_view name);
+    const TmxObjectGroup* objectGroup(std::string_view name) const;
+    // The tileset a global id (flags ignored) belongs to; nullptr for 0 or an unknown id.
+    const TmxTileset* tilesetFor(uint32_t gid) const;
+    // The properties of a global id (flags ignored); nullptr when the tile has none.
+    const TmxProperties* tileProperties(uint32_t gid) const;
+
+    // Limits that keep a hostile file from exhausting memory.
+    static constexpr int kMaxTiles = 4 * 1024 * 1024;
+    static constexpr int kMaxTileSize = 4096;
+
+private:
+    void indexProperties();
+    std::vector<const TmxProperties*> propertiesByGid_;  // flat, for the per-frame queries
+};
+
+}  // namespace eng

@@ -1,0 +1,214 @@
+// Loading tile maps as the editor saves them, and refusing broken ones with a clear reason.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/tilemap/TmxMap.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<uint32_t> kSmallGids = {1, 2, 0, 4, 0, 0x80000002u, 0, 0, 7, 0, 0x40000001u, 3};
+
+std::string base64(const std::vector<uint8_t>& in) {
+    static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t v = uint32_t(in[i]) << 16 | (i + 1 < in.size() ? uint32_t(in[i + 1]) << 8 : 0) |
+                     (i + 2 < in.size() ? in[i + 2] : 0);
+        out += a[v >> 18 & 63];
+        out += a[v >> 12 & 63];
+        out += i + 1 < in.size() ? a[v >> 6 & 63] : '=';
+        out += i + 2 < in.size() ? a[v & 63] : '=';
+    }
+    return out;
+}
+
+std::vector<uint8_t> littleEndian(const std::vector<uint32_t>& gids) {
+    std::vector<uint8_t> b;
+    for (uint32_t g : gids)
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(g >> (8 * k)));
+    return b;
+}
+
+std::vector<uint8_t> deflateWith(const std::vector<uint8_t>& in, int windowBits) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&zs, uLong(in.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = uInt(in.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+struct TileMaps : ::testing::Test {
+    fs::path root;
+    std::string small;
+    std::vector<std::string> errors;
+    void SetUp() override {
+        char tmpl[] = "/tmp/tk-maps-XXXXXX";
+        root = ::mkdtemp(tmpl);
+        fs::create_directories(root / "Tiles/45");
+        for (const char* f : {"small.tmx", "tiles.tsx", "tiles.png"})
+            fs::copy_file(fs::path(TUMBLEKIN_FIXTURES) / "maps" / f, root / "Tiles/45" / f);
+        ASSERT_TRUE(Files::instance().setRoot(root.string()));
+        std::ifstream in(root / "Tiles/45/small.tmx");
+        small.assign(std::istreambuf_iterator<char>(in), {});
+        setLogSink([this](LogLevel l, const std::string& m) {
+            if (l == LogLevel::Error) errors.push_back(m);
+        });
+    }
+    void TearDown() override {
+        setLogSink(nullptr);
+        fs::remove_all(root);
+    }
+    // The small map with its layer data replaced.
+    std::string withData(const std::string& dataElement) const {
+        return std::regex_replace(small, std::regex("<data encoding=\"csv\">[^<]*</data>"), dataElement);
+    }
+    std::string replaced(const std::string& from, const std::string& to) const {
+        std::string s = small;
+        size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(TileMaps, ReadsLayersTilesetsFlipsPropertiesAndObjects) {
+    auto map = TmxMap::load("Tiles/45/small.tmx");
+    ASSERT_TRUE(map.has_value());
+    EXPECT_EQ(map->width, 4);
+    EXPECT_EQ(map->height, 3);
+    EXPECT_EQ(map->tileWidth, 45);
+    ASSERT_EQ(map->tilesets.size(), 2u);
+    EXPECT_EQ(map->tilesets[0].image, "Tiles/45/tiles.png");  // external tileset resolved beside the map
+    EXPECT_EQ(map->tilesets[0].tileCount, 4);
+    EXPECT_EQ(map->tilesets[1].firstGid, 5u);
+
+    const TmxLayer* meta = map->layer("Meta");
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->gids, kSmallGids);
+    EXPECT_FALSE(meta->visible);
+    EXPECT_FLOAT_EQ(meta->opacity, 0.5f);
+    EXPECT_FLOAT_EQ(meta->offsetX, 3.f);
+    EXPECT_FLOAT_EQ(meta->offsetY, -5.f);
+
+    // A flipped tile keeps its id and its flags, and its properties are those of its id.
+    uint32_t flipped = meta->gidAt(1, 1);
+    EXPECT_EQ(flipped & tmx::kGidMask, 2u);
+    EXPECT_EQ(flipped & tmx::kFlipMask, tmx::kFlipHorizontal);
+    EXPECT_EQ(map->tileProperties(flipped), map->tileProperties(2));
+    EXPECT_EQ(map->tileProperties(1)->at("Wall"), "True");
+    EXPECT_EQ(map->tileProperties(2)->at("Note"), "two\nlines");
+    EXPECT_EQ(map->tileProperties(4)->at("Stair"), "true");  // kept as written; the game decides
+    EXPECT_EQ(map->tileProperties(3), nullptr);
+    EXPECT_EQ(map->tileProperties(7)->at("L_R"), "True");    // the embedded tileset's tile
+    EXPECT_EQ(map->tilesetFor(7), &map->tilesets[1]);
+    EXPECT_EQ(map->tilesetFor(0), nullptr);
+    EXPECT_EQ(map->tilesetFor(9), nullptr);
+    EXPECT_EQ(meta->gidAt(-1, 0), 0u);
+    EXPECT_EQ(meta->gidAt(4, 0), 0u);
+
+    // Objects: lower-left corner in level coordinates, map 135 points high.
+    const TmxObjectGroup* objects = map->objectGroup("Objects");
+    ASSERT_NE(objects, nullptr);
+    ASSERT_EQ(objects->objects.size(), 2u);
+    const TmxObject& spawn = objects->objects[0];
+    EXPECT_EQ(spawn.name(), "SpawnPoint");
+    EXPECT_EQ(spawn.get("x"), "90");
+    EXPECT_EQ(spawn.get("y"), "45");  // 135 - 45 - 45
+    const TmxObject& item = objects->objects[1];
+    EXPECT_EQ(item.get("x"), "10");
+    EXPECT_EQ(item.get("y"), "24");  // 135 - 100.6 - 10, rounded
+    EXPECT_EQ(item.get("type"), "pickup");
+    EXPECT_EQ(item.get("Type"), "Key");
+    EXPECT_EQ(item.get("missing"), "");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TileMaps, EveryEncodingGivesTheSameTiles) {
+    auto bytes = littleEndian(kSmallGids);
+    std::string xmlTiles;
+    for (uint32_t g : kSmallGids) xmlTiles += "<tile gid=\"" + std::to_string(g) + "\"/>";
+    std::vector<uint8_t> zstd(ZSTD_compressBound(bytes.size()));
+    zstd.resize(ZSTD_compress(zstd.data(), zstd.size(), bytes.data(), bytes.size(), 3));
+    const std::pair<const char*, std::string> variants[] = {
+        {"xml", "<data>" + xmlTiles + "</data>"},
+        {"base64", "<data encoding=\"base64\">\n   " + base64(bytes) + "\n  </data>"},
+        {"zlib", "<data encoding=\"base64\" compression=\"zlib\">" + base64(deflateWith(bytes, 15)) + "</data>"},
+        {"gzip", "<data encoding=\"base64\" compression=\"gzip\">" + base64(deflateWith(bytes, 31)) + "</data>"},
+        {"zstd", "<data encoding=\"base64\" compression=\"zstd\">" + base64(zstd) + "</data>"},
+    };
+    for (const auto& [name, data] : variants) {
+        auto map = TmxMap::parse(withData(data), "Tiles/45/small.tmx");
+        ASSERT_TRUE(map.has_value()) << name;
+        EXPECT_EQ(map->layer("Meta")->gids, kSmallGids) << name;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TileMaps, BrokenMapsAreRefusedWithTheirFault) {
+    auto bytes = littleEndian(kSmallGids);
+    auto shortZlib = deflateWith(std::vector<uint8_t>(bytes.begin(), bytes.end() - 4), 15);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* expect;  // part of the logged reason
+    };
+    const Case cases[] = {
+        {"broken XML", small.substr(0, small.size() / 2), "not valid XML"},
+        {"not a map", "<tileset/>", "no <map>"},
+        {"short CSV", withData("<data encoding=\"csv\">1,2,3</data>"), "holds 3 tiles, not 12"},
+        {"long CSV", withData("<data encoding=\"csv\">" + std::string(40, '1').replace(1, 38, "") + ",1,1,1,1,1,1,1,1,1,1,1,1,1</data>"), "more tiles"},
+        {"CSV garbage", withData("<data encoding=\"csv\">1,x,3</data>"), "not a tile id"},
+        {"bad base64", withData("<data encoding=\"base64\">@@@@</data>"), "broken base64"},
+        {"truncated zlib", withData("<data encoding=\"base64\" compression=\"zlib\">" + base64(shortZlib) + "</data>"), "does not unpack"},
+        {"zlib garbage", withData("<data encoding=\"base64\" compression=\"zlib\">" + base64(bytes) + "</data>"), "does not unpack"},
+        {"raw length", withData("<data encoding=\"base64\">" + base64(std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)) + "</data>"), "holds"},
+        {"unknown encoding", withData("<data encoding=\"rot13\">x</data>"), "unknown encoding"},
+        {"gid beyond every tileset", withData("<data encoding=\"csv\">1,2,0,4,0,99,0,0,0,0,0,0</data>"), "beyond every tileset"},
+        {"missing picture", replaced("<image source=\"tiles.png\"", "<image source=\"gone.png\""), "gone.png is missing"},
+        {"missing tileset", replaced("source=\"tiles.tsx\"", "source=\"nope.tsx\""), "cannot be read"},
+        {"tileset outside", replaced("source=\"tiles.tsx\"", "source=\"../../../../etc/x.tsx\""), "outside"},
+        {"absurd size", replaced("width=\"4\" height=\"3\" tilewidth", "width=\"400000\" height=\"300000\" tilewidth"), "too large"},
+        {"zero tile size", replaced("tilewidth=\"45\" tileheight=\"45\" infinite", "tilewidth=\"0\" tileheight=\"45\" infinite"), "out of range"},
+        {"isometric", replaced("orthogonal", "isometric"), "only orthogonal"},
+        {"layer of another size", replaced("name=\"Meta\" width=\"4\"", "name=\"Meta\" width=\"5\""), "not the size"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        EXPECT_FALSE(TmxMap::parse(c.text, "Tiles/45/small.tmx").has_value()) << c.what;
+        ASSERT_FALSE(errors.empty()) << c.what;
+        // The map's own line comes last, after whatever the file layer said.
+        EXPECT_NE(errors.back().find("Tiles/45/small.tmx"), std::string::npos) << c.what << ": " << errors.back();
+        EXPECT_NE(errors.back().find(c.expect), std::string::npos) << c.what << ": " << errors.back();
+    }
+    errors.clear();
+    EXPECT_FALSE(TmxMap::load("Tiles/45/absent.tmx").has_value());
+    EXPECT_FALSE(errors.empty());
+}
+
+TEST(AssetPaths, JoinResolvesRelativeNamesWithoutClimbingOut) {
+    EXPECT_EQ(Files::join("Tiles/45/Lev1.tmx", "tiles.tsx").value_or("-"), "Tiles/45/tiles.tsx");
+    EXPECT_EQ(Files::join("Tiles/45/Lev1.tmx", "../art/./t.png").value_or("-"), "Tiles/art/t.png");
+    EXPECT_EQ(Files::join("Lev1.tmx", "t.png").value_or("-"), "t.png");
+    EXPECT_FALSE(Files::join("Tiles/45/Lev1.tmx", "../../../t.png"));
+    EXPECT_FALSE(Files::join("Tiles/Lev1.tmx", "/etc/passwd"));
+    EXPECT_FALSE(Files::join("Tiles/Lev1.tmx", ""));
+}
