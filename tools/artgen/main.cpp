@@ -1,4 +1,4 @@
-// artgen: runs every drawing of art/ and writes the frames of each atlas group (for atlaspack),
+// artgen: runs every drawing of art/pictures/ and writes the frames of each atlas group (for atlaspack),
 // the loose pictures and the tilesets of the resource root.
 #include <PngWriter.h>
 
