@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "engine/core/Files.h"
+#include "engine/tilemap/TmxMap.h"
+
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -235,30 +238,45 @@ TEST(ArtTest, FrameSizesTheMovementCodeRelies) {
     }
 }
 
-TEST(ArtTest, TilesetsCarryTheMarkerProperties) {
-    const fs::path dir = kRoot / "Tiles" / "45";
-    for (const char* ts : {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"}) {
-        pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file((dir / (std::string(ts) + ".tsx")).c_str())) << ts;
-        pugi::xml_node t = doc.child("tileset");
-        EXPECT_EQ(t.attribute("tilewidth").as_int(), 45) << ts;
-        Png pic = decode(dir / t.child("image").attribute("source").as_string());
-        ASSERT_TRUE(pic.ok) << ts;
-        EXPECT_EQ(pic.w, t.child("image").attribute("width").as_int()) << ts;
-        // Every tile the count promises is inside the picture.
-        int margin = t.attribute("margin").as_int(), spacing = t.attribute("spacing").as_int();
-        int cols = (pic.w - 2 * margin + spacing) / (45 + spacing), rows = (pic.h - 2 * margin + spacing) / (45 + spacing);
-        EXPECT_GE(cols * rows, t.attribute("tilecount").as_int()) << ts;
+TEST(ArtTest, TilesetsLoadThroughTheMapReaderWithTheirMarkerProperties) {
+    // A map that names every tileset, as the level files do; the engine's reader must take them.
+    const char* sets[] = {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"};
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" orientation="orthogonal" width="1" height="1" tilewidth="45" tileheight="45">)";
+    int firstGid = 1;
+    for (const char* ts : sets) {
+        xml += "<tileset firstgid=\"" + std::to_string(firstGid) + "\" source=\"" + ts + ".tsx\"/>";
+        firstGid += 100;
     }
-    pugi::xml_document meta;
-    ASSERT_TRUE(meta.load_file((dir / "meta.tsx").c_str()));
+    xml += R"(<layer name="Meta" width="1" height="1"><data encoding="csv">0</data></layer></map>)";
+    const std::string oldRoot = eng::Files::instance().getRoot();
+    ASSERT_TRUE(eng::Files::instance().setRoot(kRoot.string()));
+    auto map = eng::TmxMap::parse(xml, "Tiles/45/Check.tmx");
+    eng::Files::instance().setRoot(oldRoot.empty() ? "/" : oldRoot);
+    ASSERT_TRUE(map.has_value());
+    ASSERT_EQ(map->tilesets.size(), std::size(sets));
+    for (const auto& ts : map->tilesets) {
+        EXPECT_EQ(ts.tileWidth, 45) << ts.name;
+        EXPECT_GT(ts.tileCount, 0) << ts.name;
+        eng::Rect last = ts.rectForLocalId(uint32_t(ts.tileCount - 1));
+        EXPECT_LE(last.origin.x + last.size.width, float(ts.imageWidth)) << ts.name;
+        EXPECT_LE(last.origin.y + last.size.height, float(ts.imageHeight)) << ts.name;
+        Png pic = decode(kRoot / ts.image);
+        EXPECT_TRUE(pic.ok && pic.w == ts.imageWidth && pic.h == ts.imageHeight) << ts.image;
+    }
+    // Each marker property is set to "True" on exactly one tile of the meta tileset.
+    const eng::TmxTileset& meta = map->tilesets.back();
+    ASSERT_EQ(meta.name, "meta");
     std::map<std::string, int> props;
-    for (pugi::xml_node tile : meta.child("tileset").children("tile"))
-        for (pugi::xml_node p : tile.child("properties").children("property"))
-            if (std::string(p.attribute("value").as_string()) == "True") ++props[p.attribute("name").as_string()];
+    for (const auto& [id, p] : meta.tileProperties)
+        for (const auto& [k, v] : p)
+            if (v == "True") ++props[k];
     for (const char* name : {"Wall", "Stair", "StairBegin", "Sea", "Restrict", "L", "R", "U", "D", "L_U", "L_D", "R_U",
                              "R_D", "L_R_U_D", "L_R_U", "L_R_D", "L_R", "U_D", "L_J", "R_J"})
         EXPECT_EQ(props[name], 1) << name;
+    const eng::TmxProperties* wall = map->tileProperties(meta.firstGid);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->at("Wall"), "True");
 }
 
 }  // namespace
