@@ -62,6 +62,18 @@ void addPreview() {
         stamp(c, "", "boots.png", 130, 597);
         stamp(c, "", "helmet.png", 176, 597);
     });
+
+    // Blocks of each tileset laid edge to edge: any seam between tiles shows here.
+    frame("preview", "seams", 45 * 14, 45 * 3, [](Canvas& c) {
+        for (int k = 0; k < 5; ++k)
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 2; ++i) stampTile(c, "walls", k * 6 + (j == 0 ? 1 : (i + j) % 3 == 0 ? 2 : 0), (k * 2 + i) * 45.f, j * 45.f);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 2; ++i) {
+                stampTile(c, "water", j == 0 ? i : 2 + i, (10 + i) * 45.f, j * 45.f);
+                stampTile(c, "ground", j == 0 ? 1 : 0, (12 + i) * 45.f, j * 45.f);
+            }
+    });
 }
 
 }  // namespace art

@@ -68,7 +68,7 @@ void mossOrCracks(Canvas& c, Color base, uint32_t seed) {
     c.stroke(crack, 1.2f, shade(base, 0.3f), false);
     for (int i = 0; i < 6; ++i) {
         Path m;
-        m.circle(4 + hash01(seed, i) * 37, 40 + hash01(seed, i, 1) * 5, 2 + hash01(seed, i, 2) * 2);
+        m.circle(5 + hash01(seed, i) * 35, 36 + hash01(seed, i, 1) * 3, 2 + hash01(seed, i, 2) * 2);  // inside the tile
         c.fill(m, rgb(0x4a7a2a, 0.8f));
     }
 }
@@ -242,12 +242,19 @@ void waterTile(Canvas& c, bool surface, int phase) {
     for (int y = 0; y < 45; ++y)
         for (int x = 0; x < 45; ++x) {
             if (surface && y + 0.5f < waveY(x + 0.5f, phase)) continue;  // air above the water
-            float n = tileNoise(x + phase * 9.f, y, 9, 45, 77);
-            Color k = mix(rgb(0x2a6ab8), rgb(0x123a78), y / 45.f * 0.6f + 0.2f);
-            k = shade(k, 0.9f + n * 0.25f);
+            // No gradient and the same noise in every water tile, so they join on every side.
+            float n = tileNoise(float(x), float(y), 9, 45, 77) * 0.6f + tileNoise(float(x), float(y), 15, 45, 78) * 0.4f;
+            Color k = shade(mix(rgb(0x2a6ab8), rgb(0x123a78), 0.45f), 0.85f + n * 0.35f);
             k.a = 0.85f;
             c.set(x, y, k);
         }
+    // Glints well inside the tile tell the variants apart.
+    for (int i = 0; i < 3; ++i) {
+        float gx = 8 + hash01(phase, i, 1) * 29, gy = (surface ? 14 : 8) + hash01(phase, i, 2) * 26;
+        Path g;
+        g.moveTo(gx - 3, gy).quadTo(gx, gy - 1.5f, gx + 3, gy);
+        c.stroke(g, 1.f, rgb(0xcfeaff, 0.5f), false);
+    }
     if (surface) {
         Path wave;
         wave.moveTo(0, waveY(0, phase));
