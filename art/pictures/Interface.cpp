@@ -141,11 +141,12 @@ void addInterface() {
         }
     });
     loose("panel.png", 900, 50, [hud](Canvas& c) { plate(c, 1, 1, 898, 48, 10, shade(hud, 0.6f)); });
-    loose("hpanel.png", 200, 40, [hud](Canvas& c) {
-        plate(c, 1, 1, 198, 38, 12, shade(hud, 0.45f));
-        for (int i = 0; i < 7; ++i) {  // the seven empty places for the brothers
+    // The HUD puts brother n's head (20 wide) centred at x = 10 + 24 n: seven places under them.
+    loose("hpanel.png", 166, 40, [hud](Canvas& c) {
+        plate(c, 0, 1, 166, 38, 12, shade(hud, 0.45f));
+        for (int i = 0; i < 7; ++i) {
             Path slot;
-            slot.circle(20 + i * 24, 20, 8);
+            slot.circle(10 + i * 24.f, 20, 8.5f);
             c.fill(slot, rgb(0, 0.3f));
         }
     });
@@ -219,8 +220,10 @@ void addInterface() {
         }
         glow(c, 400, 180, 320, pal::torch, 0.12f);
     });
-    loose("gmode.png", 120, 120, [](Canvas& c) {
-        // Immortality: a winged shield in a golden halo.
+    // Immortality: a winged shield in a golden halo. 96 points, so that the HUD's sign, centred
+    // one width from the left edge, stays mostly in the margin beside the room.
+    loose("gmode.png", 96, 96, [](Canvas& c) {
+        c.scale(0.8f, 0.8f);
         glow(c, 60, 60, 58, pal::gold, 0.8f);
         for (int side = -1; side <= 1; side += 2) {
             Path wing;

@@ -55,8 +55,10 @@ void addPreview() {
         stamp(c, "", "life.png", 150, 15);
         stamp(c, "", "exframe.png", 258, 15);
         stamp(c, "", "exp.png", 280, 15);
-        stamp(c, "", "hpanel.png", 763, 5);
-        stamp(c, "", "head.png", 773, 13);
+        stamp(c, "", "hpanel.png", 775, 5);
+        stamp(c, "", "head.png", 775, 13);
+        stamp(c, "", "head.png", 799, 13);
+        stamp(c, "", "key.png", 739, 10);
         stamp(c, "", "btnPause.png", 974, 3);
         stamp(c, "", "itemPanel.png", 118, 592);
         stamp(c, "", "boots.png", 130, 597);
