@@ -157,10 +157,10 @@ void addInterface() {
         c.part(face, pal::skin, pal::ink, 1.3f, 1.5f);
         Path hood;
         hood.moveTo(2, 15).quadTo(1, 4, 10, 4).quadTo(18, 4, 18.5f, 12).lineTo(11, 10).quadTo(6, 11, 5, 17);
-        c.part(hood, rgb(0x3faa4a), pal::ink, 1.3f, 1.2f);
+        c.part(hood, rgb(0xe8842a), pal::ink, 1.3f, 1.2f);  // a found brother: the orange hood
         Path tip;
         tip.moveTo(4, 7).quadTo(2, 1, 8, 1.5f).lineTo(9, 5);
-        c.part(tip, rgb(0x3faa4a), pal::ink, 1.f, 0.f);
+        c.part(tip, rgb(0xe8842a), pal::ink, 1.f, 0.f);
         Path eye;
         eye.ellipse(13, 14, 1.4f, 2);
         c.fill(eye, pal::ink);

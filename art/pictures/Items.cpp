@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "Art.h"
-#include "Humanoid.h"
 
 namespace art {
 
@@ -199,16 +198,63 @@ Draw glinting(Draw base, int i, int n) {
     };
 }
 
+// A lost brother: a small kin with a big head in an orange hood, waving for help. Drawn for its
+// size (the hero's figure shrunk would be muddy at 34 points).
 void brotherFrame(Canvas& c, int i) {
-    // A captive kin waving for help: the same figure as the hero, smaller, hood in another colour.
-    Canvas fig(26, 34);
-    Pose p = standPose(0);
-    float wave = std::sin(i * 0.785f);
-    p.frontUpper = 150 + wave * 20, p.frontFore = 170 + wave * 30;
-    p.mouthOpen = (i % 2) ? 0.8f : 0.2f;
-    p.bob = (i % 4 == 1) ? -1.f : 0.f;
-    drawFigure(fig, Kin::Brother, p);
-    c.draw(fig, 4, 0);
+    const Color hood = rgb(0xe8842a), tunic = rgb(0x8a5ab0), ink = pal::ink;
+    float wave = std::sin(i * 0.785f), hop = (i % 4 == 1) ? -1.f : 0.f;
+    c.save();
+    c.translate(0, hop);
+    Path shadow;
+    shadow.ellipse(17, 32.5f, 8, 1.5f);
+    c.fill(shadow, rgb(0, 0.3f));
+    for (int k = 0; k < 2; ++k) {  // legs
+        Path l;
+        l.roundRect(12.5f + k * 5, 25, 4, 7, 1.5f);
+        c.part(l, rgb(0x6b4a2e), ink, 1.1f, 0.8f);
+        Path boot;
+        boot.roundRect(12.f + k * 5, 30, 5.5f, 3, 1.4f);
+        c.part(boot, rgb(0x7a3f1c), ink, 1.f, 0.f);
+    }
+    Path body;
+    body.moveTo(11, 19).quadTo(17, 17, 23, 19).lineTo(24, 27).quadTo(17, 29, 10, 27);
+    c.part(body, tunic, ink, 1.3f, 1.5f);
+    Path arm;  // the waving arm, up beside the head
+    float ax = 27 + wave * 2.5f, ay = 7 - std::fabs(wave);
+    arm.capsule(22, 20, ax, ay, 1.9f, 1.7f);
+    c.part(arm, tunic, ink, 1.1f, 0.8f);
+    Path hand;
+    hand.circle(ax, ay, 2.2f);
+    c.part(hand, pal::skin, ink, 1.f, 0.f);
+    Path other;
+    other.capsule(12, 20, 9, 25, 1.8f, 1.6f);
+    c.part(other, tunic, ink, 1.1f, 0.8f);
+    Path head;
+    head.circle(16.5f, 11.5f, 8);
+    c.part(head, pal::skin, ink, 1.4f, 1.6f);
+    Path hd;
+    hd.moveTo(8, 13).quadTo(7, 2, 16.5f, 2.5f).quadTo(25, 2.5f, 24.5f, 9).lineTo(17, 7.5f).quadTo(12, 8, 11.5f, 15);
+    c.part(hd, hood, ink, 1.3f, 1.2f);
+    Path tip;
+    tip.moveTo(9, 6).quadTo(4, 2, 3, 8).quadTo(6, 7, 9.5f, 9);
+    c.part(tip, shade(hood, 0.9f), ink, 1.f, 0.f);
+    Path bob;
+    bob.circle(3, 8, 1.8f);
+    c.part(bob, pal::gold, ink, 0.9f, 0.f);
+    Path eye;
+    eye.ellipse(19.5f, 11.5f, 1.3f, 1.8f);
+    c.fill(eye, ink);
+    Path mouth;
+    if (i % 2)
+        mouth.ellipse(20.5f, 15.5f, 1.3f, 1.1f), c.fill(mouth, rgb(0x5a1a1a));
+    else
+        mouth.moveTo(18.5f, 15).quadTo(20.5f, 16.5f, 22.5f, 14.5f), c.stroke(mouth, 0.9f, ink, false);
+    c.restore();
+    if (i % 4 == 0) {  // "help!" lines by the raised hand
+        Path l;
+        l.moveTo(30, 3).lineTo(33, 1).moveTo(31, 7).lineTo(34, 7);
+        c.stroke(l, 1.1f, rgb(0xffffff, 0.9f), false);
+    }
 }
 }  // namespace
 
