@@ -19,9 +19,6 @@ Look lookOf(Kin k) {
         case Kin::Hero:
             return {pal::skin, rgb(0x2f7fd0), rgb(0xf2c14e), rgb(0x6b4a2e), rgb(0x7a3f1c), rgb(0x3faa4a), rgb(0x5a3318),
                     rgb(0xd8352a), 10.5f};
-        case Kin::Brother:
-            return {pal::skin, rgb(0x8a5ab0), rgb(0xf2c14e), rgb(0x6b4a2e), rgb(0x7a3f1c), rgb(0xe8842a), rgb(0x5a3318),
-                    rgb(0x2f9fd0), 10.5f};
         case Kin::Guard:
             return {rgb(0xe2b48c), rgb(0xb02a2a), rgb(0xf2c14e), rgb(0x4a4a58), rgb(0x3a2a22), pal::steel, rgb(0x2a1a12),
                     rgb(0x7c1b1b), 9.5f};
@@ -103,8 +100,8 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
     if (P.backView) {
         Path h;
         h.circle(hc.x, hc.y, r);
-        c.part(h, kin == Kin::Guard || kin == Kin::Warlock ? L.hair : shade(L.hair, 0.9f), ink, 1.6f, 2.f);
-        if (kin == Kin::Hero || kin == Kin::Brother) {  // the hood's tip and bobble
+        c.part(h, kin == Kin::Hero ? shade(L.hair, 0.9f) : L.hair, ink, 1.6f, 2.f);
+        if (kin == Kin::Hero) {  // the hood's tip and bobble
             // Seen from behind the hood's tip flops over to one side.
             Path tip;
             tip.moveTo(hc.x - 5, hc.y - r + 1).quadTo(hc.x + 6, hc.y - r - 5, hc.x + 14, hc.y - 4)
@@ -179,7 +176,7 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
     Path ch;
     ch.circle(hc.x + 1.5f, hc.y + 3.5f, 1.8f);
     c.fill(ch, rgb(0xe8846a, 0.45f));
-    if (kin == Kin::Hero || kin == Kin::Brother) {
+    if (kin == Kin::Hero) {
         // A pointed hood with a bobble, the kin's mark.
         Path hood;
         hood.moveTo(hc.x - r - 1.5f, hc.y + 3).quadTo(hc.x - r - 2, hc.y - r - 1, hc.x, hc.y - r - 1.5f)

@@ -4,7 +4,7 @@
 
 namespace art {
 
-enum class Kin { Hero, Brother, Guard, Warlock };  // a brother is a kin in an orange hood
+enum class Kin { Hero, Guard, Warlock };
 
 struct Pose {
     float bob = 0;                   // whole figure moved down (points of a 62-point figure)
