@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "RunTool.h"
 #include "engine/core/Files.h"
 #include "engine/tilemap/TmxMap.h"
 
@@ -167,8 +168,15 @@ TEST(ArtTest, EverySpriteOfTheTableIsInItsGroupsAtlas) {
         EXPECT_EQ(w & (w - 1), 0) << group;
         EXPECT_EQ(h & (h - 1), 0) << group;
         std::vector<Frame> all;
+        auto px = [&](int x, int y) { return &pic.px[(size_t(y) * pic.w + x) * 4]; };
+        auto same = [&](int x0, int y0, int x1, int y1) { return std::memcmp(px(x0, y0), px(x1, y1), 4) == 0; };
         for (const auto& [name, f] : frames) {
-            EXPECT_TRUE(f.x >= 2 && f.y >= 2 && f.x + f.w + 2 <= w && f.y + f.h + 2 <= h) << name;
+            ASSERT_TRUE(f.x >= 2 && f.y >= 2 && f.x + f.w + 2 <= w && f.y + f.h + 2 <= h) << name;
+            // The edge is repeated into the padding, so filtering never pulls in a neighbour.
+            const int mx = f.x + f.w / 2, my = f.y + f.h / 2, r = f.x + f.w - 1, b = f.y + f.h - 1;
+            EXPECT_TRUE(same(f.x - 2, my, f.x, my) && same(r + 2, my, r, my) && same(mx, f.y - 2, mx, f.y) &&
+                        same(mx, b + 2, mx, b) && same(f.x - 1, f.y - 1, f.x, f.y))
+                << group << ": " << name << " is not extruded";
             all.push_back(f);
         }
         for (size_t i = 0; i < all.size(); ++i)
@@ -277,6 +285,69 @@ TEST(ArtTest, TilesetsLoadThroughTheMapReaderWithTheirMarkerProperties) {
     const eng::TmxProperties* wall = map->tileProperties(meta.firstGid);
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(wall->at("Wall"), "True");
+}
+
+using assettest::quoted;
+using assettest::readFile;
+using assettest::runTool;
+
+TEST(ArtToolsTest, SameSourcesGiveTheSameBytes) {
+    assettest::ScratchDir dir;
+    const fs::path frames = dir.path / "frames", assets = dir.path / "assets";
+    auto run = runTool(std::string(TUMBLEKIN_ARTGEN) + " " + quoted(frames) + " " + quoted(assets));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* g : {"hero", "objects"}) {
+        run = runTool(std::string(TUMBLEKIN_ATLASPACK) + " pack " + g + " " + quoted(frames) + " " + quoted(assets / "batch"));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    for (const char* f : {"batch/hero.png", "batch/hero.plist", "batch/objects.png", "batch/objects.plist", "screen.png",
+                          "Tiles/45/walls.png", "Tiles/45/meta.tsx", "Tiles/45/bk1_256.png", "iface/levdoor_b3.png"}) {
+        std::string again = readFile(assets / f);
+        EXPECT_FALSE(again.empty()) << f;
+        EXPECT_TRUE(again == readFile(kRoot / f)) << f << " differs from the build's";
+    }
+}
+
+TEST(ArtToolsTest, PackerRefusesBadInputAndKeepsTheOldAtlas) {
+    assettest::ScratchDir dir;
+    const fs::path frames = dir.path / "frames", out = dir.path / "out";
+    fs::create_directories(frames / "g");
+    fs::create_directories(out);
+    fs::copy_file(fs::path(TUMBLEKIN_ART_FRAMES) / "hero" / "s1.png", frames / "g" / "good.png");
+    assettest::writeFile(frames / "g" / "broken.png", "not a picture");
+    assettest::writeFile(out / "g.png", "old atlas");
+    assettest::writeFile(out / "g.plist", "old list");
+    const std::string pack = "pack g " + quoted(frames) + " " + quoted(out);
+    struct Case {
+        const char* what;
+        const char* list;  // nullptr: no frame list at all
+        std::string args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a frame that is not a PNG", "good\nbroken\n", pack, 1, "broken.png"},
+        {"a frame that is missing", "good\nmissing\n", pack, 1, "missing.png"},
+        {"an empty frame list", "", pack, 1, "no frames"},
+        {"no frame list", nullptr, pack, 1, "no frames"},
+        {"unknown command", "good\n", "unpack g", 2, "usage"},
+        {"zoom by too much", "good\n", "zoom " + quoted(frames / "g" / "good.png") + " " + quoted(dir.path / "z.png") + " 99",
+         2, "zoom factor"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(frames / "g.list");
+        if (c.list) assettest::writeFile(frames / "g.list", c.list);
+        auto run = runTool(std::string(TUMBLEKIN_ATLASPACK) + " " + c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
+        EXPECT_EQ(readFile(out / "g.png"), "old atlas") << c.what;
+        EXPECT_EQ(readFile(out / "g.plist"), "old list") << c.what;
+    }
+    // And with good frames it writes the atlas.
+    assettest::writeFile(frames / "g.list", "good\n");
+    auto run = runTool(std::string(TUMBLEKIN_ATLASPACK) + " " + pack);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(decode(out / "g.png").ok);
 }
 
 }  // namespace
