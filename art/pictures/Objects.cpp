@@ -67,36 +67,50 @@ void stone(Canvas& c, const StoneKind& k, int broken) {
     puff(c, cx, cy + 8, 10, broken == 1 ? 0.3f : 0.7f, k.seed);
 }
 
-// A carved lion's head spout; the variants differ in stone and mouth.
+// A gargoyle's head set in the wall, water pouring from its open mouth; the variants differ in
+// stone and in the shape of the head.
 void spout(Canvas& c, int kind) {
-    Color st = kind % 2 ? rgb(0x8a8478) : rgb(0x77727e);
+    const Color st = kind % 2 ? rgb(0x8a8478) : rgb(0x77727e);
     Path plate;
-    plate.roundRect(3, 1, 39, 26, 6);
-    c.part(plate, shade(st, 0.85f), pal::ink, 1.5f, 2.f);
-    Path face;
-    face.circle(22.5f, 13, 10.5f);
-    c.part(face, st, pal::ink, 1.5f, 2.5f);
-    Path mane;
-    for (int i = 0; i < 8; ++i) mane.circle(22.5f + std::cos(i * 0.785f) * 11, 13 + std::sin(i * 0.785f) * 11, 3.2f);
-    c.part(mane, shade(st, 0.9f), pal::ink, 1.2f, 1.f);
-    c.fill([&] {
-        Path f;
-        f.circle(22.5f, 13, 9);
-        return f;
-    }(), st);
+    plate.roundRect(4, 1, 37, 14, 3);
+    c.part(plate, shade(st, 0.8f), pal::ink, 1.4f, 1.5f);
+    for (int side = -1; side <= 1; side += 2) {  // ears or horns
+        Path ear;
+        float tipY = kind >= 3 ? -1.f : 3.f;
+        ear.polygon({{22.5f + side * 6, 8}, {22.5f + side * 14, tipY}, {22.5f + side * 12, 12}});
+        c.part(ear, shade(st, 0.9f), pal::ink, 1.2f, 1.f);
+    }
+    Path head;
+    head.moveTo(12, 10).quadTo(12, 2, 22.5f, 2).quadTo(33, 2, 33, 10).quadTo(33, 17, 28, 20).lineTo(17, 20)
+        .quadTo(12, 17, 12, 10);
+    c.part(head, st, pal::ink, 1.5f, 2.5f);
+    Path brow;
+    brow.moveTo(15, 8).quadTo(22.5f, 5 + kind * 0.5f, 30, 8);
+    c.stroke(brow, 1.6f, shade(st, 0.5f), false);
     Path eyes;
-    eyes.ellipse(18.5f, 10, 1.8f, 1.2f);
-    eyes.ellipse(26.5f, 10, 1.8f, 1.2f);
-    c.fill(eyes, pal::ink);
+    eyes.ellipse(18.5f, 10, 2, 1.6f);
+    eyes.ellipse(26.5f, 10, 2, 1.6f);
+    c.fill(eyes, rgb(0x140c10));
+    glow(c, 18.5f, 10, 2.5f, rgb(0x7ad8ff), 0.6f);
+    glow(c, 26.5f, 10, 2.5f, rgb(0x7ad8ff), 0.6f);
+    Path snout;
+    snout.roundRect(16.5f, 13, 12, 9 + (kind % 3), 4);
+    c.part(snout, shade(st, 1.08f), pal::ink, 1.3f, 1.5f);
     Path mouth;
-    mouth.ellipse(22.5f, 18, 4 + kind * 0.5f, 3);
-    c.fill(mouth, rgb(0x1a1018));
-    Path water;
-    water.ellipse(22.5f, 20, 3 + kind * 0.4f, 1.5f);
-    c.fill(water, pal::water);
+    mouth.ellipse(22.5f, 21 + (kind % 3) * 0.5f, 4.5f, 3.2f);
+    c.fill(mouth, rgb(0x140c10));
+    Path teeth;
+    teeth.polygon({{19, 18.5f}, {20, 20.5f}, {21, 18.5f}});
+    teeth.polygon({{24, 18.5f}, {25, 20.5f}, {26, 18.5f}});
+    c.fill(teeth, pal::bone);
+    Path water;  // the first gush of water over the lower lip
+    water.moveTo(19, 22).quadTo(22.5f, 24, 26, 22).lineTo(25.5f, 30).lineTo(19.5f, 30);
+    c.fill(water, rgb(0x5ab0f0, 0.9f));
+    Path hl;
+    hl.moveTo(21, 23.5f).lineTo(21, 29);
+    c.stroke(hl, 1.f, rgb(0xe0f4ff, 0.8f), false);
 }
 
-// One length of falling water; the phase scrolls the streaks down.
 // Rows of segments are 25 points apart, so a segment is 26 high and its streaks repeat every 25.
 void waterSegment(Canvas& c, int phase, bool wide) {
     float w = wide ? 26 : 18, x0 = (30 - w) / 2;
