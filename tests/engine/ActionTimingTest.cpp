@@ -142,11 +142,11 @@ TEST_F(Timing, ACallThatRemovesItsNodeEndsTheSequence) {
 
 TEST_F(Timing, TimersKeepIntervalDelayAndRepeat) {
     std::vector<int> fired;
-    node->schedule("t", [&](float) { fired.push_back(frame); }, 0.25, 2, 0.5);  // at 0.5, 0.75, 1.0
+    node->schedule("t", [&](double) { fired.push_back(frame); }, 0.25, 2, 0.5);  // at 0.5, 0.75, 1.0
     std::vector<int> once;
-    node->scheduleOnce("o", [&](float) { once.push_back(frame); }, 0.4);
+    node->scheduleOnce("o", [&](double) { once.push_back(frame); }, 0.4);
     int every = 0;
-    node->schedule("e", [&](float) { ++every; });
+    node->schedule("e", [&](double) { ++every; });
     step(120);
     EXPECT_EQ(fired, (std::vector<int>{30, 45, 60}));
     EXPECT_EQ(once, std::vector<int>{24});
@@ -157,12 +157,12 @@ TEST_F(Timing, TimersKeepIntervalDelayAndRepeat) {
 
 TEST_F(Timing, ATimerCanUnscheduleItselfAndItsNeighbours) {
     int a = 0, b = 0;
-    node->schedule("a", [&](float) {
+    node->schedule("a", [&](double) {
         ++a;
         node->unschedule("a");
         node->unschedule("b");
     });
-    node->schedule("b", [&](float) { ++b; });
+    node->schedule("b", [&](double) { ++b; });
     step(5);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 0);
@@ -171,7 +171,7 @@ TEST_F(Timing, ATimerCanUnscheduleItselfAndItsNeighbours) {
 TEST_F(Timing, GlobalPauseStopsUpdatesTimersAndActionsButNotDrawing) {
     struct Counter : Node {
         int updates = 0, draws = 0;
-        void update(float) override { ++updates; }
+        void update(double) override { ++updates; }
         void draw(Renderer&, const Affine&, float) override { ++draws; }
     };
     auto* c = new Counter();
@@ -179,7 +179,7 @@ TEST_F(Timing, GlobalPauseStopsUpdatesTimersAndActionsButNotDrawing) {
     scene->addChild(c);
     c->scheduleUpdate();
     int timer = 0;
-    c->schedule("t", [&](float) { ++timer; });
+    c->schedule("t", [&](double) { ++timer; });
     c->runAction(MoveBy::create(1, Vec2(60, 0)));
     step(10);
     Director::instance().pause();

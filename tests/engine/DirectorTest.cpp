@@ -16,7 +16,7 @@ struct Tracked : Scene {
     ~Tracked() override { --alive; }
     void onEnter() override { Scene::onEnter(); ++enters; }
     void onExit() override { Scene::onExit(); ++exits; }
-    void update(float) override {
+    void update(double) override {
         // Replaces itself from inside its own update, as a level exit does.
         if (replaceFromUpdate) {
             replaceFromUpdate = false;

@@ -24,7 +24,7 @@ public:
         return m;
     }
     void draw(Renderer&, const Affine&, float) override { g_drawn.push_back(name_); }
-    void update(float) override { ++updates; }
+    void update(double) override { ++updates; }
     int updates = 0;
 };
 
@@ -93,7 +93,7 @@ TEST_F(SceneGraph, RemovalWithCleanupStopsActionsUpdatesAndTimersOfTheWholeSubtr
     parent->retain();  // keep both alive to look at them afterwards
     child->scheduleUpdate();
     int timerFired = 0;
-    child->schedule("tick", [&](float) { ++timerFired; });
+    child->schedule("tick", [&](double) { ++timerFired; });
     child->runAction(MoveBy::create(1.0, Vec2(60, 0)));
     app.step();
     EXPECT_EQ(child->updates, 1);
@@ -134,7 +134,7 @@ TEST_F(SceneGraph, RemovalWithoutCleanupPausesAndResumesOnReentry) {
 
 TEST_F(SceneGraph, ANodeThatRemovesItselfInItsUpdateIsSafe) {
     struct Quitter : Node {
-        void update(float) override { removeFromParent(true); }
+        void update(double) override { removeFromParent(true); }
     };
     auto* q = new Quitter();
     q->autorelease();

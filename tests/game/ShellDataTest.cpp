@@ -6,6 +6,7 @@
 
 #include "TAGameData.h"
 #include "TAViewBridge.h"
+#include "ShellFixture.h"
 #include "Texts.h"
 #include "engine/core/Settings.h"
 
@@ -20,7 +21,7 @@ struct Persisted : ::testing::Test {
         eng::SettingsStore::instance().setFilePath((dir / "settings.txt").string());
     }
     void TearDown() override {
-        eng::SettingsStore::instance().setFilePath("");
+        eng::SettingsStore::instance().setFilePath((shell::dataDir() / "settings.txt").string());
         fs::remove_all(dir);
     }
     void restart() { eng::SettingsStore::instance().close(); }

@@ -12,7 +12,7 @@ Director& Director::instance() {
 }
 
 Director::Director() {
-    scheduler_.addSystem([this](float) { actions_.update(frameDt_); });
+    scheduler_.addSystem([this](double) { actions_.update(frameDt_); });
     setDesignResolution(design_.width, design_.height, policy_);
 }
 

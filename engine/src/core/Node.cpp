@@ -166,7 +166,7 @@ void Node::cleanup() {
 // ---- scheduling ----
 
 void Node::scheduleUpdate() {
-    scheduler().scheduleUpdate(this, [this](float dt) { update(dt); }, !isActive());
+    scheduler().scheduleUpdate(this, [this](double dt) { update(dt); }, !isActive());
 }
 void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
 bool Node::isUpdateScheduled() const { return scheduler().isUpdateScheduled(this); }

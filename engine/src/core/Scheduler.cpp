@@ -73,15 +73,14 @@ void Scheduler::resumeTarget(Ref* target) {
 
 void Scheduler::update(double dt) {
     updating_ = true;
-    for (auto& system : systems_) system(static_cast<float>(dt));
+    for (auto& system : systems_) system(dt);
 
-    const float fdt = static_cast<float>(dt);
     for (size_t i = 0, n = updates_.size(); i < n; ++i) {
         UpdateEntry* u = updates_[i].get();
         if (u->dead || u->paused) continue;
         // Keep the target alive until its own update returns, even if it removes itself.
         u->target->retain();
-        u->fn(fdt);
+        u->fn(dt);
         u->target->release();
     }
 
@@ -102,7 +101,7 @@ void Scheduler::update(double dt) {
                     --t->remaining;
                 }
             }
-            t->fn(static_cast<float>(t->interval > 0.0 ? t->interval : dt));
+            t->fn(t->interval > 0.0 ? t->interval : dt);
             if (t->interval <= 0.0) break;  // an every-frame timer fires once per frame
         }
         target->release();

@@ -6,6 +6,8 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
 
 namespace eng {
 
@@ -168,11 +170,55 @@ public:
     }
 };
 
+// Sprite { file: "title.png" } or Sprite { frame: "g1.png" } (a frame already in the cache).
+class SpriteLoader : public NodeLoader {
+public:
+    Node* create(const LayoutNode& desc, LayoutReader&) override {
+        for (const LayoutProperty& p : desc.properties) {
+            if (p.key == "file") return Sprite::create(p.s(0));
+            if (p.key == "frame") return Sprite::createWithSpriteFrameName(p.s(0));
+        }
+        return Sprite::create();
+    }
+    bool setProperty(Node* node, const LayoutProperty& p, LayoutReader& reader) override {
+        if (p.key == "file" || p.key == "frame") return true;
+        if (p.key == "flip") {
+            node->setFlippedX(p.b(0));
+            node->setFlippedY(p.b(1));
+            return true;
+        }
+        return NodeLoader::setProperty(node, p, reader);
+    }
+};
+
+// Label { font: "fonts/f8_50sd.fnt"  text: "..."  width: 600  align: center }
+class LabelLoader : public NodeLoader {
+public:
+    Node* create(const LayoutNode& desc, LayoutReader&) override {
+        std::string font, text, align;
+        float width = 0;
+        for (const LayoutProperty& p : desc.properties) {
+            if (p.key == "font") font = p.s(0);
+            else if (p.key == "text") text = p.s(0);
+            else if (p.key == "width") width = p.f(0);
+            else if (p.key == "align") align = p.s(0);
+        }
+        TextAlignment a = align == "center" ? TextAlignment::Center : align == "right" ? TextAlignment::Right : TextAlignment::Left;
+        return LabelBMFont::create(text, font, width, a);
+    }
+    bool setProperty(Node* node, const LayoutProperty& p, LayoutReader& reader) override {
+        if (p.key == "font" || p.key == "text" || p.key == "width" || p.key == "align") return true;
+        return NodeLoader::setProperty(node, p, reader);
+    }
+};
+
 struct RegisterCoreLoaders {
     RegisterCoreLoaders() {
         NodeLoaderLibrary::registerBuiltin("Node", [] { return std::make_shared<SimpleLoader<Node>>(); });
         NodeLoaderLibrary::registerBuiltin("Layer", [] { return std::make_shared<SimpleLoader<Layer>>(); });
         NodeLoaderLibrary::registerBuiltin("LayerColor", [] { return std::make_shared<LayerColorLoader>(); });
+        NodeLoaderLibrary::registerBuiltin("Sprite", [] { return std::make_shared<SpriteLoader>(); });
+        NodeLoaderLibrary::registerBuiltin("Label", [] { return std::make_shared<LabelLoader>(); });
     }
 };
 

@@ -103,7 +103,8 @@ public:
     virtual void cleanup();
 
     // --- scheduling ---
-    virtual void update(float dt) { (void)dt; }
+    // dt is the frame time in seconds, exactly 1/60 at the fixed frame rate.
+    virtual void update(double dt) { (void)dt; }
     void scheduleUpdate();
     void unscheduleUpdate();
     bool isUpdateScheduled() const;

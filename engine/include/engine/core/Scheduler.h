@@ -18,7 +18,7 @@ class Ref;
 
 class Scheduler {
 public:
-    using Callback = std::function<void(float dt)>;
+    using Callback = std::function<void(double dt)>;
     static constexpr uint32_t kRepeatForever = UINT32_MAX;
     static constexpr double kTimeEpsilon = 1e-9;
 

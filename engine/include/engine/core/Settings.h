@@ -37,6 +37,9 @@ public:
     std::string getString(std::string_view key, std::string_view def = {});
     bool has(std::string_view key);
     std::vector<std::string> keys();
+    using Value = std::variant<int, float, bool, std::string>;
+    // The stored value as it is, or nullptr.
+    const Value* value(std::string_view key) { return find(key); }
 
     void setInt(std::string_view key, int v);
     void setFloat(std::string_view key, float v);
@@ -49,7 +52,6 @@ public:
     void close();
 
     // Parses a settings text; false when any part of it was unreadable.
-    using Value = std::variant<int, float, bool, std::string>;
     static bool parse(std::string_view text, std::map<std::string, Value, std::less<>>& out);
     static std::string serialise(const std::map<std::string, Value, std::less<>>& values);
 

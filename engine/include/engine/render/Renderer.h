@@ -1,12 +1,17 @@
 #pragma once
-// What the scene graph needs from a drawing back end. The GLES2 back end draws; the null back end
-// runs the same visit and counts, for headless play and tests.
+// What the scene graph needs from a drawing back end. Nodes hand over quads already transformed
+// to design points; the renderer merges consecutive quads of one texture and blend state into one
+// draw call. The GLES2 back end draws; the null back end runs the same batching and counts, so
+// headless play, tests and benchmarks read the same figures.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 
 namespace eng {
+
+class Texture;
 
 // Where the design area lands in the drawable, in pixels, and at which scale.
 struct Viewport {
@@ -16,23 +21,99 @@ struct Viewport {
     Size designSize;
 };
 
+// Colours are premultiplied by their alpha; texture coordinates run from the picture's top-left.
+struct Vertex {
+    float x = 0.f, y = 0.f;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0.f, v = 0.f;
+};
+
+struct Quad {
+    Vertex bl, br, tl, tr;
+};
+
+// GL blend factors. Pictures are premultiplied when loaded, so normal drawing is (ONE, ONE_MINUS_SRC_ALPHA).
+struct BlendFunc {
+    uint32_t src = 1;
+    uint32_t dst = 0x0303;
+    constexpr bool operator==(const BlendFunc&) const = default;
+    static constexpr BlendFunc premultiplied() { return {1, 0x0303}; }
+    static constexpr BlendFunc additive() { return {1, 1}; }
+};
+
+// The colour of a vertex from a node's tint and its effective opacity (0..1).
+inline void setPremultipliedColor(Vertex& v, Color3B c, float alpha) {
+    alpha = std::clamp(alpha, 0.f, 1.f);
+    v.r = uint8_t(std::lround(float(c.r) * alpha));
+    v.g = uint8_t(std::lround(float(c.g) * alpha));
+    v.b = uint8_t(std::lround(float(c.b) * alpha));
+    v.a = uint8_t(std::lround(255.f * alpha));
+}
+
+struct FrameStats {
+    uint32_t drawCalls = 0;
+    uint32_t quads = 0;
+};
+
 class Renderer {
 public:
+    // One draw call holds at most this many quads (16-bit indices).
+    static constexpr size_t kMaxQuadsPerDraw = 16383;
+
     virtual ~Renderer() = default;
-    virtual void beginFrame(const Viewport& viewport) = 0;
-    virtual void endFrame() = 0;
+    virtual void beginFrame(const Viewport& viewport);
+    virtual void endFrame();
+
     // A solid rectangle in node space.
-    virtual void fillRect(const Affine& transform, const Rect& rect, const Color4B& color) = 0;
+    virtual void fillRect(const Affine& transform, const Rect& rect, const Color4B& color);
+    // Quads in design points. A null texture draws flat colour.
+    void drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, size_t count);
+    // Ends the batch being gathered (the next quads start a new draw call).
+    void flush();
+
+    // Counts of the last finished frame, and of the frame being drawn.
+    const FrameStats& getFrameStats() const { return last_; }
+    const FrameStats& getCurrentStats() const { return current_; }
+    const Viewport& getViewport() const { return viewport_; }
+
+    // Frames per second and draw calls in the bottom-left corner; not counted in the stats.
+    void setStatsDisplay(bool on) { statsDisplay_ = on; }
+    bool isStatsDisplayed() const { return statsDisplay_; }
+    // Seconds the last frames took, for the fps figure (the app measures; tests leave it).
+    void setMeasuredFrameTime(double seconds) { measuredFrameTime_ = seconds; }
+
+protected:
+    // One draw call of `count` quads of one texture and blend state.
+    virtual void submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) = 0;
+
+private:
+    void drawStats();
+
+    Viewport viewport_;
+    std::vector<Quad> pending_;
+    Texture* pendingTexture_ = nullptr;
+    BlendFunc pendingBlend_;
+    FrameStats current_, last_;
+    bool statsDisplay_ = false;
+    double measuredFrameTime_ = 1.0 / 60.0;
 };
 
 class NullRenderer : public Renderer {
 public:
-    void beginFrame(const Viewport&) override { ++frames; }
-    void endFrame() override {}
-    void fillRect(const Affine&, const Rect&, const Color4B&) override { ++rects; }
+    void beginFrame(const Viewport& v) override {
+        ++frames;
+        Renderer::beginFrame(v);
+    }
+    void fillRect(const Affine& t, const Rect& r, const Color4B& c) override {
+        ++rects;
+        Renderer::fillRect(t, r, c);
+    }
 
     uint64_t frames = 0;
     uint64_t rects = 0;
+
+protected:
+    void submit(Texture*, BlendFunc, const Quad*, size_t) override {}
 };
 
 }  // namespace eng

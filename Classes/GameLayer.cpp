@@ -1,0 +1,595 @@
+#include "GameLayer.h"
+
+#include <cmath>
+
+#include "Hero.h"
+#include "LevelObjects.h"
+#include "MapManager.h"
+#include "Texts.h"
+#include "TAGameData.h"
+#include "Utils.h"
+#include "VisibleRect.h"
+#include "engine/core/Action.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Notifications.h"
+#include "engine/core/Settings.h"
+#include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+#include "TAViewBridge.h"
+
+using namespace eng;
+
+Scene* GameLayer::pMyScene = nullptr;
+
+namespace {
+constexpr int kTitleTag = 1;
+constexpr int kBriefTag = 2;
+constexpr Color3B kIntroColor{85, 212, 0};
+
+}  // namespace
+
+std::string GameLayer::clipLevelText(const std::string& s) {
+    if (s.size() <= 1999) return s;
+    size_t n = 1999;
+    while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) --n;  // never inside a UTF-8 sequence
+    return s.substr(0, n);
+}
+
+Scene* GameLayer::scene() {
+    Scene* scene = Scene::create();
+    pMyScene = scene;
+    if (GameLayer* layer = GameLayer::create()) scene->addChild(layer, 0);
+    return scene;
+}
+
+GameLayer* GameLayer::create() { return createAutoreleased<GameLayer>(); }
+
+GameLayer::~GameLayer() {
+    if (mapManager && !mapAdded) mapManager->release();
+}
+
+bool GameLayer::init() {
+    if (!Layer::init()) return false;
+    Utils* u = Utils::sharedUtils();
+
+    // The level intro: the map loads now but shows only once the title and briefing have run.
+    mapManager = MapManager::create();
+    mapManager->retain();
+    // A level that cannot be played sends the player back to the main menu.
+    bool loaded = mapManager->loadLevel(u->levelFile);
+    if (!loaded || mapManager->getTMXObjects("Level").empty()) {
+        ENG_LOGE("level %s cannot be played: %s; back to the main menu", u->levelFile.c_str(),
+                 loaded ? "it has no \"Level\" object" : "its map did not load");
+        levelBroken = true;
+        scheduleOnce("leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
+        return true;
+    }
+    loadLevelParams();
+
+    Rect vis = VisibleRect::getVisibleRect();
+    const float W = vis.size.width, H = vis.size.height;
+    std::string title = clipLevelText(u->levelTitle[u->language == 1 ? 1 : 0]);
+    std::string brief = clipLevelText(u->levelBrief[u->language == 1 ? 1 : 0]);
+
+    if (LabelBMFont* t = LabelBMFont::create(title, "fonts/f8_25sd.fnt", 0.6f * W, TextAlignment::Center)) {
+        t->setPosition(0.5f * W, -100);
+        t->setColor(kIntroColor);
+        addChild(t, 0, kTitleTag);
+        t->runAction(MoveTo::create(0.3, Vec2(0.5f * W, 0.5f * H)));
+    }
+    LabelBMFont* b = LabelBMFont::create(brief, "fonts/f8_25sd.fnt", 0.8f * W, TextAlignment::Center);
+    Node* timer = b ? static_cast<Node*>(b) : this;
+    if (b) {
+        b->setPosition(0.5f * W, -100);
+        b->setColor(kIntroColor);
+        addChild(b, 0, kBriefTag);
+    }
+    // Without its label (no font) the briefing still takes its 3.7 s before the level starts.
+    Action* rise = b ? static_cast<Action*>(MoveTo::create(0.3, Vec2(0.5f * W, 0.5f * H - 0.15f * H)))
+                     : static_cast<Action*>(DelayTime::create(0.3));
+    timer->runAction(Sequence::create(DelayTime::create(0.4), rise, DelayTime::create(3.0),
+                                      CallFunc::create([this] { initGame(); })));
+    return true;
+}
+
+void GameLayer::loadLevelParams() {
+    auto levels = mapManager ? mapManager->getTMXObjects("Level") : std::vector<const TmxObject*>{};
+    if (levels.empty()) return;
+    LevelObjects::LevelParams p = LevelObjects::levelParams(*levels.front());  // only the first counts
+    Utils* u = Utils::sharedUtils();
+    u->levelColor = p.color;
+    for (int k = 0; k < 2; ++k) {
+        u->levelBrief[k] = p.brief[k];
+        u->levelTitle[k] = p.title[k];
+    }
+}
+
+void GameLayer::initGame() {
+    if (gameStarted || levelBroken) return;
+    gameStarted = true;
+    Utils* u = Utils::sharedUtils();
+    removeChildByTag(kTitleTag, true);
+    removeChildByTag(kBriefTag, true);
+    addChild(mapManager, -10);
+    mapManager->release();
+    mapAdded = true;
+
+    setBackKeyEnabled(true);
+    u->brothersFound = 0;
+    u->isImmortal = TAGameData::sharedGameData()->isImmortality();
+    isLeavingLevel = isChoiceMade = isGameOver = false;
+
+    Vec2 spawn = mapManager->getHeroMapPos();
+    player = Hero::create(this, spawn.x, spawn.y, mapManager);
+    if (!player) {
+        ENG_LOGE("level %s: the hero could not be made; back to the main menu", u->levelFile.c_str());
+        levelBroken = true;
+        scheduleOnce("leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
+        return;
+    }
+    Size hs = player->getContentSize();
+    player->setPosition(spawn.x + hs.width / 2, spawn.y + hs.height / 2);
+    startPosition = player->getPosition();
+
+    createSprinkles();
+    createSkulls();
+    createStoneFalls();
+    createWeights();
+    createItems();
+    createPristonDoors();
+    createSkullDoor();
+    createMent1();
+    createMent2();
+    createGhost();
+    createSmoke();
+    createBat();
+    createWaterFalls();
+    createFrog1();
+    createScorp1();
+    createCoin();
+    createSkeletons();
+    createLevelDoor();
+    createFire();
+
+    NotificationCenter& bus = NotificationCenter::instance();
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_SKULL_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_SPRINKLE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onStoneHeroDamaged, "MSG_STONEFALL_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_WATERFALL_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onWeightHeroDamaged, "MSG_SKULL_WEIGHT_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_MENT1_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BULLET_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BAT_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_SMOKE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_SKELETON_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BONE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_GHOST_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onFireHeroDamaged, "MSG_FIRE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onExpFull, "MSG_FULL_EXP");
+    bus.addObserver(this, &GameLayer::onGoToAnotherLevel, "MSG_GO_ANOTHER_LEVEL");
+    bus.addObserver(this, &GameLayer::onTerminate, "MSG_TERMINATE");
+
+    borders();
+    setViewPoint(viewPoint);
+
+    // Equipment bought in the shop goes on as if it had been picked up.
+    TAGameData* data = TAGameData::sharedGameData();
+    if (data->isHelmetEx()) onHelmetFound();
+    if (data->isArmorEx()) onArmorFound();
+    if (data->isBootsEx()) onBootsFound();
+    if (data->isKnifeEx()) onKnifeFound();
+
+    u->playGameMusic();
+    scheduleUpdate();
+}
+
+// ---- camera ----
+
+void GameLayer::borders() {
+    Utils* u = Utils::sharedUtils();
+    const float RW = u->roomWidth, RH = u->roomHeight;
+    Size win = Director::instance().getWinSize();
+    screenMargin = Vec2((win.width - RW) * 0.5f, (win.height - RH) * 0.5f);
+    const float MH = mapManager && mapManager->getTileMap()
+                         ? mapManager->getTileMap()->getMapSize().height * mapManager->getTileMap()->getTileSize().height
+                         : 0.f;
+    Vec2 h = player ? player->getPosition() : startPosition;
+    u->roomLeft = float(int(RW * float(int(h.x / RW))));
+    u->roomRight = u->roomLeft + RW;
+    u->roomTop = float(int(MH - RH * float(int((MH - h.y) / RH))));
+    u->roomBottom = u->roomTop - RH;
+    viewPoint = Vec2(u->roomRight - RW * 0.5f, u->roomBottom + RH * 0.5f);
+}
+
+void GameLayer::setViewPoint(Vec2 p) {
+    Size win = Director::instance().getWinSize();
+    const float WW = win.width, WH = win.height;
+    float MW = 0, MH = 0;
+    if (mapManager && mapManager->getTileMap()) {
+        Size ms = mapManager->getTileMap()->getMapSize(), ts = mapManager->getTileMap()->getTileSize();
+        MW = ms.width * ts.width;
+        MH = ms.height * ts.height;
+    }
+    int X = p.x < WW * 0.5f ? int(WW * 0.5f) : int(p.x);
+    if (float(X) > MW - WW * 0.5f) X = int(MW - WW * 0.5f);
+    int Y = p.y < WH * 0.5f ? int(WH * 0.5f) : int(p.y);
+    if (float(Y) > MH - WH * 0.5f) Y = int(MH - WH * 0.5f);
+    setPosition(WW * 0.5f + screenMargin.x - float(X), WH * 0.5f - screenMargin.y - float(Y));
+}
+
+namespace {
+void wakeRoom(Ref* layer) {
+    NotificationCenter::instance().post("MSG_WAKEUP", layer);
+    NotificationCenter::instance().post("MSG_SLEEP", layer);
+}
+bool oneOf(TMoveStatus s, std::initializer_list<TMoveStatus> set) {
+    for (TMoveStatus t : set)
+        if (s == t) return true;
+    return false;
+}
+}  // namespace
+
+void GameLayer::update(double dt) {
+    Utils* u = Utils::sharedUtils();
+    if (u->isFrozen || isGameOver || !player) return;
+    if (player->getLife() && player->getLife()->getBatteryPower() <= 0) initGameOverLayer();
+    if (damageCooldown != 0) damageCooldown -= dt;
+
+    const float RW = u->roomWidth, RH = u->roomHeight;
+    const float mx = screenMargin.x, my = screenMargin.y;
+    const Vec2 h = player->getPosition();
+    const TMoveStatus s = player->status;
+
+    if (h.y < u->roomBottom && oneOf(s, {MS_STAY, MS_DOWN, MS_JUMP_LEFT, MS_JUMP_RIGHT, MS_FALLING})) {
+        u->roomTop = u->roomBottom;
+        u->roomBottom = u->roomTop - RH;
+        viewPoint.y = u->roomTop - RH * 0.5f - my;
+        setViewPoint(viewPoint);
+        wakeRoom(this);
+    } else if (h.y > u->roomTop && oneOf(s, {MS_UP, MS_JUMP_LEFT, MS_JUMP_RIGHT})) {
+        u->roomBottom = u->roomTop;
+        u->roomTop = u->roomBottom + RH;
+        viewPoint.y = u->roomTop - RH * 0.5f - my;
+        setViewPoint(viewPoint);
+        wakeRoom(this);
+    }
+
+    if (h.x > u->roomRight && oneOf(s, {MS_RIGHT, MS_JUMP_RIGHT, MS_PUSHED_RIGHT})) {
+        u->roomLeft = u->roomRight;
+        u->roomRight = u->roomRight + RW;
+        viewPoint.x = u->roomRight - RW * 0.5f + mx;
+        setViewPoint(viewPoint);
+        wakeRoom(this);
+    } else if (h.x < u->roomLeft && oneOf(s, {MS_LEFT, MS_JUMP_LEFT, MS_PUSHED_LEFT})) {
+        u->roomRight = u->roomLeft;
+        u->roomLeft = u->roomLeft - RW;
+        viewPoint.x = u->roomLeft + RW * 0.5f + mx;
+        setViewPoint(viewPoint);
+        wakeRoom(this);
+    }
+
+    if (isLeavingLevel) {
+        unscheduleUpdate();
+        if (!u->levelFile.empty()) u->goToLevel(u->levelFile);
+        else u->goToFinish();
+    }
+}
+
+void GameLayer::onBackKey() {}
+
+void GameLayer::clearAll() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    removeAllChildren(true);
+}
+
+void GameLayer::onExit() {
+    InputEnabled::onExit();
+    clearAll();
+    NotificationCenter::instance().removeAllObservers(this);
+    // Bought immortality lasts for one attempt at one level.
+    Utils::sharedUtils()->isImmortal = false;
+    TAGameData::sharedGameData()->setImmortality(false);
+}
+
+void GameLayer::onTerminate(Ref*) {}
+
+// ---- population ----
+
+#define FOR_EACH_OBJECT(name) for (const TmxObject* o : mapManager->getTMXObjects(name))
+
+void GameLayer::createSprinkles() { FOR_EACH_OBJECT("Sprinkle") { (void)LevelObjects::sprinkle(*o); } }
+void GameLayer::createSkulls() { FOR_EACH_OBJECT("Skull") { (void)LevelObjects::skull(*o); } }
+void GameLayer::createStoneFalls() {
+    FOR_EACH_OBJECT("StoneFall") {
+        LevelObjects::StoneFallArgs a = LevelObjects::stoneFall(*o);
+        if (!a.isStill) continue;
+        // A stone that never falls is only a picture on the wall.
+        Utils* u = Utils::sharedUtils();
+        SpriteBatchNode* batch = u->addSprite(a.spriteName);
+        Sprite* still = batch ? u->getSprite(a.spriteName) : nullptr;
+        if (!still || still->getTexture() != batch->getTexture()) continue;
+        Size cs = still->getContentSize();
+        still->setPosition(a.at.x + cs.width / 2, a.at.y + cs.height / 5 + 10);
+        batch->addChild(still);
+        if (!batch->getParent()) addChild(batch, 0);
+    }
+}
+void GameLayer::createWeights() { FOR_EACH_OBJECT("Weight") { (void)LevelObjects::weight(*o); } }
+void GameLayer::createItems() { FOR_EACH_OBJECT("Item") { (void)LevelObjects::item(*o, *mapManager); } }
+void GameLayer::createPristonDoors() { FOR_EACH_OBJECT("PristonDoor") { (void)LevelObjects::pristonDoor(*o); } }
+void GameLayer::createSkullDoor() { FOR_EACH_OBJECT("SkullDoor") { (void)LevelObjects::skullDoor(*o); } }
+void GameLayer::createMent1() { FOR_EACH_OBJECT("Ment1") { (void)LevelObjects::corner(*o); } }
+void GameLayer::createMent2() { FOR_EACH_OBJECT("Ment2") { (void)LevelObjects::corner(*o); } }
+void GameLayer::createGhost() { FOR_EACH_OBJECT("Ghost") { (void)LevelObjects::corner(*o); } }
+void GameLayer::createSmoke() { FOR_EACH_OBJECT("Smoke") { (void)LevelObjects::smoke(*o); } }
+void GameLayer::createBat() { FOR_EACH_OBJECT("Bat") { (void)LevelObjects::corner(*o); } }
+void GameLayer::createWaterFalls() { FOR_EACH_OBJECT("WaterFall") { (void)LevelObjects::waterFall(*o); } }
+void GameLayer::createFrog1() { FOR_EACH_OBJECT("Frog1") { (void)LevelObjects::corner(*o); } }
+void GameLayer::createScorp1() { FOR_EACH_OBJECT("Scorp1") { (void)LevelObjects::scorp(*o); } }
+void GameLayer::createCoin() { FOR_EACH_OBJECT("Coin") { (void)LevelObjects::coin(*o); } }
+void GameLayer::createSkeletons() { FOR_EACH_OBJECT("Skeleton") { (void)LevelObjects::skeleton(*o); } }
+void GameLayer::createLevelDoor() { FOR_EACH_OBJECT("LevelDoor") { (void)LevelObjects::levelDoor(*o); } }
+void GameLayer::createFire() { FOR_EACH_OBJECT("Fire") { (void)LevelObjects::fire(*o); } }
+
+#undef FOR_EACH_OBJECT
+
+// ---- damage ----
+
+bool GameLayer::damageGate() const {
+    return player && !Utils::sharedUtils()->isImmortal && !(damageCooldown > 0);
+}
+
+void GameLayer::takeHit(float loss, bool all) {
+    Utils::sharedUtils()->play_OOPS_Effect();
+    player->damageIndicate();
+    CBattery* life = player->getLife();
+    float left = life->getBatteryPower() - loss;
+    life->setCurrentPower(all || !(left > 0) ? 0.f : left);
+    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    damageCooldown = 1.0;
+}
+
+void GameLayer::onMonsterHeroDamaged(Ref*) {
+    if (!damageGate() || player->getInDoor() || player->minusArmor()) return;
+    takeHit(8, false);
+}
+
+void GameLayer::onStoneHeroDamaged(Ref*) {
+    if (!damageGate() || player->getInDoor() || player->minusHelmet() || player->minusArmor()) return;
+    takeHit(8, false);
+}
+
+void GameLayer::onSprinkleHeroDamaged(Ref*) {
+    if (!damageGate() || player->getInDoor() || player->minusHelmet() || player->minusArmor()) return;
+    takeHit(5, false);
+}
+
+void GameLayer::onFireHeroDamaged(Ref*) {
+    if (!damageGate() || player->minusArmor()) return;
+    takeHit(30, false);
+}
+
+void GameLayer::onWeightHeroDamaged(Ref*) {
+    if (!damageGate() || player->getInDoor()) return;
+    takeHit(0, true);
+}
+
+void GameLayer::onExpFull(Ref*) {
+    if (!player) return;
+    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    CBattery* life = player->getLife();
+    float d = life->getMaxPower() - life->getBatteryPower();
+    if (d > 0) {
+        player->getExp()->setCurrentPower(0);
+        life->setCurrentPower(d > 30 ? life->getBatteryPower() + 30 : life->getMaxPower());
+    }
+}
+
+// ---- score ----
+
+namespace {
+constexpr Color3B kScoreColor{0, 255, 0};
+}
+
+void GameLayer::scoreEffect(Vec2 point, int n) {
+    if (LabelBMFont* label = LabelBMFont::create(std::to_string(n), "fonts/f8_25sd.fnt")) {
+        label->setPosition(point);
+        label->setColor(kScoreColor);
+        addChild(label, 20);
+        label->runAction(Sequence::create(Spawn::create(MoveTo::create(1.0, Vec2(point.x, point.y + 200)),
+                                                        ScaleTo::create(1.0, 2.0f)),
+                                          CallFunc::create([this, label] { onScoreFlyFinish(label); })));
+    }
+    setScore(getScore() + n);
+}
+
+void GameLayer::scorePicEffect(Vec2 point, const std::string& picture, int n) {
+    if (Sprite* pic = Sprite::create(picture)) {
+        pic->setPosition(point);
+        if (LabelBMFont* label = LabelBMFont::create(std::to_string(n), "fonts/f8_25sd.fnt")) {
+            label->setPosition(65, 20);
+            label->setColor(kScoreColor);
+            pic->addChild(label);
+        }
+        addChild(pic, 20);
+        pic->runAction(Sequence::create(Spawn::create(MoveTo::create(1.0, Vec2(point.x, point.y + 200)),
+                                                      ScaleTo::create(1.0, 2.0f)),
+                                        CallFunc::create([this, pic] { onScoreFlyFinish(pic); })));
+    }
+    setScore(getScore() + n);
+}
+
+void GameLayer::onScoreFlyFinish(Node* node) {
+    if (node) node->removeFromParent(true);
+}
+
+// ---- bought equipment ----
+
+void GameLayer::onHelmetFound() {
+    if (!player || player->getIsHelmet()) return;
+    player->setIsHelmet(true);
+    player->setHelmetCount(40);
+}
+
+void GameLayer::onArmorFound() {
+    if (!player || player->getIsArmor()) return;
+    player->setIsArmor(true);
+    player->setArmorCount(150);
+}
+
+void GameLayer::onBootsFound() {
+    if (!player || player->getIsBoots()) return;
+    player->setIsBoots(true);
+    player->setSpeed(2.8f);
+    player->setDxJump(3.9f);
+    player->createGoAnimation(0.08f);
+    player->setBootsStepsCount(10000);
+}
+
+void GameLayer::onKnifeFound() {
+    if (!player || player->getIsKnife()) return;
+    player->setIsKnife(true);
+    player->setKnifeCount(40);
+}
+
+// ---- endings ----
+
+Node* GameLayer::overlayParent() const {
+    if (hud) return hud;
+    return pMyScene ? static_cast<Node*>(pMyScene) : const_cast<GameLayer*>(this);
+}
+
+void GameLayer::initGameOverLayer() {
+    if (isGameOver) return;
+    const int lang = Utils::sharedUtils()->language;
+    Size win = Director::instance().getWinSize();
+    const float W = win.width, H = win.height;
+    constexpr Color3B kColor{85, 212, 0};
+
+    LabelBMFont* replayLabel = LabelBMFont::create(Texts::text(Texts::GameLayer, 0, lang), "fonts/f8_50sd.fnt");
+    LabelBMFont* exitLabel = LabelBMFont::create(Texts::text(Texts::GameLayer, 1, lang), "fonts/f8_50sd.fnt");
+    MenuItemLabel* replay = replayLabel ? MenuItemLabel::create(replayLabel, [this](Ref*) { gameOverReplay(); }) : nullptr;
+    MenuItemLabel* quit = exitLabel ? MenuItemLabel::create(exitLabel, [this](Ref*) { gameOverExit(); }) : nullptr;
+    if (replay) replay->setTag(8);
+    if (quit) quit->setTag(9);
+
+    if (LabelBMFont* title = LabelBMFont::create(Texts::text(Texts::GameLayer, 2, lang), "fonts/f8_100sd.fnt")) {
+        title->setPosition(W / 2, H / 2);
+        title->setColor(kColor);
+        title->runAction(RepeatForever::create(Sequence::create(FadeOut::create(0.3), FadeIn::create(0.3),
+                                                                FadeOut::create(0.3), FadeIn::create(0.3))));
+        overlayParent()->addChild(title, 0);
+    }
+    std::vector<MenuItem*> items;
+    if (quit) items.push_back(quit);
+    if (replay) items.push_back(replay);
+    Menu* menu = Menu::create(items);
+    menu->alignItemsHorizontally(100);
+    float h = replay ? replay->getContentSize().height : 0.f;
+    menu->setPosition(W / 2, H / 2 - 2 * h);
+    menu->setColor(kColor);
+    overlayParent()->addChild(menu, 0);
+
+    isGameOver = true;
+    NotificationCenter::instance().post("MSG_TERMINATE", this);
+    Director::instance().pause();
+}
+
+void GameLayer::gameOverReplay() {
+    if (isChoiceMade) return;
+    Utils* u = Utils::sharedUtils();
+    u->play_CLICK();
+    isChoiceMade = true;
+    Director::instance().resume();
+    u->goToLevel(u->levelFile);
+}
+
+void GameLayer::gameOverExit() {
+    if (isChoiceMade) return;
+    Utils* u = Utils::sharedUtils();
+    u->play_CLICK();
+    isChoiceMade = true;
+    Director::instance().resume();
+    u->goToIntro();
+}
+
+void GameLayer::showLevelDoorBegin() {
+    Utils* u = Utils::sharedUtils();
+    NotificationCenter::instance().post("MSG_RESET_JOYSTICK", this);
+    u->isFrozen = true;
+    Rect vis = VisibleRect::getVisibleRect();
+    const float W = vis.size.width, H = vis.size.height;
+    const int lang = u->language;
+
+    doorOverlay = LayerColor::create(Color4B{0, 0, 0, 0});
+    if (Sprite* back = Sprite::create("bk4_256.png")) {
+        back->setPosition(VisibleRect::center());
+        Rect box = back->getBoundingBox();
+        if (box.size.width > 0 && box.size.height > 0) {
+            back->setScaleX(u->designWidth / box.size.width);
+            back->setScaleY(u->designHeight / box.size.height);
+        }
+        doorOverlay->addChild(back, -1);
+    }
+    Animation* door = Animation::create();
+    for (int k = 1; k <= 5; ++k) {
+        std::string file = "iface/levdoor_b" + std::to_string(k) + ".png";
+        if (Texture* t = TextureCache::instance().addImage(file)) door->addSpriteFrame(SpriteFrame::create(t));
+    }
+    door->setDelayPerUnit(0.1);
+    Sprite* sprite = Sprite::create("iface/levdoor_b1.png");
+    if (!sprite) sprite = Sprite::create();
+    sprite->setPosition(0.5f * W, 0.5f * H);
+    doorSprite = sprite;
+
+    pause();  // the layer's own frame update and actions; the HUD and this announcement run on
+
+    LabelBMFont* warning = LabelBMFont::create(Texts::text(Texts::GameLayer, 3, lang), "fonts/f8_50sd.fnt");
+    LabelBMFont* notice =
+        LabelBMFont::create(Texts::text(Texts::GameLayer, 4, lang), "fonts/f8_50sd.fnt", 0.8f * W, TextAlignment::Center);
+    if (warning) warning->setPosition(0.5f * W, 0.78f * H);
+    if (notice) notice->setPosition(0.5f * W, 0.18f * H);
+
+    doorSprite->runAction(Sequence::create(Animate::create(door), DelayTime::create(2.0),
+                                           CallFunc::create([this] { showLevelDoorEnd(); })));
+    doorOverlay->addChild(doorSprite);
+    if (warning) doorOverlay->addChild(warning);
+    if (notice) doorOverlay->addChild(notice);
+    overlayParent()->addChild(doorOverlay, 100);
+}
+
+void GameLayer::showLevelDoorEnd() {
+    if (!doorOverlay) return;
+    Node* overlay = doorOverlay;
+    doorOverlay = nullptr;
+    doorSprite = nullptr;
+    overlay->retain();
+    overlay->removeAllChildren(true);
+    overlay->removeFromParent(true);
+    overlay->release();
+    resume();
+    Utils::sharedUtils()->isFrozen = false;
+    NotificationCenter::instance().post("MSG_LEVEL_DOOR_OPEN", this);
+}
+
+std::string GameLayer::leaderboardId(const std::string& levelFile) {
+    for (int k = 1; k <= 6; ++k) {
+        if (levelFile != "Lev" + std::to_string(k) + ".tmx") continue;
+        // Set up with the leaderboard service; a setting so it can change without a new build.
+        char fallback[32];
+        std::snprintf(fallback, sizeof fallback, "tumblekin.level.%02d", k);
+        return SettingsStore::instance().getString("leaderboardLev" + std::to_string(k), fallback);
+    }
+    return {};
+}
+
+void GameLayer::onGoToAnotherLevel(Ref*) {
+    Utils* u = Utils::sharedUtils();
+    std::string id = leaderboardId(u->finishedLevelFile);
+    if (u->signInRequested && !id.empty()) TAViewBridge::sharedBridge()->setScore(id, score);
+    isLeavingLevel = true;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The layer that plays one level: the title and briefing, then the map, the hero and the level's
+// population, the room camera, the answers to every game event (damage, rewards, score), game
+// over and the way out through the level door. Level coordinates are the layer's: a point p of
+// the level is drawn at p + the layer's position.
+
+#include <string>
+
+#include "engine/core/Node.h"
+#include "engine/input/InputNode.h"
+
+class MapManager;
+class Hero;
+
+class GameLayer : public eng::InputEnabled<eng::Layer> {
+public:
+    static eng::Scene* scene();
+    static GameLayer* create();
+    static eng::Scene* pMyScene;  // the game scene last built
+
+    bool init() override;
+    ~GameLayer() override;
+    void onExit() override;
+    void update(double dt) override;
+    void onBackKey() override;
+
+    virtual Hero* getPlayer() const { return player; }
+    virtual void setPlayer(Hero* h) { player = h; }
+    virtual int getScore() const { return score; }
+    virtual void setScore(int s) { score = s; }
+    MapManager* getMapManager() const { return mapManager; }
+    eng::Vec2 getViewPoint() const { return viewPoint; }
+    eng::Vec2 getStartPosition() const { return startPosition; }
+    double getDamageCooldown() const { return damageCooldown; }
+    bool getIsGameOver() const { return isGameOver; }
+    bool getIsLeavingLevel() const { return isLeavingLevel; }
+
+    // --- level start and camera ---
+    void initGame();
+    void loadLevelParams();
+    void borders();
+    void setViewPoint(eng::Vec2 p);
+    void clearAll();
+
+    // --- population, in the order the level is built ---
+    void createSprinkles();
+    void createSkulls();
+    void createStoneFalls();
+    void createWeights();
+    void createItems();
+    void createPristonDoors();
+    void createSkullDoor();
+    void createMent1();
+    void createMent2();
+    void createGhost();
+    void createSmoke();
+    void createBat();
+    void createWaterFalls();
+    void createFrog1();
+    void createScorp1();
+    void createCoin();
+    void createSkeletons();
+    void createLevelDoor();
+    void createFire();
+
+    // --- damage ---
+    void onMonsterHeroDamaged(eng::Ref* sender);
+    void onStoneHeroDamaged(eng::Ref* sender);
+    void onSprinkleHeroDamaged(eng::Ref* sender);
+    void onFireHeroDamaged(eng::Ref* sender);
+    void onWeightHeroDamaged(eng::Ref* sender);
+    void onExpFull(eng::Ref* sender);
+
+    // --- score ---
+    void scoreEffect(eng::Vec2 point, int n);
+    void scorePicEffect(eng::Vec2 point, const std::string& picture, int n);
+    void onScoreFlyFinish(eng::Node* node);
+
+    // --- bought equipment, put on at level start ---
+    void onHelmetFound();
+    void onArmorFound();
+    void onBootsFound();
+    void onKnifeFound();
+
+    // --- endings ---
+    void initGameOverLayer();
+    void gameOverReplay();
+    void gameOverExit();
+    void showLevelDoorBegin();
+    void showLevelDoorEnd();
+    void onGoToAnotherLevel(eng::Ref* sender);
+    void onTerminate(eng::Ref* sender);
+    // A level title or briefing as shown: at most 1999 bytes, cut between whole characters.
+    static std::string clipLevelText(const std::string& text);
+    // The leaderboard of a level file ("Lev3.tmx"); empty for any other name.
+    static std::string leaderboardId(const std::string& levelFile);
+
+private:
+    // What a hit costs once it gets past immortality, the cool-down and the equipment.
+    void takeHit(float loss, bool all);
+    bool damageGate() const;
+    eng::Node* overlayParent() const;
+
+    Hero* player = nullptr;  // a child of its batch node on this layer
+    int score = 0;
+    MapManager* mapManager = nullptr;  // one extra reference until it joins the layer
+    bool mapAdded = false;
+    bool levelBroken = false;
+    eng::Node* hud = nullptr;  // the HUD on the game scene
+    eng::Vec2 startPosition;
+    eng::Vec2 viewPoint;
+    eng::Vec2 screenMargin;
+    double damageCooldown = 0;
+    bool isLeavingLevel = false;
+    bool isGameOver = false;
+    bool isChoiceMade = false;
+    bool gameStarted = false;
+    eng::Node* doorSprite = nullptr;
+    eng::Node* doorOverlay = nullptr;
+};

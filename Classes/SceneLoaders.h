@@ -1,0 +1,34 @@
+#pragma once
+// The layout-file loaders of the menu scenes: each builds its scene's layer when the reader meets
+// the class name it was registered under.
+
+#include "engine/layout/Layout.h"
+
+template <class Scene>
+class SceneLoaderOf : public eng::NodeLoader {
+public:
+    eng::Node* create(const eng::LayoutNode&, eng::LayoutReader&) override { return Scene::create(); }
+};
+
+class PreIntro;
+class Intro;
+class LevMap;
+class TAOptions;
+class Shop;
+class Finish;
+
+class PreIntroSceneLoader : public SceneLoaderOf<PreIntro> {};
+class MainMenuSceneLoader : public SceneLoaderOf<Intro> {};
+class LevMapSceneLoader : public SceneLoaderOf<LevMap> {};
+class OptionsSceneLoader : public SceneLoaderOf<TAOptions> {};
+class ShopSceneLoader : public SceneLoaderOf<Shop> {};
+class FinishAndSceneLoader : public SceneLoaderOf<Finish> {};
+
+// Builds the scene's layer from `layoutFile` through `loader` registered as `className`, inside a
+// new scene. The layer (nullptr when the file could not be read) goes to `layerOut`.
+eng::Scene* buildMenuScene(const char* layoutFile, const char* className, std::shared_ptr<eng::NodeLoader> loader,
+                           eng::Node** layerOut);
+
+// The common background of the secondary menu scenes: `name` + ".png" stretched over the design
+// area, behind everything at `zOrder`.
+void addMenuBackground(eng::Node* layer, const std::string& name, int zOrder);

@@ -1,0 +1,93 @@
+#pragma once
+// The game's shared run-time state and services: room bounds, the level being played, the
+// coin cache, language and control side, the sprite-atlas registry, sound, and every scene
+// change (which always empties the engine's caches and the message bus first).
+
+#include <map>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
+
+namespace eng {
+class SpriteBatchNode;
+class Sprite;
+}  // namespace eng
+
+class Utils {
+public:
+    static Utils* sharedUtils();
+
+    // --- sprite atlases ---
+    std::map<std::string, eng::SpriteBatchNode*> frameBatches;  // frame file name -> batch (not owned)
+    std::map<std::string, std::string> spriteGroups;            // sprite name -> atlas group
+    void makeMap1();
+    void makeHT();
+    eng::SpriteBatchNode* addSprite(const std::string& name);
+    eng::SpriteBatchNode* getBatchBySpriteName(const std::string& frameName);
+    eng::Sprite* getSprite(const std::string& name);
+    void makeMap2(eng::SpriteBatchNode* batch, const std::string& framesFile);
+    // Strictly inside a counter-clockwise triangle (y up); edges and clockwise triangles: false.
+    static bool pointInTriangle(eng::Vec2 p, eng::Vec2 a, eng::Vec2 b, eng::Vec2 c);
+
+    // --- shared state ---
+    int language = 0;
+    std::string levelBrief[2];
+    std::string levelTitle[2];
+    eng::Color3B levelColor{0, 0, 0};
+    float roomLeft = 0, roomRight = 0, roomBottom = 0, roomTop = 0;
+    float designWidth = 1136, designHeight = 640;
+    float roomWidth = 900, roomHeight = 540;
+    bool isFrozen = false;
+    eng::Node* activeDoor = nullptr;  // not owned
+    std::string levelFile;
+    std::string finishedLevelFile;
+    int brothersFound = 0;
+    int coins = 0;
+    bool isLeft = true;
+    bool signInRequested = false;
+    bool isImmortal = false;
+
+    // --- navigation ---
+    void goToIntro();
+    void goToLevMap();
+    void goShop();
+    void goToOptions();
+    void goToFinish();
+    void goToLevel(const std::string& file);
+    void purgeMem();
+    void exitGame();
+    void urlOpenURL(const std::string& url);
+
+    // --- sound ---
+    void initSoundVol();
+    void preloadSounds();
+    void playGameMusic();
+    void playIntroMusic(bool keep);
+    void pauseMusic();
+    void resumeMusic();
+    void setSoundVolume(float v);
+    void setMusicVolume(float v);
+    float getSoundVolume();
+    float getMusicVolume();
+    void play_CLICK();
+    void play_JUMP();
+    void play_OOPS_Effect();
+    void play_KICK_Effect();
+    void play_COIN1();
+    void play_COIN2();
+    void play_DIAMOND_Effect();
+    void play_COIN_ECHO_Effect();
+    void play_LOCK_Effect();
+    void play_DOOR_Effect();
+    void play_GODOOR();
+    void play_HIT();
+    void play_SFALL();
+    void play_SPRINKLE_Effect();
+    void play_WAFALL_Effect();
+    void play_BRICK();
+    void play_EXPLOSION();
+
+private:
+    Utils();
+};

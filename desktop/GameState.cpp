@@ -1,0 +1,103 @@
+#include "GameState.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "Finish.h"
+#include "GameLayer.h"
+#include "Intro.h"
+#include "LevMap.h"
+#include "PreIntro.h"
+#include "Shop.h"
+#include "TAOptions.h"
+#include "Utils.h"
+#include "engine/core/Director.h"
+#include "engine/core/Settings.h"
+
+using namespace eng;
+
+namespace {
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The game class of the running scene's main layer.
+std::string sceneName() {
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene) return "none";
+    for (Node* n : scene->getChildren()) {
+        if (dynamic_cast<PreIntro*>(n)) return "PreIntro";
+        if (dynamic_cast<Intro*>(n)) return "Intro";
+        if (dynamic_cast<LevMap*>(n)) return "LevMap";
+        if (dynamic_cast<TAOptions*>(n)) return "TAOptions";
+        if (dynamic_cast<Shop*>(n)) return "Shop";
+        if (dynamic_cast<Finish*>(n)) return "Finish";
+        if (dynamic_cast<GameLayer*>(n)) return "GameLayer";
+    }
+    return "unknown";
+}
+
+GameLayer* gameLayer() {
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene) return nullptr;
+    for (Node* n : scene->getChildren())
+        if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
+    return nullptr;
+}
+}  // namespace
+
+std::string gameStateJson() {
+    Utils* u = Utils::sharedUtils();
+    std::ostringstream j;
+    j << "{\n";
+    j << "  \"scene\": " << quoted(sceneName()) << ",\n";
+    j << "  \"frame\": " << Director::instance().getTotalFrames() << ",\n";
+    j << "  \"levelFile\": " << quoted(u->levelFile) << ",\n";
+    j << "  \"finishedLevelFile\": " << quoted(u->finishedLevelFile) << ",\n";
+    j << "  \"language\": " << u->language << ",\n";
+    j << "  \"coins\": " << u->coins << ",\n";
+    j << "  \"brothersFound\": " << u->brothersFound << ",\n";
+    j << "  \"isFrozen\": " << (u->isFrozen ? "true" : "false") << ",\n";
+    j << "  \"room\": {\"left\": " << u->roomLeft << ", \"right\": " << u->roomRight << ", \"bottom\": " << u->roomBottom
+      << ", \"top\": " << u->roomTop << "},\n";
+    if (GameLayer* g = gameLayer()) {
+        Vec2 p = g->getPosition();
+        j << "  \"score\": " << g->getScore() << ",\n";
+        j << "  \"camera\": {\"x\": " << p.x << ", \"y\": " << p.y << "},\n";
+    }
+    j << "  \"persisted\": {";
+    SettingsStore& s = SettingsStore::instance();
+    bool first = true;
+    for (const std::string& key : s.keys()) {
+        j << (first ? "\n" : ",\n") << "    " << quoted(key) << ": ";
+        first = false;
+        const SettingsStore::Value* v = s.value(key);
+        if (const int* i = std::get_if<int>(v)) j << *i;
+        else if (const float* f = std::get_if<float>(v)) j << *f;
+        else if (const bool* b = std::get_if<bool>(v)) j << (*b ? "true" : "false");
+        else j << quoted(std::get<std::string>(*v));
+    }
+    j << (first ? "}\n" : "\n  }\n");
+    j << "}\n";
+    return j.str();
+}
+
+bool writeGameState(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << gameStateJson();
+    return bool(out);
+}

@@ -1,0 +1,191 @@
+// The desktop program: a window (or a headless run for tests and tools) driving the game.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "DesktopHost.h"
+#include "GameState.h"
+#include "Utils.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/input/SdlInput.h"
+#include "engine/platform/HeadlessApp.h"
+#include "engine/platform/SdlApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage = R"(usage: tumblekin [options]
+  --assets DIR         the resource root (default: $TUMBLEKIN_ASSETS, then beside the program)
+  --level FILE         start straight in a level, e.g. Lev3.tmx
+  --lang en|ru         the language of this run
+  --seed N             seed the random generator (runs repeat exactly)
+  --fullscreen         start in fullscreen
+  --windowed           start in a window
+  --headless           no window and no sound; frames of exactly 1/60 s, as fast as they go
+  --frames N           end after N frames
+  --dump-state FILE    write the game state as JSON at the end of the run
+  --screenshot FILE    write the last frame as PNG (needs a window; SDL_VIDEODRIVER=offscreen works)
+  --help               this text
+)";
+
+struct Options {
+    std::string assets, level, lang, dumpState, screenshot;
+    bool headless = false, fullscreen = false, hasSeed = false;
+    uint32_t seed = 0;
+    uint64_t frames = 0;
+};
+
+bool parseNumber(const std::string& s, uint64_t& out) {
+    if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoull(s);
+    return true;
+}
+
+bool parse(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        uint64_t n = 0;
+        if (a == "--assets") { if (!value(o.assets)) return false; }
+        else if (a == "--level") { if (!value(o.level)) return false; }
+        else if (a == "--lang") {
+            if (!value(o.lang)) return false;
+            if (o.lang != "en" && o.lang != "ru") { error = "--lang takes en or ru"; return false; }
+        } else if (a == "--seed") {
+            if (!value(v) || !parseNumber(v, n) || n > UINT32_MAX) { error = "--seed takes a number"; return false; }
+            o.seed = uint32_t(n);
+            o.hasSeed = true;
+        } else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--windowed") o.fullscreen = false;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--frames") {
+            if (!value(v) || !parseNumber(v, o.frames)) { error = "--frames takes a number"; return false; }
+        } else if (a == "--dump-state") { if (!value(o.dumpState)) return false; }
+        else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
+        else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
+        else { error = "unknown option " + a; return false; }
+    }
+    if (o.headless && !o.screenshot.empty()) {
+        error = "--screenshot draws, so it cannot be headless (use SDL_VIDEODRIVER=offscreen instead)";
+        return false;
+    }
+    return true;
+}
+
+std::string findAssets(const Options& o, const char* argv0) {
+    std::vector<std::string> candidates;
+    if (!o.assets.empty()) return o.assets;
+    if (const char* env = std::getenv("TUMBLEKIN_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
+                       fs::path(TUMBLEKIN_INSTALLED_ASSETS)})
+        if (fs::is_directory(p, ec)) return p.string();
+    return "assets";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string error;
+    if (!parse(argc, argv, o, error)) {
+        std::fprintf(stderr, "tumblekin: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    std::string assets = findAssets(o, argv[0]);
+    if (!eng::Files::instance().setRoot(assets)) {
+        std::fprintf(stderr, "tumblekin: no game data in %s (give --assets DIR)\n", assets.c_str());
+        return 1;
+    }
+    std::string dataDir = eng::SettingsStore::defaultDirectory("tumblekin", "TUMBLEKIN_DATA_DIR");
+    eng::SettingsStore::instance().setFilePath(dataDir + "/settings.txt");
+
+    DesktopHost host(dataDir + "/leaderboard.txt");
+    TAViewBridge::sharedBridge()->setHost(&host);
+
+    std::unique_ptr<eng::HeadlessApp> headless;
+    std::unique_ptr<eng::SdlApp> window;
+    eng::Director& director = eng::Director::instance();
+    if (o.headless) {
+        headless = std::make_unique<eng::HeadlessApp>();
+    } else {
+        eng::AppConfig config;
+        config.fullscreen = o.fullscreen;
+        window = std::make_unique<eng::SdlApp>();
+        if (!window->init(config)) {
+            std::fprintf(stderr, "tumblekin: no window could be opened (try --headless)\n");
+            return 1;
+        }
+        window->setEventHandler([](const SDL_Event& e) { eng::SdlInput::instance().handleEvent(e); });
+        eng::SdlInput::instance().openGamepads();
+        eng::AudioEngine::instance().openDevice();
+    }
+
+    AppDelegate app;
+    bool quit = false;
+    if (window) {
+        window->setOnQuit([&] { quit = true; });
+        window->setOnEnterBackground([&] { app.applicationDidEnterBackground(); });
+        window->setOnEnterForeground([&] { app.applicationWillEnterForeground(); });
+    }
+    host.onExit = [&] {
+        quit = true;
+        if (window) window->quit();
+    };
+    app.applicationDidFinishLaunching();
+    Utils* utils = Utils::sharedUtils();
+    if (o.hasSeed) eng::seedRandom(o.seed);
+    if (!o.lang.empty()) utils->language = o.lang == "ru" ? 1 : 0;
+    if (!o.level.empty()) utils->goToLevel(o.level);
+
+    if (headless) {
+        for (uint64_t f = 0; !quit && (o.frames == 0 || f < o.frames); ++f) headless->step();
+    } else if (o.frames > 0) {
+        // Scripted runs step as fast as they can, one frame of exactly 1/60 s at a time.
+        for (uint64_t f = 0; !quit && f < o.frames; ++f) {
+            window->pumpEvents();
+            window->drawFrame();
+            if (f + 1 < o.frames) window->swapBuffers();
+        }
+    } else {
+        window->run();
+    }
+
+    int rc = 0;
+    if (!o.screenshot.empty() && window && !window->renderer().captureFrame(o.screenshot)) {
+        std::fprintf(stderr, "tumblekin: the screenshot could not be written to %s\n", o.screenshot.c_str());
+        rc = 1;
+    }
+    if (!o.dumpState.empty() && !writeGameState(o.dumpState)) {
+        std::fprintf(stderr, "tumblekin: the state could not be written to %s\n", o.dumpState.c_str());
+        rc = 1;
+    }
+    eng::SettingsStore::instance().flush();
+    director.end();
+    eng::AudioEngine::instance().end();
+    TAViewBridge::sharedBridge()->setHost(nullptr);
+    if (window) window->shutdown();
+    return rc;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The GLES2 back end: two shader programs (textured-tinted and flat colour), one streamed vertex
+// buffer, premultiplied-alpha blending. Needs a current GLES2 context for everything it does.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class GlRenderer : public Renderer, public TextureGpu {
+public:
+    GlRenderer();
+    ~GlRenderer() override;
+
+    // Builds shaders and buffers in the current context; false (logged) if GL refuses.
+    bool initGl();
+    // The context is gone (not current any more): forget every GL name without freeing it.
+    void contextLost();
+    // A new context is current: rebuild shaders and buffers and upload every texture again.
+    bool contextRecreated();
+    // Empties the shader cache; programs are built again on next use.
+    void purgeShaders();
+    uint32_t contextGeneration() const { return generation_; }
+
+    void beginFrame(const Viewport& viewport) override;
+    void endFrame() override;
+
+    // Clear colour of the whole drawable, before the scene draws.
+    void setClearColor(Color4B c) { clear_ = c; }
+
+    // The drawable as it is now, rows from the top. Read before the buffers are swapped.
+    std::vector<uint8_t> readPixels(int x, int y, int width, int height) const;
+    // One pixel, with (x, y) in drawable pixels from the bottom-left.
+    Color4B pixelAt(int x, int y) const;
+    bool captureFrame(const std::string& path) const;
+    // Captures at the end of the next drawn frame (the desktop's capture key).
+    void captureNextFrame(const std::string& path) { pendingCapture_ = path; }
+
+    void releaseTexture(uint32_t name, uint32_t generation) override;
+
+protected:
+    void submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) override;
+
+private:
+    struct Program {
+        uint32_t id = 0;
+        int uProjection = -1, uTexture = -1;
+    };
+    bool buildPrograms();
+    bool uploadTexture(Texture& t);
+
+    Program textured_, flat_;
+    uint32_t vbo_ = 0, ibo_ = 0;
+    uint32_t generation_ = 1;
+    bool ready_ = false;
+    float projection_[16] = {};
+    Color4B clear_{0, 0, 0, 255};
+    uint32_t boundProgram_ = 0, boundTexture_ = 0;
+    std::optional<BlendFunc> boundBlend_;
+    std::vector<Vertex> staging_;
+    std::string pendingCapture_;
+};
+
+}  // namespace eng

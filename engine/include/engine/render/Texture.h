@@ -1,0 +1,107 @@
+#pragma once
+// Pictures on the GPU. A texture keeps where its pixels came from so that a lost GL context can
+// be refilled: pictures from the asset root are decoded again, pictures made in memory keep
+// their pixels. Pixels are 32-bit RGBA, premultiplied by alpha when loaded.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+// Pictures are always kept as 32-bit RGBA; the setting exists so callers can say so.
+enum class PixelFormat { RGBA8888 };
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // rows from the top
+};
+
+// Pictures larger than this on either side are refused (no GLES2 device takes them anyway).
+constexpr int kMaxTextureSide = 4096;
+
+// Decodes a PNG into 8-bit RGBA. Nothing, with a logged reason naming `name`, when it is not a
+// picture we can use.
+std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string_view name);
+void premultiplyAlpha(Image& image);
+// Writes RGBA rows from the top as a PNG file (a path on disk, not in the asset root).
+bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba);
+
+// Whoever owns the GPU copies (the GLES2 renderer) frees them when a texture goes.
+class TextureGpu {
+public:
+    virtual ~TextureGpu() = default;
+    virtual void releaseTexture(uint32_t name, uint32_t generation) = 0;
+};
+
+class Texture : public Ref {
+public:
+    // From a picture in the asset root; autoreleased; nullptr when it cannot be read.
+    static Texture* createFromFile(std::string_view assetPath);
+    // From memory (premultiplied or not); `key` names it in logs.
+    static Texture* createFromImage(Image image, std::string_view key, bool premultiplied = false);
+    ~Texture() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    const std::string& getPath() const { return path_; }
+
+    // --- for the back end ---
+    // The pixels to upload; for file pictures they are decoded again if they were dropped.
+    const std::vector<uint8_t>* pixelsForUpload();
+    // After an upload: file pictures drop their CPU copy, memory pictures keep it.
+    void uploaded(uint32_t name, uint32_t generation, TextureGpu* gpu);
+    uint32_t gpuName() const { return gpuName_; }
+    uint32_t gpuGeneration() const { return gpuGeneration_; }
+    // The GL context is gone: the name is void, nothing to free.
+    void forgetGpu() { gpuName_ = 0; gpuGeneration_ = 0; gpu_ = nullptr; }
+
+    static void setDefaultPixelFormat(PixelFormat f) { defaultFormat_ = f; }
+    static PixelFormat getDefaultPixelFormat() { return defaultFormat_; }
+
+    // Every texture alive, for reloading after a context loss.
+    static void forEachLive(const std::function<void(Texture&)>& fn);
+    static size_t liveCount();
+
+private:
+    Texture() = default;
+    bool init() { return true; }
+    template <class T, class... A>
+    friend T* createAutoreleased(A&&...);
+
+    static inline PixelFormat defaultFormat_ = PixelFormat::RGBA8888;
+    std::string path_;  // empty for memory pictures
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    uint32_t gpuName_ = 0;
+    uint32_t gpuGeneration_ = 0;
+    TextureGpu* gpu_ = nullptr;
+};
+
+// Textures by asset path. A scene change empties it; sprites still on screen keep theirs alive.
+class TextureCache {
+public:
+    static TextureCache& instance();
+
+    Texture* addImage(std::string_view assetPath);
+    Texture* getTextureForKey(std::string_view assetPath) const;
+    void removeTextureForKey(std::string_view assetPath);
+    void removeAllTextures();
+    // Decodes every picture again, for a new GL context (also those no longer in the cache).
+    void reloadAllTextures();
+    size_t size() const { return textures_.size(); }
+
+private:
+    TextureCache();
+    std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
+};
+
+}  // namespace eng

@@ -1,0 +1,282 @@
+#include "engine/platform/SdlApp.h"
+
+#include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Notifications.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+namespace {
+bool parseUint(const std::string& s, uint64_t& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+bool AppConfig::parseArgs(const std::vector<std::string>& args, std::vector<std::string>* rest, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--fullscreen") fullscreen = true;
+        else if (a == "--stats") showStats = true;
+        else if (a == "--no-vsync") vsync = false;
+        else if (a == "--window") {
+            if (!value(v)) return fail("--window needs WIDTHxHEIGHT");
+            size_t x = v.find('x');
+            uint64_t w = 0, h = 0;
+            if (x == std::string::npos || !parseUint(v.substr(0, x), w) || !parseUint(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 16384 || h > 16384)
+                return fail("--window wants WIDTHxHEIGHT, e.g. 1136x640, not '" + v + "'");
+            width = int(w);
+            height = int(h);
+        } else if (a == "--capture") {
+            if (!value(v) || v.empty()) return fail("--capture needs a file name");
+            capturePath = v;
+            if (captureFrame == 0) captureFrame = 1;
+        } else if (a == "--capture-frame") {
+            uint64_t n = 0;
+            if (!value(v) || !parseUint(v, n) || n == 0) return fail("--capture-frame needs a frame number from 1");
+            captureFrame = n;
+        } else if (a == "--frames") {
+            uint64_t n = 0;
+            if (!value(v) || !parseUint(v, n)) return fail("--frames needs a number");
+            maxFrames = n;
+        } else if (rest) {
+            rest->push_back(a);
+        }
+    }
+    return true;
+}
+
+SdlApp::SdlApp() = default;
+
+SdlApp::~SdlApp() { shutdown(); }
+
+bool SdlApp::init(const AppConfig& config) {
+    config_ = config;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        ENG_LOGE("SDL cannot start video: %s", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // No high-DPI drawable: window and drawable pixels stay the same for touch and mouse mapping.
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                               config.height, flags);
+    if (!window_) {
+        ENG_LOGE("SDL cannot open a window: %s", SDL_GetError());
+        shutdown();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        ENG_LOGE("SDL cannot create a GLES 2.0 context: %s", SDL_GetError());
+        shutdown();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    // Adaptive vsync first, then plain; without it the loop still keeps 1/60 s steps.
+    if (config.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!config.vsync) SDL_GL_SetSwapInterval(0);
+
+    renderer_ = std::make_unique<GlRenderer>();
+    if (!renderer_->initGl()) {
+        shutdown();
+        return false;
+    }
+    renderer_->setStatsDisplay(config.showStats);
+    Director& d = Director::instance();
+    d.setRenderer(renderer_.get());
+    d.setAnimationInterval(1.0 / 60.0);
+    applyDrawableSize();
+    ENG_LOGI("GLES context: %s on %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+void SdlApp::shutdown() {
+    Director& d = Director::instance();
+    if (renderer_ && d.getRenderer() == renderer_.get()) {
+        d.end();
+        d.setRenderer(nullptr);
+    }
+    renderer_.reset();
+    if (context_) {
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        sdlStarted_ = false;
+    }
+}
+
+void SdlApp::drawableSize(int& w, int& h) const {
+    w = h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
+void SdlApp::applyDrawableSize() {
+    int w = 0, h = 0;
+    drawableSize(w, h);
+    if (w > 0 && h > 0) Director::instance().setFrameSize(w, h);
+}
+
+void SdlApp::setFullscreen(bool on) {
+    if (!window_) return;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    applyDrawableSize();
+}
+
+void SdlApp::handle(const SDL_Event& e) {
+    if (eventHandler_) eventHandler_(e);
+    switch (e.type) {
+        case SDL_QUIT:
+            if (onQuit_) onQuit_();
+            running_ = false;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (onBackground_) onBackground_();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (onForeground_) onForeground_();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                applyDrawableSize();
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onBackground_)
+                onBackground_();
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED && onForeground_)
+                onForeground_();
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == kCaptureKey && renderer_) {
+                renderer_->captureNextFrame(captureFolder_ + "/capture-" +
+                                            std::to_string(framesDrawn_ + 1) + ".png");
+            } else if (e.key.keysym.sym == kStatsKey && renderer_) {
+                renderer_->setStatsDisplay(!renderer_->isStatsDisplayed());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlApp::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    return running_;
+}
+
+void SdlApp::drawFrame() {
+    Director& d = Director::instance();
+    if (renderer_ && !config_.capturePath.empty() && framesDrawn_ + 1 == config_.captureFrame)
+        renderer_->captureNextFrame(config_.capturePath);
+    d.drawFrame(d.getAnimationInterval());
+    ++framesDrawn_;
+}
+
+void SdlApp::makeCurrent() {
+    if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void SdlApp::swapBuffers() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void SdlApp::run() {
+    if (!window_) return;
+    running_ = true;
+    Director& d = Director::instance();
+    const double interval = d.getAnimationInterval() > 0 ? d.getAnimationInterval() : 1.0 / 60.0;
+    const double freq = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double due = interval;  // draw the first frame at once
+    double fpsWindow = 0;
+    int fpsFrames = 0;
+    while (running_) {
+        pumpEvents();
+        if (!running_) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double elapsed = double(now - last) / freq;
+        last = now;
+        // After a stall (debugger, window drag) do not try to catch up more than a few frames.
+        due = std::min(due + elapsed, interval * 4);
+        int steps = 0;
+        fpsWindow += elapsed;
+        // A frame up to 1 ms early is drawn now; the debt carries, so the average stays 1/60 s.
+        while (due >= interval - 1e-3 && steps < 4) {
+            drawFrame();
+            due -= interval;
+            ++steps;
+            if (config_.maxFrames && framesDrawn_ >= config_.maxFrames) {
+                running_ = false;
+                break;
+            }
+        }
+        if (steps > 0) {
+            swapBuffers();
+            fpsFrames += steps;
+            if (fpsWindow >= 0.5) {
+                renderer_->setMeasuredFrameTime(fpsWindow / fpsFrames);
+                fpsWindow = 0;
+                fpsFrames = 0;
+            }
+        } else {
+            SDL_Delay(1);
+        }
+    }
+}
+
+bool SdlApp::recreateContext() {
+    if (!window_ || !renderer_) return false;
+    renderer_->contextLost();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        ENG_LOGE("SDL cannot create a new GLES 2.0 context: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    if (config_.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    TextureCache::instance().reloadAllTextures();
+    bool ok = renderer_->contextRecreated();
+    applyDrawableSize();
+    NotificationCenter::instance().post("event_come_to_foreground");
+    return ok;
+}
+
+}  // namespace eng

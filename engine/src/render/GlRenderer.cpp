@@ -1,0 +1,311 @@
+#include "engine/render/GlRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+// Texture and colour are both premultiplied, so tint and fade are one multiply.
+const char* kTexturedFragment = R"(
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+const char* kFlatFragment = R"(
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
+enum Attribute : GLuint { kPosition = 0, kColor = 1, kTexCoord = 2 };
+
+GLuint compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        ENG_LOGE("GlRenderer: shader does not compile: %s", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glBindAttribLocation(p, kPosition, "a_position");
+    glBindAttribLocation(p, kColor, "a_color");
+    glBindAttribLocation(p, kTexCoord, "a_texCoord");
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        ENG_LOGE("GlRenderer: shader program does not link: %s", log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() {
+    // The shader cache is one of the caches a scene change empties.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        Director::instance().addCachePurger([] {
+            if (auto* gl = dynamic_cast<GlRenderer*>(Director::instance().getRenderer())) gl->purgeShaders();
+        });
+    }
+}
+
+GlRenderer::~GlRenderer() {
+    // Textures outliving the renderer must not call back into it.
+    Texture::forEachLive([this](Texture& t) {
+        if (t.gpuGeneration() == generation_) {
+            if (ready_) {
+                GLuint n = t.gpuName();
+                glDeleteTextures(1, &n);
+            }
+            t.forgetGpu();
+        }
+    });
+    if (ready_) {
+        purgeShaders();
+        glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &ibo_);
+    }
+}
+
+bool GlRenderer::buildPrograms() {
+    if (!textured_.id) {
+        textured_.id = link(kVertexShader, kTexturedFragment);
+        textured_.uProjection = glGetUniformLocation(textured_.id, "u_projection");
+        textured_.uTexture = glGetUniformLocation(textured_.id, "u_texture");
+    }
+    if (!flat_.id) {
+        flat_.id = link(kVertexShader, kFlatFragment);
+        flat_.uProjection = glGetUniformLocation(flat_.id, "u_projection");
+    }
+    boundProgram_ = 0;
+    return textured_.id && flat_.id;
+}
+
+void GlRenderer::purgeShaders() {
+    if (!ready_) return;
+    if (textured_.id) glDeleteProgram(textured_.id);
+    if (flat_.id) glDeleteProgram(flat_.id);
+    textured_ = {};
+    flat_ = {};
+    boundProgram_ = 0;
+}
+
+bool GlRenderer::initGl() {
+    ready_ = false;
+    if (!buildPrograms()) return false;
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    // Indices for the largest batch, written once: 0 1 2, 2 1 3 per quad (bl br tl tr).
+    std::vector<uint16_t> idx(kMaxQuadsPerDraw * 6);
+    for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
+        auto b = uint16_t(q * 4);
+        uint16_t* p = &idx[q * 6];
+        p[0] = b; p[1] = uint16_t(b + 1); p[2] = uint16_t(b + 2);
+        p[3] = uint16_t(b + 2); p[4] = uint16_t(b + 1); p[5] = uint16_t(b + 3);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMaxQuadsPerDraw * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    boundBlend_.reset();
+    boundTexture_ = 0;
+    ready_ = glGetError() == GL_NO_ERROR;
+    if (!ready_) ENG_LOGE("GlRenderer: GL refused to set up buffers");
+    return ready_;
+}
+
+void GlRenderer::contextLost() {
+    ready_ = false;
+    textured_ = {};
+    flat_ = {};
+    vbo_ = ibo_ = 0;
+    boundProgram_ = boundTexture_ = 0;
+    boundBlend_.reset();
+    Texture::forEachLive([](Texture& t) { t.forgetGpu(); });
+    ++generation_;
+}
+
+bool GlRenderer::contextRecreated() {
+    if (ready_) contextLost();
+    if (!initGl()) return false;
+    bool ok = true;
+    Texture::forEachLive([&](Texture& t) { ok = uploadTexture(t) && ok; });
+    return ok;
+}
+
+bool GlRenderer::uploadTexture(Texture& t) {
+    const std::vector<uint8_t>* px = t.pixelsForUpload();
+    if (!px || px->size() != size_t(t.getPixelsWide()) * size_t(t.getPixelsHigh()) * 4) return false;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTexture_ = name;
+    // Pixel art scaled by the screen: linear keeps it smooth at odd scales.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.getPixelsWide(), t.getPixelsHigh(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 px->data());
+    t.uploaded(name, generation_, this);
+    return true;
+}
+
+void GlRenderer::releaseTexture(uint32_t name, uint32_t generation) {
+    if (!ready_ || generation != generation_) return;
+    GLuint n = name;
+    if (boundTexture_ == n) boundTexture_ = 0;
+    glDeleteTextures(1, &n);
+}
+
+void GlRenderer::beginFrame(const Viewport& v) {
+    Renderer::beginFrame(v);
+    if (!ready_) return;
+    if (!textured_.id || !flat_.id) buildPrograms();
+    glViewport(0, 0, v.drawableWidth, v.drawableHeight);
+    glClearColor(float(clear_.r) / 255.f, float(clear_.g) / 255.f, float(clear_.b) / 255.f, float(clear_.a) / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(v.x, v.y, v.width, v.height);
+    // Design points to clip space.
+    float w = v.designSize.width > 0 ? v.designSize.width : 1.f, h = v.designSize.height > 0 ? v.designSize.height : 1.f;
+    float m[16] = {2.f / w, 0, 0, 0, 0, 2.f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    std::copy(m, m + 16, projection_);
+    boundProgram_ = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kColor);
+    glEnableVertexAttribArray(kTexCoord);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, x));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)offsetof(Vertex, r));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, u));
+}
+
+void GlRenderer::endFrame() {
+    Renderer::endFrame();
+    if (!pendingCapture_.empty() && ready_) {
+        captureFrame(pendingCapture_);
+        pendingCapture_.clear();
+    }
+}
+
+void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) {
+    if (!ready_) return;
+    const Program& prog = texture ? textured_ : flat_;
+    if (!prog.id) return;
+    if (boundProgram_ != prog.id) {
+        glUseProgram(prog.id);
+        glUniformMatrix4fv(prog.uProjection, 1, GL_FALSE, projection_);
+        if (prog.uTexture >= 0) glUniform1i(prog.uTexture, 0);
+        boundProgram_ = prog.id;
+    }
+    if (texture) {
+        if (!texture->gpuName() || texture->gpuGeneration() != generation_) uploadTexture(*texture);
+        if (boundTexture_ != texture->gpuName()) {
+            glBindTexture(GL_TEXTURE_2D, texture->gpuName());
+            boundTexture_ = texture->gpuName();
+        }
+    }
+    if (!boundBlend_ || !(*boundBlend_ == blend)) {
+        glBlendFunc(blend.src, blend.dst);
+        boundBlend_ = blend;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Quad)), quads);
+    glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
+}
+
+std::vector<uint8_t> GlRenderer::readPixels(int x, int y, int width, int height) const {
+    std::vector<uint8_t> px(size_t(std::max(0, width)) * size_t(std::max(0, height)) * 4);
+    if (!ready_ || px.empty()) return px;
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL reads bottom row first.
+    size_t row = size_t(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int r = 0; r < height / 2; ++r) {
+        uint8_t* a = &px[size_t(r) * row];
+        uint8_t* b = &px[size_t(height - 1 - r) * row];
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    return px;
+}
+
+Color4B GlRenderer::pixelAt(int x, int y) const {
+    uint8_t p[4] = {0, 0, 0, 0};
+    if (ready_) glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return Color4B{p[0], p[1], p[2], p[3]};
+}
+
+bool GlRenderer::captureFrame(const std::string& path) const {
+    const Viewport& v = getViewport();
+    if (!ready_ || v.drawableWidth <= 0 || v.drawableHeight <= 0) {
+        ENG_LOGE("GlRenderer: nothing to capture yet");
+        return false;
+    }
+    auto px = readPixels(0, 0, v.drawableWidth, v.drawableHeight);
+    // The frame is opaque on screen whatever alpha the buffer kept.
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    bool ok = writePngFile(path, v.drawableWidth, v.drawableHeight, px.data());
+    if (ok) ENG_LOGI("captured the frame to %s", path.c_str());
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,288 @@
+#include "engine/render/Sprite.h"
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+Sprite* Sprite::create(std::string_view file) {
+    auto* s = new Sprite();
+    if (!s->initWithFile(file)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(std::string_view name) {
+    auto* s = new Sprite();
+    if (!s->initWithSpriteFrameName(name)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    auto* s = new Sprite();
+    if (!s->initWithSpriteFrame(frame)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+    auto* s = new Sprite();
+    if (!s->initWithTexture(texture)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+bool Sprite::init() {
+    anchor_ = Vec2(0.5f, 0.5f);
+    return true;
+}
+
+bool Sprite::initWithFile(std::string_view file) {
+    Texture* t = TextureCache::instance().addImage(file);
+    if (!t) {
+        ENG_LOGE("Sprite: picture %.*s cannot be loaded", int(file.size()), file.data());
+        return false;
+    }
+    return initWithTexture(t);
+}
+
+bool Sprite::initWithSpriteFrameName(std::string_view name) {
+    SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name);
+    if (!f) {
+        ENG_LOGE("Sprite: no sprite frame named %.*s", int(name.size()), name.data());
+        return false;
+    }
+    return initWithSpriteFrame(f);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return false;
+    init();
+    setSpriteFrame(frame);
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture* texture) {
+    if (!texture) return false;
+    return initWithSpriteFrame(SpriteFrame::create(texture));
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    if (batch_ && frame->getTexture() != texture_.get()) {
+        ENG_LOGE("Sprite: a frame of another picture cannot be shown inside a batch node; kept the old one");
+        return;
+    }
+    frame_ = frame;
+    texture_ = frame->getTexture();
+    offset_ = frame->getOffset();
+    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+}
+
+void Sprite::setSpriteFrame(std::string_view name) {
+    SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name);
+    if (!f) {
+        ENG_LOGE("Sprite: no sprite frame named %.*s", int(name.size()), name.data());
+        return;
+    }
+    setSpriteFrame(f);
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
+    return frame && frame->getTexture() == texture_.get() && frame->getRect() == rect_ &&
+           frame->isRotated() == rotated_ && frame->getOffset() == offset_;
+}
+
+void Sprite::setTexture(Texture* texture) {
+    if (batch_ && texture != texture_.get()) {
+        ENG_LOGE("Sprite: the picture of a sprite in a batch node cannot change");
+        return;
+    }
+    texture_ = texture;
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize) {
+    rect_ = rect;
+    rotated_ = rotated;
+    setContentSize(untrimmedSize);
+}
+
+void Sprite::addChild(Node* child, int zOrder, int tag) {
+    if (batch_) {
+        auto* s = dynamic_cast<Sprite*>(child);
+        if (!s || s->getTexture() != texture_.get()) {
+            ENG_LOGE("Sprite: a child of a sprite in a batch node must be a sprite of the same picture; refused");
+            return;
+        }
+        Node::addChild(child, zOrder, tag);
+        s->setBatchNode(batch_);
+        return;
+    }
+    Node::addChild(child, zOrder, tag);
+}
+
+void Sprite::removeChild(Node* child, bool cleanup) {
+    if (auto* s = dynamic_cast<Sprite*>(child); s && batch_ && s->getParent() == this) s->setBatchNode(nullptr);
+    Node::removeChild(child, cleanup);
+}
+
+void Sprite::removeAllChildren(bool cleanup) {
+    if (batch_)
+        for (Node* c : children_)
+            if (auto* s = dynamic_cast<Sprite*>(c)) s->setBatchNode(nullptr);
+    Node::removeAllChildren(cleanup);
+}
+
+void Sprite::setBatchNode(SpriteBatchNode* batch) {
+    batch_ = batch;
+    for (Node* c : children_)
+        if (auto* s = dynamic_cast<Sprite*>(c)) s->setBatchNode(batch);
+}
+
+void Sprite::buildQuad(const Affine& t, float parentOpacity, Quad& q) const {
+    Size content = contentSize_;
+    float w = rect_.size.width, h = rect_.size.height;
+    // Where the stored pixels sit in the untrimmed picture, y up.
+    float x0 = (content.width - w) * 0.5f + offset_.x;
+    float y0 = (content.height - h) * 0.5f + offset_.y;
+    if (flipX_) x0 = content.width - x0 - w;
+    if (flipY_) y0 = content.height - y0 - h;
+    float x1 = x0 + w, y1 = y0 + h;
+    Vec2 bl = t.apply({x0, y0}), br = t.apply({x1, y0}), tl = t.apply({x0, y1}), tr = t.apply({x1, y1});
+    q.bl.x = bl.x; q.bl.y = bl.y;
+    q.br.x = br.x; q.br.y = br.y;
+    q.tl.x = tl.x; q.tl.y = tl.y;
+    q.tr.x = tr.x; q.tr.y = tr.y;
+
+    float tw = 1.f, th = 1.f;
+    if (texture_) {
+        tw = float(texture_->getPixelsWide());
+        th = float(texture_->getPixelsHigh());
+    }
+    // Corners of the picture (left, right, top, bottom as seen) mapped to texture coordinates.
+    struct UV { float u, v; } uTL, uTR, uBL, uBR;
+    if (!rotated_) {
+        float l = rect_.origin.x / tw, r = (rect_.origin.x + w) / tw;
+        float top = rect_.origin.y / th, bot = (rect_.origin.y + h) / th;
+        uTL = {l, top}; uTR = {r, top}; uBL = {l, bot}; uBR = {r, bot};
+    } else {
+        // Stored turned clockwise: h wide and w high in the texture.
+        float l = rect_.origin.x / tw, r = (rect_.origin.x + h) / tw;
+        float top = rect_.origin.y / th, bot = (rect_.origin.y + w) / th;
+        uTL = {r, top}; uTR = {r, bot}; uBL = {l, top}; uBR = {l, bot};
+    }
+    if (flipX_) { std::swap(uTL, uTR); std::swap(uBL, uBR); }
+    if (flipY_) { std::swap(uTL, uBL); std::swap(uTR, uBR); }
+    q.tl.u = uTL.u; q.tl.v = uTL.v;
+    q.tr.u = uTR.u; q.tr.v = uTR.v;
+    q.bl.u = uBL.u; q.bl.v = uBL.v;
+    q.br.u = uBR.u; q.br.v = uBR.v;
+
+    float alpha = float(opacity_) / 255.f * parentOpacity;
+    setPremultipliedColor(q.bl, color_, alpha);
+    q.br.r = q.tl.r = q.tr.r = q.bl.r;
+    q.br.g = q.tl.g = q.tr.g = q.bl.g;
+    q.br.b = q.tl.b = q.tr.b = q.bl.b;
+    q.br.a = q.tl.a = q.tr.a = q.bl.a;
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& transform, float opacity) {
+    if (!texture_ || batch_) return;
+    Quad q;
+    buildQuad(transform, opacity, q);
+    renderer.drawQuads(texture_.get(), blend_, &q, 1);
+}
+
+// ---- SpriteBatchNode ----
+
+SpriteBatchNode* SpriteBatchNode::create(std::string_view file, size_t capacity) {
+    Texture* t = TextureCache::instance().addImage(file);
+    if (!t) {
+        ENG_LOGE("SpriteBatchNode: picture %.*s cannot be loaded", int(file.size()), file.data());
+        return nullptr;
+    }
+    return createWithTexture(t, capacity);
+}
+
+SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture* texture, size_t capacity) {
+    return createAutoreleased<SpriteBatchNode>(texture, capacity);
+}
+
+bool SpriteBatchNode::init(Texture* texture, size_t capacity) {
+    if (!texture) return false;
+    texture_ = texture;
+    quads_.reserve(std::max<size_t>(1, std::min<size_t>(capacity, Renderer::kMaxQuadsPerDraw)));
+    return true;
+}
+
+SpriteBatchNode::~SpriteBatchNode() {
+    for (Node* c : children_)
+        if (auto* s = dynamic_cast<Sprite*>(c)) s->setBatchNode(nullptr);
+}
+
+void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
+    auto* s = dynamic_cast<Sprite*>(child);
+    if (!s) {
+        ENG_LOGE("SpriteBatchNode: only sprites can join a batch node; refused");
+        return;
+    }
+    if (s->getTexture() != texture_.get()) {
+        ENG_LOGE("SpriteBatchNode: a sprite of another picture cannot join this batch node; refused");
+        return;
+    }
+    if (s->getBatchNode() && s->getParent() != this) {
+        ENG_LOGE("SpriteBatchNode: the sprite is already drawn by another batch node; refused");
+        return;
+    }
+    Node::addChild(child, zOrder, tag);
+    s->setBatchNode(this);
+}
+
+void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
+    if (auto* s = dynamic_cast<Sprite*>(child); s && s->getParent() == this) s->setBatchNode(nullptr);
+    Node::removeChild(child, cleanup);
+}
+
+void SpriteBatchNode::removeAllChildren(bool cleanup) {
+    for (Node* c : children_)
+        if (auto* s = dynamic_cast<Sprite*>(c)) s->setBatchNode(nullptr);
+    Node::removeAllChildren(cleanup);
+}
+
+void SpriteBatchNode::collect(Node* node, const Affine& parentTransform, float parentOpacity) {
+    if (!node->isVisible()) return;
+    auto* s = dynamic_cast<Sprite*>(node);
+    if (!s) return;  // only sprites get in; see addChild
+    Affine t = parentTransform * node->getNodeToParentTransform();
+    float childOpacity =
+        node->isCascadeOpacityEnabled() ? parentOpacity * (float(node->getOpacity()) / 255.f) : parentOpacity;
+    const auto& kids = node->getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(kids[i], t, childOpacity);
+    quads_.emplace_back();
+    s->buildQuad(t, parentOpacity, quads_.back());
+    for (; i < kids.size(); ++i) collect(kids[i], t, childOpacity);
+}
+
+void SpriteBatchNode::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    if (!visible_) return;
+    Affine t = parentTransform * getNodeToParentTransform();
+    float childOpacity = cascadeOpacity_ ? parentOpacity * (float(opacity_) / 255.f) : parentOpacity;
+    quads_.clear();
+    for (Node* c : children_) collect(c, t, childOpacity);
+    renderer.drawQuads(texture_.get(), blend_, quads_.data(), quads_.size());
+}
+
+}  // namespace eng

@@ -1,0 +1,192 @@
+#include "engine/render/Texture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unordered_set>
+
+#include "engine/core/Director.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+std::unordered_set<Texture*>& liveTextures() {
+    static auto* live = new std::unordered_set<Texture*>();
+    return *live;
+}
+}  // namespace
+
+std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string_view name) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data, size)) {
+        ENG_LOGE("%.*s: not a PNG picture (%s)", int(name.size()), name.data(), img.message);
+        return std::nullopt;
+    }
+    if (img.width == 0 || img.height == 0 || img.width > unsigned(kMaxTextureSide) ||
+        img.height > unsigned(kMaxTextureSide)) {
+        ENG_LOGE("%.*s: picture size %ux%u is out of range (at most %d a side)", int(name.size()), name.data(),
+                 img.width, img.height, kMaxTextureSide);
+        png_image_free(&img);
+        return std::nullopt;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    Image out;
+    out.width = int(img.width);
+    out.height = int(img.height);
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) {
+        ENG_LOGE("%.*s: broken PNG picture (%s)", int(name.size()), name.data(), img.message);
+        png_image_free(&img);
+        return std::nullopt;
+    }
+    return out;
+}
+
+void premultiplyAlpha(Image& image) {
+    uint8_t* p = image.rgba.data();
+    for (size_t i = 0, n = image.rgba.size(); i + 3 < n; i += 4) {
+        unsigned a = p[i + 3];
+        if (a == 255) continue;
+        p[i] = uint8_t((p[i] * a + 127) / 255);
+        p[i + 1] = uint8_t((p[i + 1] * a + 127) / 255);
+        p[i + 2] = uint8_t((p[i + 2] * a + 127) / 255);
+    }
+}
+
+bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(width);
+    img.height = png_uint_32(height);
+    img.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&img, path.c_str(), 0, rgba, 0, nullptr)) {
+        ENG_LOGE("%s: cannot write picture (%s)", path.c_str(), img.message);
+        return false;
+    }
+    return true;
+}
+
+// ---- Texture ----
+
+static std::optional<Image> loadAsset(std::string_view assetPath) {
+    auto bytes = Files::instance().readBytes(assetPath);
+    if (!bytes) return std::nullopt;
+    auto img = decodePng(bytes->data(), bytes->size(), assetPath);
+    if (img) premultiplyAlpha(*img);
+    return img;
+}
+
+Texture* Texture::createFromFile(std::string_view assetPath) {
+    auto img = loadAsset(assetPath);
+    if (!img) return nullptr;
+    Texture* t = createAutoreleased<Texture>();
+    t->path_ = std::string(assetPath);
+    t->width_ = img->width;
+    t->height_ = img->height;
+    t->pixels_ = std::move(img->rgba);
+    liveTextures().insert(t);
+    return t;
+}
+
+Texture* Texture::createFromImage(Image image, std::string_view key, bool premultiplied) {
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxTextureSide || image.height > kMaxTextureSide ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        ENG_LOGE("%.*s: picture of %dx%d with %zu bytes is not usable", int(key.size()), key.data(), image.width,
+                 image.height, image.rgba.size());
+        return nullptr;
+    }
+    if (!premultiplied) premultiplyAlpha(image);
+    Texture* t = createAutoreleased<Texture>();
+    t->width_ = image.width;
+    t->height_ = image.height;
+    t->pixels_ = std::move(image.rgba);
+    (void)key;
+    liveTextures().insert(t);
+    return t;
+}
+
+Texture::~Texture() {
+    liveTextures().erase(this);
+    if (gpu_ && gpuName_) gpu_->releaseTexture(gpuName_, gpuGeneration_);
+}
+
+const std::vector<uint8_t>* Texture::pixelsForUpload() {
+    if (pixels_.empty() && !path_.empty()) {
+        auto img = loadAsset(path_);
+        // A picture that changed size on disk would no longer match its frames: keep it blank.
+        if (img && img->width == width_ && img->height == height_) pixels_ = std::move(img->rgba);
+        else pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+    }
+    return &pixels_;
+}
+
+void Texture::uploaded(uint32_t name, uint32_t generation, TextureGpu* gpu) {
+    gpuName_ = name;
+    gpuGeneration_ = generation;
+    gpu_ = gpu;
+    if (!path_.empty()) std::vector<uint8_t>().swap(pixels_);
+}
+
+void Texture::forEachLive(const std::function<void(Texture&)>& fn) {
+    std::vector<Texture*> all(liveTextures().begin(), liveTextures().end());
+    for (Texture* t : all) fn(*t);
+}
+
+size_t Texture::liveCount() { return liveTextures().size(); }
+
+// ---- TextureCache ----
+
+TextureCache& TextureCache::instance() {
+    static auto* cache = new TextureCache();
+    return *cache;
+}
+
+TextureCache::TextureCache() {
+    Director::instance().addCachePurger([this] { removeAllTextures(); });
+}
+
+namespace {
+// "batch/./hero.png" and "batch//hero.png" are the same picture, and must be the same texture
+// for a batch node and its frames to match.
+std::string cacheKey(std::string_view assetPath) {
+    return std::filesystem::path(assetPath).lexically_normal().generic_string();
+}
+}  // namespace
+
+Texture* TextureCache::addImage(std::string_view assetPath) {
+    std::string key = cacheKey(assetPath);
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second.get();
+    Texture* t = Texture::createFromFile(key);
+    if (!t) return nullptr;
+    textures_.emplace(key, RefPtr<Texture>(t));
+    return t;
+}
+
+Texture* TextureCache::getTextureForKey(std::string_view assetPath) const {
+    auto it = textures_.find(cacheKey(assetPath));
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTextureForKey(std::string_view assetPath) {
+    auto it = textures_.find(cacheKey(assetPath));
+    if (it != textures_.end()) textures_.erase(it);
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+void TextureCache::reloadAllTextures() {
+    Texture::forEachLive([](Texture& t) {
+        t.forgetGpu();
+        t.pixelsForUpload();
+    });
+}
+
+}  // namespace eng

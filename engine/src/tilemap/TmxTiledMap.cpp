@@ -1,0 +1,136 @@
+#include "engine/tilemap/TmxTiledMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+TmxLayerNode* TmxLayerNode::create(std::shared_ptr<const TmxMap> map, size_t layerIndex) {
+    return createAutoreleased<TmxLayerNode>(std::move(map), layerIndex);
+}
+
+bool TmxLayerNode::init(std::shared_ptr<const TmxMap> map, size_t layerIndex) {
+    if (!map || layerIndex >= map->layers.size()) return false;
+    map_ = std::move(map);
+    index_ = layerIndex;
+    const TmxLayer& info = getLayerInfo();
+    contentSize_ = Size(float(map_->width * map_->tileWidth), float(map_->height * map_->tileHeight));
+    position_ = Vec2(info.offsetX, -info.offsetY);  // the editor's offsets point down
+    visible_ = info.visible;
+    opacity_ = uint8_t(std::lround(info.opacity * 255.f));
+    for (const TmxTileset& ts : map_->tilesets) textures_.emplace_back(TextureCache::instance().addImage(ts.image));
+    return true;
+}
+
+Texture* TmxLayerNode::getTexture() const {
+    for (uint32_t gid : getLayerInfo().gids)
+        if (const TmxTileset* ts = map_->tilesetFor(gid)) return textures_[size_t(ts - map_->tilesets.data())].get();
+    return nullptr;
+}
+
+bool TmxLayerNode::getTileAt(int col, int row, TileSprite& out) const {
+    uint32_t gid = getTileGIDAt(col, row);
+    const TmxTileset* ts = map_->tilesetFor(gid);
+    if (!ts) return false;
+    out.texture = textures_[size_t(ts - map_->tilesets.data())].get();
+    out.textureRect = ts->rectForLocalId((gid & tmx::kGidMask) - ts->firstGid);
+    out.size = Size(float(ts->tileWidth), float(ts->tileHeight));
+    // Tiles sit on the bottom-left corner of their cell, whatever their own size.
+    out.position = Vec2(float(col * map_->tileWidth), float((map_->height - 1 - row) * map_->tileHeight));
+    out.gid = gid;
+    return true;
+}
+
+void TmxLayerNode::draw(Renderer& renderer, const Affine& t, float parentOpacity) {
+    const TmxLayer& info = getLayerInfo();
+    const int tw = map_->tileWidth, th = map_->tileHeight;
+    // Only the cells that can reach the screen: the visible rect taken back into layer space,
+    // widened by the largest tile so tall tiles poking up from below are kept.
+    Rect vis = Director::instance().getVisibleRect();
+    Rect local = t.inverse().applyToRect(vis);
+    int extraW = 0, extraH = 0;
+    for (const auto& ts : map_->tilesets) {
+        extraW = std::max(extraW, ts.tileWidth - tw);
+        extraH = std::max(extraH, ts.tileHeight - th);
+    }
+    int c0 = std::max(0, int(std::floor((local.getMinX() - float(extraW)) / float(tw))));
+    int c1 = std::min(info.width - 1, int(std::ceil(local.getMaxX() / float(tw))) - 1);
+    int r0 = std::max(0, map_->height - int(std::ceil(local.getMaxY() / float(th))));
+    int r1 = std::min(info.height - 1, map_->height - 1 - int(std::floor((local.getMinY() - float(extraH)) / float(th))));
+    if (c0 > c1 || r0 > r1) return;
+
+    const float alpha = float(opacity_) / 255.f * parentOpacity;
+    // One pass per tileset keeps each tileset's tiles in one draw call.
+    for (size_t s = 0; s < map_->tilesets.size(); ++s) {
+        Texture* tex = textures_[s].get();
+        if (!tex) continue;
+        const TmxTileset& ts = map_->tilesets[s];
+        const float iw = 1.f / float(tex->getPixelsWide()), ih = 1.f / float(tex->getPixelsHigh());
+        scratch_.clear();
+        for (int row = r0; row <= r1; ++row) {
+            for (int col = c0; col <= c1; ++col) {
+                uint32_t gid = info.gids[size_t(row) * size_t(info.width) + size_t(col)];
+                uint32_t id = gid & tmx::kGidMask;
+                if (id < ts.firstGid || id >= ts.firstGid + uint32_t(ts.tileCount)) continue;
+                Rect px = ts.rectForLocalId(id - ts.firstGid);
+                float x0 = float(col * tw), y0 = float((map_->height - 1 - row) * th);
+                float x1 = x0 + float(ts.tileWidth), y1 = y0 + float(ts.tileHeight);
+                Quad q;
+                Vec2 bl = t.apply({x0, y0}), br = t.apply({x1, y0}), tl = t.apply({x0, y1}), tr = t.apply({x1, y1});
+                q.bl.x = bl.x; q.bl.y = bl.y; q.br.x = br.x; q.br.y = br.y;
+                q.tl.x = tl.x; q.tl.y = tl.y; q.tr.x = tr.x; q.tr.y = tr.y;
+                struct UV { float u, v; };
+                float l = px.getMinX() * iw, r = px.getMaxX() * iw, top = px.getMinY() * ih, bot = px.getMaxY() * ih;
+                UV uTL{l, top}, uTR{r, top}, uBL{l, bot}, uBR{r, bot};
+                if (gid & tmx::kFlipDiagonal) std::swap(uTR, uBL);  // across the top-left to bottom-right axis
+                if (gid & tmx::kFlipHorizontal) { std::swap(uTL, uTR); std::swap(uBL, uBR); }
+                if (gid & tmx::kFlipVertical) { std::swap(uTL, uBL); std::swap(uTR, uBR); }
+                q.tl.u = uTL.u; q.tl.v = uTL.v; q.tr.u = uTR.u; q.tr.v = uTR.v;
+                q.bl.u = uBL.u; q.bl.v = uBL.v; q.br.u = uBR.u; q.br.v = uBR.v;
+                setPremultipliedColor(q.bl, color_, alpha);
+                q.br = {q.br.x, q.br.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.br.u, q.br.v};
+                q.tl = {q.tl.x, q.tl.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.tl.u, q.tl.v};
+                q.tr = {q.tr.x, q.tr.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.tr.u, q.tr.v};
+                scratch_.push_back(q);
+            }
+        }
+        if (!scratch_.empty()) {
+            renderer.drawQuads(tex, BlendFunc::premultiplied(), scratch_.data(), scratch_.size());
+            renderer.flush();  // one draw call per tileset and layer
+        }
+    }
+}
+
+TmxTiledMap* TmxTiledMap::create(std::string_view assetPath) { return createAutoreleased<TmxTiledMap>(assetPath); }
+
+bool TmxTiledMap::init(std::string_view assetPath) {
+    auto parsed = TmxMap::load(assetPath);
+    if (!parsed) return false;
+    map_ = std::make_shared<const TmxMap>(std::move(*parsed));
+    for (const TmxTileset& ts : map_->tilesets)
+        if (!TextureCache::instance().addImage(ts.image)) {
+            ENG_LOGE("tile map %.*s: tileset picture %s cannot be loaded", int(assetPath.size()), assetPath.data(),
+                     ts.image.c_str());
+            return false;
+        }
+    contentSize_ = Size(float(map_->width * map_->tileWidth), float(map_->height * map_->tileHeight));
+    for (size_t i = 0; i < map_->layers.size(); ++i) {
+        TmxLayerNode* layer = TmxLayerNode::create(map_, i);
+        if (!layer) return false;
+        addChild(layer, map_->layers[i].order);
+        layers_.push_back(layer);
+    }
+    return true;
+}
+
+TmxLayerNode* TmxTiledMap::getLayer(std::string_view name) const {
+    for (TmxLayerNode* l : layers_)
+        if (l->getLayerName() == name) return l;
+    return nullptr;
+}
+
+}  // namespace eng

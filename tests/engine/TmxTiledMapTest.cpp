@@ -1,0 +1,82 @@
+// The tile-map node: cells placed bottom-up, one draw call per tileset and layer, only the cells
+// on screen drawn.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/Director.h"
+#include "engine/core/Files.h"
+#include "engine/core/Node.h"
+#include "engine/platform/HeadlessApp.h"
+#include "engine/tilemap/TmxTiledMap.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+struct MapNode : ::testing::Test {
+    fs::path root;
+    HeadlessApp app;
+    void SetUp() override {
+        char tmpl[] = "/tmp/tk-mapnode-XXXXXX";
+        root = ::mkdtemp(tmpl);
+        fs::create_directories(root / "Tiles/45");
+        for (const char* f : {"drawn.tmx", "small.tmx", "tiles.tsx", "tiles.png"})
+            fs::copy_file(fs::path(TUMBLEKIN_FIXTURES) / "maps" / f, root / "Tiles/45" / f);
+        ASSERT_TRUE(Files::instance().setRoot(root.string()));
+    }
+    void TearDown() override { fs::remove_all(root); }
+};
+}  // namespace
+
+TEST_F(MapNode, CellsAndTheirPictures) {
+    TmxTiledMap* map = TmxTiledMap::create("Tiles/45/drawn.tmx");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getContentSize(), Size(180, 135));
+    EXPECT_EQ(map->getMapSize(), Size(4, 3));
+    TmxLayerNode* ground = map->getLayer("Ground");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_TRUE(ground->isVisible());
+    EXPECT_FALSE(map->getLayer("Hidden")->isVisible());
+    EXPECT_EQ(map->getLayer("Nope"), nullptr);
+    EXPECT_LT(ground->getLocalZOrder(), map->getLayer("Hidden")->getLocalZOrder());
+
+    TileSprite t;
+    ASSERT_TRUE(ground->getTileAt(3, 1, t));  // gid 4: the sheet's bottom-right tile
+    EXPECT_EQ(t.textureRect, Rect(45, 45, 45, 45));
+    EXPECT_EQ(t.position, Vec2(135, 45));  // row 1 of 3 from the top
+    ASSERT_TRUE(ground->getTileAt(0, 2, t));
+    EXPECT_EQ(t.position, Vec2(0, 0));
+    ASSERT_TRUE(ground->getTileAt(2, 2, t));
+    EXPECT_EQ(t.gid & tmx::kGidMask, 1u);
+    EXPECT_EQ(t.gid & tmx::kFlipHorizontal, tmx::kFlipHorizontal);
+    EXPECT_FALSE(ground->getTileAt(2, 0, t));
+    EXPECT_FALSE(ground->getTileAt(9, 9, t));
+    EXPECT_NE(ground->getTexture(), nullptr);
+}
+
+TEST_F(MapNode, EachTilesetOfALayerIsOneDrawCallAndOffScreenCellsAreSkipped) {
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    TmxTiledMap* map = TmxTiledMap::create("Tiles/45/drawn.tmx");
+    ASSERT_NE(map, nullptr);
+    scene->addChild(map);
+    app.step();
+    const FrameStats& s = app.renderer().getFrameStats();
+    EXPECT_EQ(s.quads, 7u);      // the hidden layer draws nothing
+    EXPECT_EQ(s.drawCalls, 2u);  // two tilesets in the one visible layer
+
+    // Moved so that only the left column is on screen (the design area is 1136 wide).
+    map->setPosition(1136 - 45, 0);
+    app.step();
+    EXPECT_EQ(app.renderer().getFrameStats().quads, 2u);  // gid 1 and gid 5
+    map->setPosition(-1000, 0);
+    app.step();
+    EXPECT_EQ(app.renderer().getFrameStats().quads, 0u);
+}
+
+TEST_F(MapNode, AMapWithAMissingPictureIsNotMade) {
+    fs::remove(root / "Tiles/45/tiles.png");
+    EXPECT_EQ(TmxTiledMap::create("Tiles/45/drawn.tmx"), nullptr);
+}

@@ -1,0 +1,320 @@
+// A level played headless: the intro, the start, the room camera with its wake-up and sleep, the
+// arguments the population reads from the level file, broken levels, and the endings.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "GameLayer.h"
+#include "Hero.h"
+#include "Intro.h"
+#include "LevelObjects.h"
+#include "MapManager.h"
+#include "ShellFixture.h"
+#include "TAGameData.h"
+#include "TAViewBridge.h"
+#include "Utils.h"
+#include "engine/core/Director.h"
+#include "engine/core/Files.h"
+#include "engine/core/Notifications.h"
+#include "engine/platform/HeadlessApp.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Level : ::testing::Test {
+    fs::path root;
+    HeadlessApp app;
+    std::vector<std::string> heard;
+    struct Ear : Ref {};
+    Ear ear;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/tk-levels-XXXXXX";
+        root = ::mkdtemp(tmpl);
+        fs::path fx(TUMBLEKIN_FIXTURES);
+        fs::create_directories(root / "Tiles/45");
+        fs::create_directories(root / "batch");
+        for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
+        for (const char* f : {"rooms.tmx", "nolevel.tmx"}) fs::copy_file(fx / "level" / f, root / "Tiles/45" / f);
+        for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
+        ASSERT_TRUE(Files::instance().setRoot(root.string()));
+        Utils::sharedUtils()->isFrozen = false;
+    }
+    void TearDown() override {
+        NotificationCenter::instance().removeAll();
+        Director::instance().resume();
+        fs::remove_all(root);
+    }
+    void listen() {
+        for (const char* name : {"MSG_WAKEUP", "MSG_SLEEP"})
+            NotificationCenter::instance().addObserver(
+                &ear, NotificationCenter::Handler([this, name](Ref*) { heard.push_back(name); }), name);
+    }
+    GameLayer* game() {
+        Scene* s = Director::instance().getRunningScene();
+        if (!s) return nullptr;
+        for (Node* n : s->getChildren())
+            if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
+        return nullptr;
+    }
+    // Starts a level and runs its 3.7 s intro.
+    GameLayer* play(const std::string& file) {
+        Utils::sharedUtils()->goToLevel(file);
+        app.step();
+        app.stepFrames(222);
+        return game();
+    }
+    Hero* hero() { return game() ? game()->getPlayer() : nullptr; }
+};
+
+}  // namespace
+
+TEST_F(Level, TheIntroRunsThenTheHeroStandsAtTheSpawnPointWithTheFirstLevelObjectsTexts) {
+    Utils::sharedUtils()->goToLevel("rooms.tmx");
+    app.step();  // the scene's first frame
+    app.stepFrames(220);
+    ASSERT_NE(game(), nullptr);
+    EXPECT_EQ(game()->getPlayer(), nullptr);  // 3.7 s of title and briefing first: 222 frames
+    app.step();
+    ASSERT_NE(hero(), nullptr);
+    Utils* u = Utils::sharedUtils();
+    EXPECT_EQ(u->levelTitle[0], "Two by two");  // only the first "Level" object counts
+    EXPECT_EQ(u->levelTitle[1], "Два на два");
+    EXPECT_EQ(u->levelColor, (Color3B{4, 20, 30}));  // 260 kept as its low byte
+    EXPECT_FLOAT_EQ(hero()->getPositionX(), 90 + 15);  // the spawn corner plus half the hero
+    EXPECT_FLOAT_EQ(hero()->getPositionY(), 630 + 31 - 6);  // placed, then its first falling step
+    app.stepFrames(10);
+    EXPECT_FLOAT_EQ(hero()->getPositionY(), 585 + 31);  // standing on the floor below the spawn point
+    EXPECT_EQ(u->brothersFound, 0);
+    EXPECT_FLOAT_EQ(u->roomLeft, 0);
+    EXPECT_FLOAT_EQ(u->roomRight, 900);
+    EXPECT_FLOAT_EQ(u->roomTop, 1080);
+    EXPECT_FLOAT_EQ(u->roomBottom, 540);
+    // Top-left room: the clamps put the map's corner at the screen's corner.
+    EXPECT_EQ(game()->getPosition(), Vec2(568 + 118 - 568, 320 - 50 - 760));
+}
+
+TEST_F(Level, WalkingPastTheRoomsRightEdgeMovesTheCameraOneRoomWithOneWakeUpThenSleep) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Hero* h = hero();
+    h->setPosition(880, h->getPositionY());
+    app.stepFrames(30);  // let him land
+    listen();
+    NotificationCenter::instance().post("MSG_PRESS_RIGHT");
+    for (int i = 0; i < 20 && Utils::sharedUtils()->roomLeft == 0; ++i) app.step();
+    Utils* u = Utils::sharedUtils();
+    EXPECT_FLOAT_EQ(u->roomLeft, 900);
+    EXPECT_FLOAT_EQ(u->roomRight, 1800);
+    EXPECT_EQ(heard, (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP"}));
+    EXPECT_FLOAT_EQ(game()->getPositionX(), -546);  // X clamped to 1800 - 568 = 1232
+}
+
+TEST_F(Level, FallingBelowTheRoomMovesTheCameraDownButStandingOnAStairDoesNot) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Hero* h = hero();
+    Utils* u = Utils::sharedUtils();
+    listen();
+    h->setPosition(30 + 5 * 45, 700);  // above the pit
+    for (int i = 0; i < 60 && u->roomTop == 1080; ++i) app.step();
+    EXPECT_FLOAT_EQ(u->roomTop, 540);
+    EXPECT_FLOAT_EQ(u->roomBottom, 0);
+    EXPECT_EQ(heard.size(), 2u);
+
+    // Back up in the top room's bounds, a hero standing on a stair below them moves nothing.
+    u->roomTop = 1080;
+    u->roomBottom = 540;
+    heard.clear();
+    h->setPosition(30 * 45 + 22, 300);
+    h->status = MS_STAY_STAIR;
+    app.step();
+    EXPECT_FLOAT_EQ(u->roomBottom, 540);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(Level, AJumpAcrossTheTopAndTheRightEdgeChangesBothInOneFrame) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Hero* h = hero();
+    Utils* u = Utils::sharedUtils();
+    // Bounds drawn round the pit, so the jump can rise through the floor's gap.
+    u->roomLeft = -640;
+    u->roomRight = 260;
+    u->roomTop = 540;
+    u->roomBottom = 0;
+    listen();
+    h->setPosition(258, 538);
+    h->status = MS_JUMP_RIGHT;  // in the air, moving up and right
+    app.step();
+    EXPECT_FLOAT_EQ(u->roomBottom, 540);
+    EXPECT_FLOAT_EQ(u->roomTop, 1080);
+    EXPECT_FLOAT_EQ(u->roomLeft, 260);
+    EXPECT_FLOAT_EQ(u->roomRight, 1160);
+    EXPECT_EQ(heard, (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP", "MSG_WAKEUP", "MSG_SLEEP"}));
+}
+
+TEST_F(Level, ALevelThatCannotBePlayedGoesBackToTheMainMenu) {
+    for (const char* file : {"nolevel.tmx", "missing.tmx"}) {
+        Utils::sharedUtils()->goToLevel(file);
+        app.stepFrames(3);
+        Scene* s = Director::instance().getRunningScene();
+        ASSERT_NE(s, nullptr) << file;
+        ASSERT_GT(s->getChildrenCount(), 0u) << file;
+        EXPECT_NE(dynamic_cast<Intro*>(s->getChildren()[0]), nullptr) << file;
+    }
+}
+
+TEST_F(Level, DamageIsGatedByImmortalityCooldownDoorsAndEquipment) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Hero* h = hero();
+    CBattery* life = h->getLife();
+    Utils* u = Utils::sharedUtils();
+    auto hit = [](const char* name) { NotificationCenter::instance().post(name, nullptr); };
+
+    hit("MSG_BAT_HERO_DAMAGE");
+    hit("MSG_SPRINKLE_HERO_DAMAGE");  // same frame: the cool-down ignores it
+    EXPECT_FLOAT_EQ(life->getBatteryPower(), 92);
+    app.stepFrames(61);
+
+    h->setIsHelmet(true);
+    h->setHelmetCount(40);
+    h->setIsArmor(true);
+    h->setArmorCount(150);
+    hit("MSG_STONEFALL_HERO_DAMAGE");  // the helmet takes it
+    EXPECT_EQ(h->getHelmetCount(), 39);
+    EXPECT_EQ(h->getArmorCount(), 150);
+    hit("MSG_FIRE_HERO_DAMAGE");  // the armor takes it
+    EXPECT_EQ(h->getArmorCount(), 149);
+    EXPECT_FLOAT_EQ(life->getBatteryPower(), 92);
+
+    h->setArmorCount(0);
+    h->setIsArmor(false);
+    hit("MSG_FIRE_HERO_DAMAGE");
+    EXPECT_FLOAT_EQ(life->getBatteryPower(), 62);
+    app.stepFrames(61);
+
+    u->isImmortal = true;
+    hit("MSG_SKULL_WEIGHT_DAMAGE");
+    EXPECT_FLOAT_EQ(life->getBatteryPower(), 62);
+    u->isImmortal = false;
+    h->setInDoor(true);
+    hit("MSG_SKULL_WEIGHT_DAMAGE");
+    EXPECT_FLOAT_EQ(life->getBatteryPower(), 62);
+    h->setInDoor(false);
+    h->setIsArmor(true);
+    h->setArmorCount(10);
+    hit("MSG_SKULL_WEIGHT_DAMAGE");  // armor does not help against a weight
+    EXPECT_FLOAT_EQ(life->getBatteryPower(), 0);
+
+    app.step();  // empty life: game over, everything stops
+    EXPECT_TRUE(game()->getIsGameOver());
+    EXPECT_TRUE(Director::instance().isPaused());
+}
+
+TEST_F(Level, FullExperienceTradesForLifeOnlyWhenHurt) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Hero* h = hero();
+    h->getExp()->setCurrentPower(100);
+    app.step();
+    EXPECT_FLOAT_EQ(h->getExp()->getBatteryPower(), 100);  // full life: nothing to trade
+    h->getLife()->setCurrentPower(50);
+    app.step();
+    EXPECT_FLOAT_EQ(h->getExp()->getBatteryPower(), 0);
+    EXPECT_FLOAT_EQ(h->getLife()->getBatteryPower(), 80);
+}
+
+TEST_F(Level, LeavingThroughTheDoorPostsTheScoreOfAKnownLevelOnly) {
+    struct Host : TAViewHost {
+        std::vector<std::pair<std::string, int>> scores;
+        bool call(const TAHostCall& c) override {
+            if (std::string(c.method) == "postScore")
+                scores.emplace_back(std::get<std::string>(c.args[0]), std::get<int>(c.args[1]));
+            return true;
+        }
+    } host;
+    TAViewBridge::sharedBridge()->setHost(&host);
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Utils* u = Utils::sharedUtils();
+    u->signInRequested = true;
+    game()->setScore(420);
+    u->finishedLevelFile = "Lev3.tmx";
+    NotificationCenter::instance().post("MSG_GO_ANOTHER_LEVEL", hero());
+    EXPECT_TRUE(game()->getIsLeavingLevel());
+    ASSERT_EQ(host.scores.size(), 1u);
+    EXPECT_EQ(host.scores[0], (std::pair<std::string, int>{"tumblekin.level.03", 420}));
+    EXPECT_EQ(GameLayer::leaderboardId("rooms.tmx"), "");
+    TAViewBridge::sharedBridge()->setHost(nullptr);
+}
+
+TEST(LevelTexts, LongTitlesAreCutBetweenCharacters) {
+    std::string cyrillic;
+    while (cyrillic.size() < 3000) cyrillic += "Ж";  // two bytes each
+    std::string shown = GameLayer::clipLevelText(cyrillic);
+    EXPECT_EQ(shown.size(), 1998u);
+    EXPECT_EQ(GameLayer::clipLevelText("short"), "short");
+}
+
+namespace {
+TmxObject object(std::initializer_list<std::pair<const char*, const char*>> values) {
+    TmxObject o;
+    for (const auto& [k, v] : values) o.values[k] = v;
+    return o;
+}
+}  // namespace
+
+TEST(LevelObjectsArguments, PropertiesBecomeTheArgumentsTheActorsGet) {
+    using namespace LevelObjects;
+    EXPECT_FALSE(skull(object({{"x", "10"}, {"y", "20"}, {"Jump", "2"}})).isJumper);
+    EXPECT_TRUE(skull(object({{"Jump", "1"}})).isJumper);
+    EXPECT_FALSE(skull(object({})).isJumper);
+    EXPECT_FLOAT_EQ(scorp(object({{"dX", "-3"}})).speed, 2.0f);
+    EXPECT_FLOAT_EQ(scorp(object({{"dX", "3"}})).speed, 3.0f);
+    EXPECT_EQ(scorp(object({})).spriteName, "scorp1");
+    EXPECT_EQ(waterFall(object({{"x", "100"}, {"y", "200"}})).at, Vec2(120, 220));
+    EXPECT_TRUE(stoneFall(object({{"SpriteName", "broke_t1_"}})).isStill);
+    EXPECT_FALSE(stoneFall(object({{"dY", "4"}})).isStill);
+    EXPECT_EQ(weight(object({})).spriteName, "weight");
+    EXPECT_FLOAT_EQ(weight(object({{"dY", "2"}})).risingStep, 2.f);
+    EXPECT_FALSE(smoke(object({})).toRight);
+    EXPECT_EQ(coin(object({{"rnd", "12abc"}})).rnd, 12);
+
+    LevelDoorArgs lower = levelDoor(object({{"toLevel", "true"}, {"toLevelName", "Lev2.tmx"}}));
+    EXPECT_FALSE(lower.toLevel);  // only "True" leads on: this door ends the game
+    EXPECT_EQ(lower.levelName, "");
+    EXPECT_EQ(levelDoor(object({{"toLevel", "True"}, {"toLevelName", "Lev2.tmx"}})).levelName, "Lev2.tmx");
+
+    PristonDoorArgs door = pristonDoor(object({{"lockCnt", "3"}, {"metaLockCanCreate", "True"},
+                                               {"metaLockItemCreateI", "4"}, {"metaLockItemCreateJ", "5"},
+                                               {"metaLockCreateType", "Bat"}, {"metaCreateSpriteCount", "6"},
+                                               {"metaCreateType", "Brother"}}));
+    EXPECT_EQ(door.lockCount, 3);
+    EXPECT_TRUE(door.lockAction.canCreate);
+    EXPECT_EQ(door.lockAction.pos, (PointIJ{4, 5}));
+    EXPECT_EQ(door.lockAction.type, IT_BAT);
+    EXPECT_EQ(door.lockAction.spriteCount, 6);
+    EXPECT_FALSE(door.doorAction.canCreate);
+    EXPECT_EQ(door.doorAction.type, IT_BROTHER);
+    EXPECT_FALSE(pristonDoor(object({{"metaLockCanCreate", "true"}})).lockAction.canCreate);
+
+    SkullDoorArgs skullDoorArgs = skullDoor(object({{"toPosI", "7"}, {"toPosJ", "8"}, {"Left", "20"}, {"Top", "12"}, {"r", "511"}}));
+    EXPECT_EQ(skullDoorArgs.toPos, (PointIJ{7, 8}));
+    EXPECT_EQ(skullDoorArgs.room, (PointIJ{20, 12}));
+    EXPECT_EQ(skullDoorArgs.color.r, 255);
+
+    const std::pair<const char*, TItemType> kinds[] = {{"Key", IT_KEY},     {"Poison", IT_POISON}, {"Helmet", IT_HELMET},
+                                                       {"Boots", IT_BOOTS}, {"Brother", IT_BROTHER}, {"Klever", IT_KLEVER},
+                                                       {"Knife", IT_KNIFE}, {"Bat", IT_BAT},       {"Armor", IT_ARMOR},
+                                                       {"key", IT_KNIFE},   {"", IT_KNIFE}};
+    for (const auto& [text, type] : kinds) EXPECT_EQ(getItemType(text), type) << text;
+}
+
+TEST_F(Level, AnItemIsCentredOnTheTileOneRowAboveItsCorner) {
+    MapManager* map = MapManager::create();
+    ASSERT_TRUE(map->loadLevel("rooms.tmx"));
+    // Row 5 from the top of a 24-row map of 45-point tiles: y from 810 to 855.
+    LevelObjects::ItemArgs a = LevelObjects::item(object({{"x", "100"}, {"y", "820"}, {"myType", "Key"}}), *map);
+    EXPECT_EQ(a.at, map->getPositionForIJ(PointIJ{2, 4}));
+    EXPECT_EQ(a.type, IT_KEY);
+    EXPECT_FALSE(a.canCreate);
+}

@@ -1,0 +1,173 @@
+// The level map's queries, its layers and shadows, and the room-object registry.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "MapManager.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Files.h"
+#include "engine/core/Notifications.h"
+#include "engine/platform/HeadlessApp.h"
+#include "engine/render/Sprite.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+struct LevelMap : ::testing::Test {
+    fs::path root;
+    HeadlessApp app;
+    MapManager* map = nullptr;
+    void SetUp() override {
+        char tmpl[] = "/tmp/tk-level-XXXXXX";
+        root = ::mkdtemp(tmpl);
+        fs::create_directories(root / "Tiles/45");
+        for (const auto& e : fs::directory_iterator(fs::path(TUMBLEKIN_FIXTURES) / "maps"))
+            fs::copy_file(e.path(), root / "Tiles/45" / e.path().filename());
+        ASSERT_TRUE(Files::instance().setRoot(root.string()));
+        resetAsserts();
+        map = MapManager::create();
+        ASSERT_TRUE(map->loadLevel("level.tmx"));
+        NotificationCenter::instance().removeAll();
+        NotificationCenter::instance().addObserver(map, &MapManager::onTerminate, "MSG_TERMINATE");
+    }
+    void TearDown() override {
+        NotificationCenter::instance().removeAll();
+        fs::remove_all(root);
+    }
+    // The centre of cell (i, j) of the 15 x 4 map of 45-point tiles.
+    Vec2 cell(int i, int j) { return map->getPositionForIJ(PointIJ{i, j}); }
+};
+}  // namespace
+
+TEST_F(LevelMap, TileCoordinatesTruncateTowardZeroAndCountRowsFromTheTop) {
+    // Map: 15 x 4 tiles of 45 points, 180 points high.
+    EXPECT_EQ(map->getIJForPosition(Vec2(0, 180)), (PointIJ{0, 0}));
+    EXPECT_EQ(map->getIJForPosition(Vec2(44.9f, 135.1f)), (PointIJ{0, 0}));
+    EXPECT_EQ(map->getIJForPosition(Vec2(45, 135)), (PointIJ{1, 1}));
+    EXPECT_EQ(map->getIJForPosition(Vec2(-30, 100)), (PointIJ{0, 1}));  // -30 / 45 truncates to 0
+    EXPECT_EQ(map->getIJForPosition(Vec2(10, 250)), (PointIJ{0, 1}));   // above the top: |180 - 250| / 45
+    EXPECT_EQ(map->getPositionForIJ(PointIJ{0, 0}), Vec2(22, 158));     // 22, not 22.5
+    EXPECT_EQ(map->getPositionForIJ(PointIJ{3, 2}), Vec2(157, 68));
+    for (int i = 0; i < 15; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(map->getIJForPosition(cell(i, j)), (PointIJ{i, j}));
+}
+
+TEST_F(LevelMap, MetaRestrictAndMarkerQueries) {
+    const TMapObject meta[] = {MO_WALL, MO_STAIR, MO_STAIR, MO_SEA, MO_WALL, MO_NONE, MO_NONE};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(map->getMapObject(cell(i, 0)), meta[i]) << "column " << i;
+    EXPECT_TRUE(map->isIJ(PointIJ{1, 0}, MO_STAIR));
+    EXPECT_TRUE(map->is(cell(0, 0), MO_WALL));
+    EXPECT_EQ(map->getMapObject(cell(0, 3)), MO_NONE);  // a tile in another layer counts for nothing here
+    EXPECT_EQ(map->getMapObject(Vec2(5000, 5000)), MO_NONE);
+
+    EXPECT_TRUE(map->isR(cell(0, 1), MO_RESTRICT));
+    EXPECT_EQ(map->getRestrict(cell(1, 1)), MO_NONE);
+    EXPECT_EQ(map->getRestrict(cell(0, 0)), MO_NONE);  // the wall tile is on Meta, not Restrict
+
+    const TAIMarker markers[] = {1, 2, 3, 4, 5, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(map->getAIObject(cell(i, 2)), markers[i]) << "column " << i;
+    EXPECT_EQ(map->getAIObject(cell(0, 3)), 0u);
+    EXPECT_EQ(assertCount(), 0);
+}
+
+TEST_F(LevelMap, LayersShadowsAndObjects) {
+    EXPECT_FALSE(map->getMetaLayer()->isVisible());
+    EXPECT_FALSE(map->getRestrictLayer()->isVisible());
+    EXPECT_FALSE(map->getAILayer()->isVisible());
+    EXPECT_TRUE(map->getBackground()->isVisible());
+    EXPECT_FLOAT_EQ(map->getGroundLayer()->getPositionY(), 5.f);
+    EXPECT_EQ(map->getShadowLayer(), nullptr);
+
+    // TilesMe (z 2) gets a shadow batch at z 0 with one dark copy per tile, offset by (30, 15).
+    TmxLayerNode* tiles = map->getTileMap()->getLayer("TilesMe");
+    SpriteBatchNode* shadow = nullptr;
+    for (Node* c : map->getTileMap()->getChildren())
+        if (auto* b = dynamic_cast<SpriteBatchNode*>(c)) shadow = b;
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->getLocalZOrder(), tiles->getLocalZOrder() - 2);
+    ASSERT_EQ(shadow->getChildrenCount(), 2u);
+    auto* s = static_cast<Sprite*>(shadow->getChildren()[0]);
+    EXPECT_EQ(s->getPosition(), Vec2(45 + 30, 0 + 15));
+    EXPECT_EQ(s->getColor(), (Color3B{48, 48, 48}));
+    EXPECT_EQ(s->getOpacity(), 170);
+
+    auto coins = map->getTMXObjects("Coin");
+    ASSERT_EQ(coins.size(), 2u);
+    EXPECT_EQ(MapManager::intValue(*coins[0], "rnd"), 12);  // the leading integer of "12abc"
+    EXPECT_EQ(MapManager::intValue(*coins[1], "rnd"), 0);
+    EXPECT_TRUE(map->getTMXObjects("Skull").empty());
+    EXPECT_EQ(map->getHeroMapPos(), Vec2(92, 45));  // 180 - 90 - 45
+    EXPECT_EQ(assertCount(), 0);
+}
+
+TEST_F(LevelMap, AMapWithoutMetaOrObjectsWarnsAndAnswersNothing) {
+    MapManager* bare = MapManager::create();
+    ASSERT_TRUE(bare->loadLevel("drawn.tmx"));  // no Meta, no Objects
+    EXPECT_EQ(assertCount(), 1);
+    EXPECT_NE(lastAssert().text.find("function:loadLevel"), std::string::npos);
+    EXPECT_NE(lastAssert().text.find("Classes/MapManager.cpp"), std::string::npos) << lastAssert().text;
+    EXPECT_EQ(bare->getMapObject(Vec2(10, 10)), MO_NONE);
+    EXPECT_EQ(bare->getRestrict(Vec2(10, 10)), MO_NONE);
+    EXPECT_EQ(bare->getAIObject(Vec2(10, 10)), 0u);
+    EXPECT_TRUE(bare->getTMXObjects("Coin").empty());
+    EXPECT_NE(lastAssert().text.find("function:getTMXObjects"), std::string::npos);
+    bare->getHeroMapPos();
+    EXPECT_NE(lastAssert().text.find("function:getHeroMapPos"), std::string::npos);
+
+    std::ofstream(root / "Tiles/45/broken.tmx") << "<map orientation=\"orthogonal\" width=\"2\"";
+    EXPECT_FALSE(MapManager::create()->loadLevel("broken.tmx"));
+    EXPECT_FALSE(MapManager::create()->loadLevel("absent.tmx"));
+}
+
+TEST_F(LevelMap, RoomObjectsAreFoundBesideAboveAndUnder) {
+    Node* weight = Node::create();
+    Node* other = Node::create();
+    map->addRoomObject(weight, MO_ROOM_OBJECT);
+    map->addRoomObject(weight, MO_WALL);  // a second registration keeps the first record
+    map->addRoomObject(other, MO_ROOM_OBJECT);
+    ASSERT_EQ(map->getRoomObject().size(), 2u);
+
+    // Registered but never reported: found by nothing.
+    EXPECT_EQ(map->roomObjectUnder(Rect(0, 0, 10, 10)), nullptr);
+    EXPECT_EQ(map->roomObjectAbove(Rect(-5, -5, 10, 10)), nullptr);
+
+    map->updateRoomObjectRect(weight, Rect(100, 100, 50, 40), MS_DOWN);  // top 140, bottom 100
+    map->updateRoomObjectRect(Node::create(), Rect(0, 0, 999, 999), MS_UP);  // never registered: ignored
+    RoomObject* r = map->roomObjectRight(Rect(90, 110, 20, 20));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->owner, weight);
+    EXPECT_EQ(r->status, MS_DOWN);
+    EXPECT_EQ(r->kind, MO_ROOM_OBJECT);
+    struct Case {
+        const char* what;
+        Rect q;
+        bool beside, under;
+    };
+    const Case cases[] = {
+        {"top edge equal to the object's top", Rect(90, 120, 20, 20), false, false},
+        {"top edge equal to the object's bottom", Rect(90, 80, 20, 20), false, false},
+        {"touching the left side", Rect(80, 110, 20, 20), true, false},
+        {"standing exactly on it", Rect(110, 140, 10, 30), false, true},
+        {"hovering 30 above", Rect(110, 170, 10, 30), false, true},
+        {"hovering 30.01 above", Rect(110, 170.01f, 10, 30), false, false},
+        {"wider than the object, no edge over it", Rect(90, 140, 70, 30), false, false},
+        {"right edge over its left end", Rect(60, 140, 40, 30), false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(map->roomObjectLeft(c.q) != nullptr, c.beside) << c.what;
+        EXPECT_EQ(map->roomObjectAbove(c.q) != nullptr, c.beside) << c.what;
+        EXPECT_EQ(map->roomObjectUnder(c.q) != nullptr, c.under) << c.what;
+    }
+    // At the map's left edge an object is never found from above.
+    map->updateRoomObjectRect(weight, Rect(0, 100, 50, 40), MS_UP);
+    EXPECT_EQ(map->roomObjectUnder(Rect(10, 140, 10, 10)), nullptr);
+
+    map->updateRoomObjectRect(weight, Rect(100, 100, 50, 40), MS_UP);
+    NotificationCenter::instance().post("MSG_TERMINATE");
+    EXPECT_TRUE(map->getRoomObject().empty());
+    EXPECT_EQ(map->roomObjectRight(Rect(90, 110, 20, 20)), nullptr);
+    EXPECT_EQ(map->roomObjectUnder(Rect(110, 140, 10, 30)), nullptr);
+}
