@@ -5,6 +5,8 @@
 
 #include "RunTool.h"
 #include "engine/core/Files.h"
+#include "engine/platform/HeadlessApp.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/tilemap/TmxMap.h"
 
 #include <cstring>
@@ -209,6 +211,28 @@ TEST(ArtTest, EveryLoosePictureExistsAndDecodes) {
     EXPECT_EQ(screen.alpha(1015, 587), 0);
     EXPECT_EQ(screen.alpha(60, 20), 255);
     EXPECT_EQ(screen.alpha(568, 620), 255);
+}
+
+TEST(ArtTest, TheEngineLoadsEveryAtlasWithEveryNamedFrame) {
+    eng::HeadlessApp app;
+    const std::string oldRoot = eng::Files::instance().getRoot();
+    ASSERT_TRUE(eng::Files::instance().setRoot(kRoot.string()));
+    auto& cache = eng::SpriteFrameCache::instance();
+    for (const auto& [group, names] : spriteTable()) {
+        EXPECT_TRUE(cache.addSpriteFramesWithFile("batch/" + group + ".plist")) << group;
+        for (const auto& n : names) {
+            eng::SpriteFrame* f = cache.getSpriteFrameByName(n + ".png");
+            ASSERT_NE(f, nullptr) << n;
+            EXPECT_FALSE(f->isRotated()) << n;
+            EXPECT_EQ(f->getOriginalSize().width, f->getRect().size.width) << n;
+        }
+    }
+    // The content sizes the movement code probes with.
+    EXPECT_EQ(cache.getSpriteFrameByName("s1.png")->getOriginalSize().height, 62.f);
+    EXPECT_EQ(cache.getSpriteFrameByName("m_g1.png")->getOriginalSize().height, 70.f);
+    EXPECT_EQ(cache.getSpriteFrameByName("ghost1.png")->getOriginalSize().height, 46.f);
+    cache.removeSpriteFrames();
+    eng::Files::instance().setRoot(oldRoot.empty() ? "/" : oldRoot);
 }
 
 TEST(ArtTest, FrameSizesTheMovementCodeRelies) {
