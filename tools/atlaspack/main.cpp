@@ -246,7 +246,9 @@ int sheets(const fs::path& framesDir, const fs::path& assetDir, const fs::path& 
             if (group != "loose") c.label += " " + std::to_string(c.img.w) + "x" + std::to_string(c.img.h);
             cells.push_back(std::move(c));
         }
-        std::string title = group == "loose" ? "loose pictures" : "atlas " + group;
+        std::string title = group == "loose"     ? "loose pictures"
+                            : group == "preview" ? "review pictures (not assets): a mock room and a seam check"
+                                                 : "atlas " + group;
         if (!writeSheet(title, cells, outDir / (group + ".png"))) return 1;
     }
     fs::path tiles = framesDir / "tiles";
