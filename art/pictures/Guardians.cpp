@@ -30,12 +30,12 @@ void guardian(Kin kin, const std::string& prefix) {
     raise.frontUpper = 130, raise.frontFore = 150;
     add("kc1", raise);
     Pose aim = standPose(0);
-    aim.frontUpper = 88, aim.frontFore = 90, aim.aim = true, aim.lean = -3;
+    aim.frontUpper = 25, aim.frontFore = 90, aim.aim = true, aim.lean = -3;
     add("kc2", aim);
     Pose jk = jumpKickPose();
     add("kcj1", jk);
     Pose fire = aim;
-    fire.backUpper = 70, fire.backFore = 90, fire.mouthOpen = 0.7f;
+    fire.backUpper = 40, fire.backFore = 90, fire.mouthOpen = 0.7f, fire.flash = true;
     add("f1", fire);
     // Knocked down: recoil, fall onto the seat, sit dazed.
     Pose b1 = standPose(0);

@@ -66,10 +66,17 @@ void arm(Canvas& c, const Look& L, Pt shoulder, float upper, float fore, float k
 
 Pt handOf(Pt shoulder, float upper, float fore) { return along(along(shoulder, upper, 8.5f), fore, 8.f); }
 
-void weapon(Canvas& c, Kin kin, Pt hand, float angleDeg) {
+// `back` moves the weapon back through the hand, so a levelled one stays inside the frame.
+void weapon(Canvas& c, Kin kin, Pt hand, float angleDeg, float size, float back, bool flash) {
     c.save();
     c.translate(hand.x, hand.y);
     c.rotate(angleDeg);
+    c.scale(size, size);
+    c.translate(-back, 0);
+    if (flash) {  // the shot leaving the weapon
+        glow(c, 15, 0, 8, kin == Kin::Guard ? pal::torch : rgb(0xb6ff7a), 0.9f);
+        sparkle(c, 15, 0, 5, rgb(0xffffff));
+    }
     if (kin == Kin::Guard) {
         // A hand crossbow: stock along the arm, bow across its tip.
         Path stock;
@@ -300,10 +307,10 @@ void drawFigure(Canvas& c, Kin kin, const Pose& P) {
     torsoFrame([&] {
         head(c, kin, L, hc, P);
         if (kin == Kin::Guard || kin == Kin::Warlock) {
+            // Levelled at chest height when aiming (drawn smaller, so it stays inside the frame),
+            // otherwise held low along the forearm.
             Pt hand = handOf(shoulder, P.frontUpper, P.frontFore);
-            float ang = P.aim ? -90 + P.frontFore * 0 : 20 - P.frontFore;
-            if (P.aim) ang = 0;
-            weapon(c, kin, hand, P.aim ? ang : -60 + P.frontFore);
+            weapon(c, kin, hand, P.aim ? 0.f : -60 + P.frontFore, P.aim ? 0.72f : 0.85f, P.aim ? 6.f : 2.f, P.flash);
         }
         arm(c, L, shoulder, P.frontUpper, P.frontFore, 1.f);
     });

@@ -16,6 +16,7 @@ struct Pose {
     float turn = 0;                  // whole-figure rotation about the pivot (knocked down), degrees
     float pivotY = 62;               // where the rotation turns, from the top of the figure
     bool aim = false;                // guardians: weapon levelled at the front hand
+    bool flash = false;              // guardians: the shot leaves the weapon
     bool dazed = false;              // stars circle the head
     float eyesClosed = 0;            // 1 = blink
     float mouthOpen = 0;             // 0..1
