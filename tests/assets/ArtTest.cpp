@@ -332,6 +332,16 @@ TEST(ArtToolsTest, SameSourcesGiveTheSameBytes) {
     }
 }
 
+TEST(ArtToolsTest, ArtgenClearsOnlyAFramesFolderOfItsOwn) {
+    assettest::ScratchDir dir;
+    assettest::writeFile(dir.path / "precious.txt", "keep me");
+    auto run = runTool(std::string(TUMBLEKIN_ARTGEN) + " " + quoted(dir.path) + " " + quoted(dir.path / "assets"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("not clearing it"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(dir.path / "precious.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(dir.path / "assets"));
+}
+
 TEST(ArtToolsTest, PackerRefusesBadInputAndKeepsTheOldAtlas) {
     assettest::ScratchDir dir;
     const fs::path frames = dir.path / "frames", out = dir.path / "out";

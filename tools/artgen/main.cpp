@@ -165,9 +165,17 @@ int main(int argc, char** argv) {
     addTiles();
     addPreview();
 
+    // Stale frames of renamed pictures must not reach an atlas, so the frames folder is emptied
+    // first; but only a folder artgen made itself, never one that holds anything else.
+    const fs::path mark = frames / ".artgen-frames";
     std::error_code ec;
-    fs::remove_all(frames, ec);  // stale frames of renamed pictures must not reach an atlas
+    if (fs::exists(frames) && !fs::is_empty(frames, ec) && !fs::exists(mark)) {
+        std::fprintf(stderr, "artgen: %s is not a frames folder of artgen; not clearing it\n", frames.c_str());
+        return 1;
+    }
+    fs::remove_all(frames, ec);
     fs::create_directories(frames);
+    std::ofstream(mark) << "frames drawn by artgen; emptied on every run\n";
     std::set<std::string> seen;
     std::map<std::string, std::vector<std::string>> lists;
     for (const auto& e : entries()) {
