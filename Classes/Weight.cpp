@@ -5,7 +5,9 @@
 #include "RoomObject.h"
 #include "Utils.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/tilemap/TmxTiledMap.h"
 
 using namespace eng;
@@ -32,8 +34,12 @@ bool Weight::init(Node* layer, const std::string& spriteName, float x, float y, 
     hero = h;
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite(spriteName) || !initWithSpriteFrameName(spriteName + ".png")) return false;
-    // The links must come from the same atlas to join the weight's batch.
+    // The links must come from the weight's own atlas to join its batch; a weight drawn from
+    // another atlas hangs without a chain rather than failing every frame.
     u->addSprite("chain");
+    const SpriteFrame* link = SpriteFrameCache::instance().getSpriteFrameByName("chain.png");
+    hasChain = link && link->getTexture() == getTexture();
+    if (!hasChain) ENG_LOGE("weight %s: no \"chain\" link in its atlas, drawn without a chain", spriteName.c_str());
     if (SpriteBatchNode* batch = u->getBatchBySpriteName(spriteName + ".png")) {
         batch->addChild(this);
         if (!batch->getParent() && layer) layer->addChild(batch, 7);
@@ -86,6 +92,7 @@ void Weight::goDown() {
 // Links 20 points apart from the top edge up to the first tile that is not empty. The links of
 // the last frame are moved rather than made anew; only a change of length adds or drops one.
 void Weight::rebuildChain() {
+    if (!hasChain) return;
     Node* parent = getParent();
     const TmxTiledMap* tiles = mapManager->getTileMap();
     // Above the map there is no ceiling to stop at, so the chain ends at the map's top.

@@ -50,4 +50,5 @@ private:
     std::vector<eng::RefPtr<eng::Sprite>> chain;  // the links drawn now, lowest first
     MapManager* mapManager = nullptr;
     Hero* hero = nullptr;
+    bool hasChain = false;
 };

@@ -740,4 +740,13 @@ TEST_F(TrapWorld, BadLevelDataGivesNoTrapAndAReportNeverACrash) {
     EXPECT_TRUE(fall->getHasLanded());
     step(120);
     EXPECT_EQ(layer->getChildrenCount(), before + 1);  // the batch the waterfall joined; nothing else
+
+    // A weight drawn from an atlas without chain links still works, without a chain.
+    Weight* odd = Weight::create(layer, "flow1", colX(8), 300, map, hero);
+    ASSERT_NE(odd, nullptr);
+    const float y = odd->getPositionY();
+    step(5);
+    EXPECT_FLOAT_EQ(odd->getPositionY(), y + 4);
+    EXPECT_TRUE(odd->getChain().empty());
+    EXPECT_EQ(odd->getParent()->getChildrenCount(), 1u);
 }
