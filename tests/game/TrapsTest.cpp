@@ -447,7 +447,8 @@ TEST_F(TrapWorld, AWeightRisesByItsStepAndAlwaysDropsByTen) {
         const float y = weight->getPositionY();
         step();
         EXPECT_FLOAT_EQ(weight->getPositionY(), y - 10);
-        weight->onTerminate(nullptr);
+        weight->onTerminate(nullptr);  // leaves the registry on its own
+        EXPECT_TRUE(map->getRoomObject().empty());
         weight->removeFromParent();
     }
 }
