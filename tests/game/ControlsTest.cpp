@@ -8,6 +8,7 @@
 #include "Hero.h"
 #include "HudSupport.h"
 #include "MapManager.h"
+#include "ShellFixture.h"
 #include "SwipeJoystick.h"
 #include "TAKeyControls.h"
 #include "Utils.h"
@@ -238,6 +239,7 @@ struct Keys : ::testing::Test {
     void TearDown() override {
         NotificationCenter::instance().removeAll();
         SettingsStore::instance().close();
+        SettingsStore::instance().setFilePath((shell::dataDir() / "settings.txt").string());
         fs::remove_all(root);
     }
     void start() {
