@@ -248,6 +248,19 @@ TEST_F(Hud, PausePressedTwiceWithinHalfASecondNeverPauses) {
     }
     EXPECT_EQ(hud->getPauseDialog()->getPosition(), hud->getPauseHiddenPosition());
     EXPECT_EQ(hud->getPauseDialog()->getNumberOfRunningActions(), 0u);
+
+    // Open, close, open again: the engine pauses when the last opening arrives, not when the
+    // first one would have.
+    hud->onPause();
+    step(10);
+    hud->onPause();
+    step(10);
+    hud->onPause();
+    step(15);
+    EXPECT_FALSE(Director::instance().isPaused());
+    step(16);
+    EXPECT_TRUE(Director::instance().isPaused());
+    EXPECT_EQ(hud->getPauseDialog()->getPosition(), hud->getPauseShownPosition());
 }
 
 TEST_F(Hud, ResumeClosesTheDialogAndTheTogglesFlipTheVolumes) {
