@@ -374,7 +374,8 @@ void TAMainHUD::setPauseGame(bool paused) {
 void TAMainHUD::pauseCallback(Ref* item) {
     if (isLeaving) return;
     Utils::sharedUtils()->play_CLICK();
-    const int tag = item ? static_cast<Node*>(item)->getTag() : Node::kInvalidTag;
+    auto* node = dynamic_cast<Node*>(item);
+    const int tag = node ? node->getTag() : Node::kInvalidTag;
     if (tag == kResumeTag) {
         setPauseGame(false);
         showPauseScreen(false);

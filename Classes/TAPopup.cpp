@@ -116,7 +116,7 @@ bool TAPopup::onTouchBegan(const Touch&) {
 }
 
 void TAPopup::buttonCallback(Ref* sender) {
-    auto* button = static_cast<Node*>(sender);
+    auto* button = dynamic_cast<Node*>(sender);
     ENG_LOGI("touch tag: %d", button ? button->getTag() : Node::kInvalidTag);
     if (answered) return;
     answered = true;

@@ -186,6 +186,7 @@ TEST_F(Popup, RetainedPropertiesAndWorkingWithoutTheOptionalParts) {
     // No title, text or callback; a missing background: the button still closes it.
     TAPopup* bare = TAPopup::create("nothing-here.png");
     ASSERT_NE(bare, nullptr);
+    RefPtr<TAPopup> watch(bare);
     bare->addButton("", "", "OK", 3);
     caller->addChild(bare);
     app.stepFrames(15);
