@@ -45,10 +45,17 @@ struct Hud : ::testing::Test {
     Hero* hero = nullptr;
     TAMainHUD* hud = nullptr;
     hud::Recorder rec;
+    // The shared state these tests change, put back for the tests that follow in this process.
+    struct Saved {
+        int coins, brothers;
+        bool left, immortal;
+        float sound, music;
+    } saved{};
 
     void SetUp() override {
         root = hud::makeRoot("hud", true);
         Utils* u = Utils::sharedUtils();
+        saved = {u->coins, u->brothersFound, u->isLeft, u->isImmortal, u->getSoundVolume(), u->getMusicVolume()};
         u->purgeMem();
         u->isFrozen = false;
         u->isImmortal = false;
@@ -69,6 +76,13 @@ struct Hud : ::testing::Test {
         rec.listen({"MSG_TERMINATE"});
     }
     void TearDown() override {
+        Utils* u = Utils::sharedUtils();
+        u->coins = saved.coins;
+        u->brothersFound = saved.brothers;
+        u->isLeft = saved.left;
+        u->isImmortal = saved.immortal;
+        u->setSoundVolume(saved.sound);
+        u->setMusicVolume(saved.music);
         Director::instance().resume();
         TAViewBridge::sharedBridge()->setHost(nullptr);
         NotificationCenter::instance().removeAll();
@@ -213,24 +227,26 @@ TEST_F(Hud, HeadsKeyScoreAndCoins) {
 
 TEST_F(Hud, PauseSlidesInThenPausesTheEngineAndClosingResumesAtOnce) {
     start();
-    shell::audio().clearRequests();
+    auto& audio = shell::audio();  // requests since start-up: count what this test adds
+    const size_t clicks = audio.requests("playEffect").size(), pauses = audio.requests("pauseMusic").size(),
+                 resumes = audio.requests("resumeMusic").size();
     // Through the pause button, as the player does it.
     TouchDispatcher::instance().touchBegan(1, Vec2(996, 612));
     TouchDispatcher::instance().touchEnded(1, Vec2(996, 612));
     EXPECT_TRUE(hud->getIsPaused());
-    EXPECT_EQ(shell::audio().requests("playEffect").size(), 1u);  // the click
+    EXPECT_EQ(audio.requests("playEffect").size(), clicks + 1);  // the click
     step(15);
     EXPECT_FALSE(Director::instance().isPaused());  // the game runs during the slide
     EXPECT_GT(hud->getPauseDialog()->getPositionX(), -1300);
     step(16);
     EXPECT_TRUE(Director::instance().isPaused());
     EXPECT_EQ(hud->getPauseDialog()->getPosition(), hud->getPauseShownPosition());
-    EXPECT_EQ(shell::audio().requests("pauseMusic").size(), 1u);
+    EXPECT_EQ(audio.requests("pauseMusic").size(), pauses + 1);
 
     hud->onPause();  // the back key closes it
     EXPECT_FALSE(hud->getIsPaused());
     EXPECT_FALSE(Director::instance().isPaused());
-    EXPECT_EQ(shell::audio().requests("resumeMusic").size(), 1u);
+    EXPECT_EQ(audio.requests("resumeMusic").size(), resumes + 1);
     step(31);
     EXPECT_EQ(hud->getPauseDialog()->getPosition(), hud->getPauseHiddenPosition());
 }
