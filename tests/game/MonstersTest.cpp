@@ -133,25 +133,29 @@ TEST_F(MonsterArena, ASkullBoxedBetweenTwoWallsStandsStillWithoutTurning) {
     EXPECT_FALSE(s->isFlippedX());
 }
 
-TEST_F(MonsterArena, AWalkerCrossesAPitAtItsOwnHeightAndTurnsAtABarrier) {
+TEST_F(MonsterArena, AWalkerCrossesAPitAtItsOwnHeightAndTurnsAtWallsAndBarriers) {
+    // From column 17 over the pit (columns 14-15) to the wall at column 12.
     Skull* s = skull(col(17), kLane);
+    // From column 8 to and fro between the barrier at column 4 and the wall at column 10.
+    Skull* t = skull(col(8), kLane);
     ASSERT_TRUE(untilAlive(s));
     const float y = s->getPositionY();
-    // Over the pit (columns 14-15) it keeps its height: only the tile ahead is probed.
-    while (s->getPositionX() > col(13)) {
+    float least = t->getPositionX(), most = least;
+    int turns = 0;
+    bool right = t->isFlippedX();
+    for (int f = 0; f < 400; ++f) {
         step();
-        ASSERT_FLOAT_EQ(s->getPositionY(), y);
+        ASSERT_FLOAT_EQ(s->getPositionY(), y);  // only the tile ahead at mid height is probed
+        least = std::min(least, t->getPositionX());
+        most = std::max(most, t->getPositionX());
+        turns += t->isFlippedX() != right;
+        right = t->isFlippedX();
     }
-    // Then on to the barrier at column 4, where it turns and walks back.
-    float least = s->getPositionX();
-    for (int f = 0; f < 300; ++f) {
-        step();
-        least = std::min(least, s->getPositionX());
-    }
-    EXPECT_GE(least - 22, 225 - 2);  // its front never entered the barrier
-    EXPECT_EQ(s->status, MS_RIGHT);
+    EXPECT_GT(s->getPositionX(), col(17));  // turned at the wall and crossed the pit back
     EXPECT_TRUE(s->isFlippedX());
-    EXPECT_GT(s->getPositionX(), least + 100);
+    EXPECT_GE(least - 22, 225 - 2);  // its front never entered the barrier (x 180..225)
+    EXPECT_LE(most + 22, 450 + 2);   // nor the wall (x 450..495)
+    EXPECT_GE(turns, 2);
 }
 
 TEST_F(MonsterArena, InAHiddenRoomOrAFrozenWorldNoMonsterMovesOrHurts) {
