@@ -41,11 +41,13 @@ Scorp* Scorp::create(Node* layer, float x, float y, const std::string& spriteNam
     return createAutoreleased<Scorp>(layer, x, y, spriteName, speed, mapManager, isJumper, hero);
 }
 
-bool Scorp::init(Node* layer, float x, float y, const std::string& spriteName, float speed_, MapManager* map, bool,
+bool Scorp::init(Node* layer, float x, float y, const std::string& name, float speed_, MapManager* map, bool,
                  Hero* hero_) {
     mapManager = map;
     hero = hero_;
-    speed = speed_;
+    // The level's defaults, here too: a step of 0 or less would have it probe behind itself.
+    const std::string spriteName = name.empty() ? "scorp1" : name;
+    speed = speed_ > 0 ? speed_ : 2.0f;
     status = MS_LEFT;  // a scorpion never jumps
     bus().addObserver(this, &Scorp::onWakeUpCommand, "MSG_WAKEUP");
     bus().addObserver(this, &Scorp::onSleepCommand, "MSG_SLEEP");

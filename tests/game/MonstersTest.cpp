@@ -66,13 +66,17 @@ TEST_F(MonsterArena, CreatePlacesEachKindOnItsBirthPointFromTheObjectCorner) {
     EXPECT_FLOAT_EQ(s->getPositionY(), 85);
 }
 
-TEST_F(MonsterArena, WithoutAMapNoMonsterIsBuilt) {
+TEST_F(MonsterArena, WithoutAMapOrItsFramesNoMonsterIsBuilt) {
     EXPECT_EQ(Skull::create(layer, 300, 45, nullptr, false, hero), nullptr);
     EXPECT_EQ(Frog::create(layer, 300, 45, nullptr, true, hero), nullptr);
     EXPECT_EQ(Scorp::create(layer, 300, 45, "scorp1", 2, nullptr, false, hero), nullptr);
     EXPECT_EQ(Skeleton::create(layer, 300, 45, 0, nullptr, false, hero), nullptr);
     EXPECT_EQ(Bat::create(layer, 300, 45, nullptr, hero), nullptr);
     EXPECT_EQ(Scorp::create(layer, 300, 45, "no_such_scorp", 2, map, false, hero), nullptr);
+    // An empty name and a step of 0 or less take the level's defaults.
+    Scorp* plain = Scorp::create(layer, 300, 45, "", -3, map, false, hero);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(plain->getSpeed(), 2.0f);
     step(5);  // and nothing half-built is left behind to run
 }
 
