@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include "Bat.h"
 #include "Fire.h"
+#include "Frog.h"
+#include "Knife.h"
+#include "Scorp.h"
+#include "Skeleton.h"
+#include "Skull.h"
 #include "Hero.h"
 #include "Smoke.h"
 #include "Sprinkle.h"
@@ -161,6 +167,7 @@ void GameLayer::initGame() {
     createLevelDoor();
     createFire();
 
+    // In the order the level's rules are listed: observers of one name hear it in this order.
     NotificationCenter& bus = NotificationCenter::instance();
     bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_SKULL_HERO_DAMAGE");
     bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_SPRINKLE_HERO_DAMAGE");
@@ -175,6 +182,7 @@ void GameLayer::initGame() {
     bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BONE_HERO_DAMAGE");
     bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_GHOST_HERO_DAMAGE");
     bus.addObserver(this, &GameLayer::onFireHeroDamaged, "MSG_FIRE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onKickPress, "MSG_PRESS_KICK");
     bus.addObserver(this, &GameLayer::onExpFull, "MSG_FULL_EXP");
     bus.addObserver(this, &GameLayer::onBootsBlink, "MSG_BOOTS_BLINK");
     bus.addObserver(this, &GameLayer::onArmorBlink, "MSG_ARMOR_BLINK");
@@ -185,6 +193,11 @@ void GameLayer::initGame() {
     bus.addObserver(this, &GameLayer::onArmorEnd, "MSG_ARMOR_END");
     bus.addObserver(this, &GameLayer::onHelmetEnd, "MSG_HELMET_END");
     bus.addObserver(this, &GameLayer::onBootsEnd, "MSG_BOOTS_END");
+    bus.addObserver(this, &GameLayer::onBoomDeathSkull, "MSG_SKULL_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onBoomDeathBat, "MSG_BAT_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onBoomDeathScorp, "MSG_SCORP_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onBoomDeathFrog, "MSG_FROG_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onBoomDeathSkeleton, "MSG_SKELETON_TO_BOOMDEATH");
     bus.addObserver(this, &GameLayer::onGoToAnotherLevel, "MSG_GO_ANOTHER_LEVEL");
     bus.addObserver(this, &GameLayer::onTerminate, "MSG_TERMINATE");
 
@@ -330,7 +343,12 @@ void GameLayer::createSprinkles() {
         Sprinkle::create(this, a.at.x, a.at.y, a.dY, mapManager, player);
     }
 }
-void GameLayer::createSkulls() { FOR_EACH_OBJECT("Skull") { (void)LevelObjects::skull(*o); } }
+void GameLayer::createSkulls() {
+    FOR_EACH_OBJECT("Skull") {
+        LevelObjects::SkullArgs a = LevelObjects::skull(*o);
+        Skull::create(this, a.at.x, a.at.y, mapManager, a.isJumper, player);
+    }
+}
 void GameLayer::createStoneFalls() {
     FOR_EACH_OBJECT("StoneFall") {
         LevelObjects::StoneFallArgs a = LevelObjects::stoneFall(*o);
@@ -368,17 +386,37 @@ void GameLayer::createSmoke() {
         Smoke::create(this, a.at.x, a.at.y, a.period, a.toRight, player);
     }
 }
-void GameLayer::createBat() { FOR_EACH_OBJECT("Bat") { (void)LevelObjects::corner(*o); } }
+void GameLayer::createBat() {
+    FOR_EACH_OBJECT("Bat") {
+        Vec2 at = LevelObjects::corner(*o);
+        Bat::create(this, at.x, at.y, mapManager, player);
+    }
+}
 void GameLayer::createWaterFalls() {
     FOR_EACH_OBJECT("WaterFall") {
         LevelObjects::WaterFallArgs a = LevelObjects::waterFall(*o);
         WaterFall::create(this, a.at.x, a.at.y, mapManager, a.delay, a.wfbase, a.wfe, player);
     }
 }
-void GameLayer::createFrog1() { FOR_EACH_OBJECT("Frog1") { (void)LevelObjects::corner(*o); } }
-void GameLayer::createScorp1() { FOR_EACH_OBJECT("Scorp1") { (void)LevelObjects::scorp(*o); } }
+void GameLayer::createFrog1() {
+    FOR_EACH_OBJECT("Frog1") {
+        Vec2 at = LevelObjects::corner(*o);
+        Frog::create(this, at.x, at.y, mapManager, true, player);
+    }
+}
+void GameLayer::createScorp1() {
+    FOR_EACH_OBJECT("Scorp1") {
+        LevelObjects::ScorpArgs a = LevelObjects::scorp(*o);
+        Scorp::create(this, a.at.x, a.at.y, a.spriteName, a.speed, mapManager, false, player);
+    }
+}
 void GameLayer::createCoin() { FOR_EACH_OBJECT("Coin") { (void)LevelObjects::coin(*o); } }
-void GameLayer::createSkeletons() { FOR_EACH_OBJECT("Skeleton") { (void)LevelObjects::skeleton(*o); } }
+void GameLayer::createSkeletons() {
+    FOR_EACH_OBJECT("Skeleton") {
+        LevelObjects::SkeletonArgs a = LevelObjects::skeleton(*o);
+        Skeleton::create(this, a.at.x, a.at.y, a.dX, mapManager, false, player);
+    }
+}
 void GameLayer::createLevelDoor() { FOR_EACH_OBJECT("LevelDoor") { (void)LevelObjects::levelDoor(*o); } }
 void GameLayer::createFire() {
     FOR_EACH_OBJECT("Fire") {
@@ -438,6 +476,52 @@ void GameLayer::onExpFull(Ref*) {
     if (d > 0) {
         player->getExp()->setCurrentPower(0);
         life->setCurrentPower(d > 30 ? life->getBatteryPower() + 30 : life->getMaxPower());
+    }
+}
+
+// ---- the knife and defeated monsters ----
+
+void GameLayer::onKickPress(Ref*) {
+    if (player) Knife::throwFor(this, player, mapManager);
+}
+
+void GameLayer::rewardDefeat(Node* enemy, float experience, int points) {
+    Utils::sharedUtils()->play_KICK_Effect();
+    if (player) {
+        CBattery* exp = player->getExp();
+        exp->setCurrentPower(exp->getBatteryPower() + experience);  // beyond the maximum it is lost
+    }
+    scoreEffect(enemy->getPosition(), points);
+}
+
+void GameLayer::onBoomDeathSkull(Ref* sender) {
+    if (auto* m = dynamic_cast<Skull*>(sender)) {
+        rewardDefeat(m, 10, 20);
+        m->toBoomDeath();
+    }
+}
+void GameLayer::onBoomDeathScorp(Ref* sender) {
+    if (auto* m = dynamic_cast<Scorp*>(sender)) {
+        rewardDefeat(m, 10, 20);
+        m->toBoomDeath();
+    }
+}
+void GameLayer::onBoomDeathFrog(Ref* sender) {
+    if (auto* m = dynamic_cast<Frog*>(sender)) {
+        rewardDefeat(m, 10, 40);
+        m->toBoomDeath();
+    }
+}
+void GameLayer::onBoomDeathBat(Ref* sender) {
+    if (auto* m = dynamic_cast<Bat*>(sender)) {
+        rewardDefeat(m, 20, 40);
+        m->toBoomDeath();
+    }
+}
+void GameLayer::onBoomDeathSkeleton(Ref* sender) {
+    if (auto* m = dynamic_cast<Skeleton*>(sender)) {
+        rewardDefeat(m, 10, 50);
+        m->toBoomDeath();
     }
 }
 

@@ -84,6 +84,14 @@ public:
     void onBootsEnd(eng::Ref* sender);
     TAMainHUD* getHud() const { return hud; }
 
+    // --- the kick throws the knife; defeated monsters ---
+    void onKickPress(eng::Ref* sender);
+    void onBoomDeathSkull(eng::Ref* sender);
+    void onBoomDeathBat(eng::Ref* sender);
+    void onBoomDeathScorp(eng::Ref* sender);
+    void onBoomDeathFrog(eng::Ref* sender);
+    void onBoomDeathSkeleton(eng::Ref* sender);
+
     // --- score ---
     void scoreEffect(eng::Vec2 point, int n);
     void scorePicEffect(eng::Vec2 point, const std::string& picture, int n);
@@ -111,6 +119,8 @@ public:
 private:
     // What a hit costs once it gets past immortality, the cool-down and the equipment.
     void takeHit(float loss, bool all);
+    // Kick sound, experience, flying score; the caller then calls the enemy's death.
+    void rewardDefeat(eng::Node* enemy, float experience, int points);
     bool damageGate() const;
     eng::Node* overlayParent() const;
 

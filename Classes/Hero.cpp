@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Knife.h"
 #include "MapManager.h"
 #include "Utils.h"
 #include "engine/core/Action.h"
@@ -102,6 +103,8 @@ Rect Hero::getRect() const {
     const float h = contentSize_.height;
     return Rect(position_.x - 5, position_.y - h / 2 + 20, 10, h - 20);
 }
+
+Rect Hero::getKnifeRect() const { return Knife::heroKnifeRect(this); }
 
 void Hero::stopActions() {
     stopAllActions();

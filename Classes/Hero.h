@@ -47,6 +47,8 @@ public:
     void createGoAnimation(float delay);
     // The one strip every hazard, pick-up, lock and door tests against.
     eng::Rect getRect() const;
+    // The flying knife's rectangle, or a 1-point square at the hero when none flies.
+    eng::Rect getKnifeRect() const;
 
     // --- messages ---
     void onMsgUp(eng::Ref*);

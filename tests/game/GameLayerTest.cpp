@@ -6,7 +6,10 @@
 #include <filesystem>
 
 #include "GameLayer.h"
+#include "Bat.h"
 #include "Hero.h"
+#include "Knife.h"
+#include "Skull.h"
 #include "Intro.h"
 #include "LevelObjects.h"
 #include "MapManager.h"
@@ -40,6 +43,7 @@ struct Level : ::testing::Test {
         for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
         for (const char* f : {"rooms.tmx", "nolevel.tmx"}) fs::copy_file(fx / "level" / f, root / "Tiles/45" / f);
         for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
+        for (const char* f : {"enimes.png", "enimes.plist"}) fs::copy_file(fx / "monsters/batch" / f, root / "batch" / f);
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
         Utils::sharedUtils()->isFrozen = false;
     }
@@ -317,4 +321,35 @@ TEST_F(Level, AnItemIsCentredOnTheTileOneRowAboveItsCorner) {
     EXPECT_EQ(a.at, map->getPositionForIJ(PointIJ{2, 4}));
     EXPECT_EQ(a.type, IT_KEY);
     EXPECT_FALSE(a.canCreate);
+}
+
+TEST_F(Level, ADefeatedMonsterRewardsOnceAndDiesAndTheKickThrowsTheKnife) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Hero* h = hero();
+    GameLayer* g = game();
+    Skull* skull = Skull::create(g, 300, 600, g->getMapManager(), false, h);
+    Bat* bat = Bat::create(g, 400, 700, g->getMapManager(), h);
+    ASSERT_NE(skull, nullptr);
+    ASSERT_NE(bat, nullptr);
+    shell::audio().clearRequests();
+    NotificationCenter::instance().post("MSG_SKULL_TO_BOOMDEATH", skull);
+    EXPECT_FLOAT_EQ(h->getExp()->getBatteryPower(), 10);
+    EXPECT_EQ(g->getScore(), 20);
+    ASSERT_EQ(shell::audio().requests("playEffect").size(), 1u);
+    EXPECT_EQ(shell::audio().requests("playEffect")[0].path, "Mfx/kick.ogg");
+    NotificationCenter::instance().post("MSG_SKULL_TO_BOOMDEATH", bat);  // not a skull: ignored
+    EXPECT_EQ(g->getScore(), 20);
+
+    h->getExp()->setCurrentPower(90);
+    NotificationCenter::instance().post("MSG_BAT_TO_BOOMDEATH", bat);
+    EXPECT_FLOAT_EQ(h->getExp()->getBatteryPower(), 90);  // 110 is above the maximum: not taken
+    EXPECT_EQ(g->getScore(), 60);
+
+    h->setIsKnife(true);
+    h->setKnifeCount(2);
+    NotificationCenter::instance().post("MSG_PRESS_KICK");
+    EXPECT_NE(h->getKnife(), nullptr);
+    EXPECT_EQ(h->getKnifeCount(), 1);
+    NotificationCenter::instance().post("MSG_PRESS_KICK");  // one flies already: the charge goes all the same
+    EXPECT_EQ(h->getKnifeCount(), 0);
 }
