@@ -1,0 +1,246 @@
+// levelc: builds a level's TMX map from its readable source under art/levels.
+//
+//   levelc SOURCE.level TILES_DIR OUT.tmx
+//
+// A source is a header of "key: value" lines, a grid of one character per 45-point cell, and a
+// legend that turns letters into the level's objects. See art/levels/README.md.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Object {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> props;
+};
+
+struct Source {
+    std::map<std::string, std::string> header;
+    std::vector<std::string> grid;
+    std::map<char, Object> legend;
+};
+
+[[noreturn]] void die(const std::string& file, int line, const std::string& why) {
+    std::fprintf(stderr, "levelc: %s:%d: %s\n", file.c_str(), line, why.c_str());
+    std::exit(1);
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// key=value words; a value may be quoted to hold spaces.
+std::vector<std::pair<std::string, std::string>> parseProps(const std::string& text, const std::string& file, int line) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i >= text.size()) break;
+        size_t eq = text.find('=', i);
+        if (eq == std::string::npos) die(file, line, "expected key=value in the legend");
+        std::string key = text.substr(i, eq - i);
+        i = eq + 1;
+        std::string value;
+        if (i < text.size() && text[i] == '"') {
+            size_t end = text.find('"', i + 1);
+            if (end == std::string::npos) die(file, line, "a quoted value is not closed");
+            value = text.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            size_t end = text.find(' ', i);
+            value = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+            i = end == std::string::npos ? text.size() : end;
+        }
+        out.emplace_back(key, value);
+    }
+    return out;
+}
+
+Source read(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) die(file, 0, "cannot be read");
+    Source s;
+    std::string line;
+    int no = 0;
+    enum { Header, Map, Legend } part = Header;
+    while (std::getline(in, line)) {
+        ++no;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (part != Map && (trim(line).empty() || trim(line)[0] == '#')) continue;
+        if (trim(line) == "map:") { part = Map; continue; }
+        if (trim(line) == "legend:") { part = Legend; continue; }
+        if (part == Header) {
+            size_t colon = line.find(':');
+            if (colon == std::string::npos) die(file, no, "expected 'key: value'");
+            s.header[trim(line.substr(0, colon))] = trim(line.substr(colon + 1));
+        } else if (part == Map) {
+            if (trim(line).empty()) { part = Header; continue; }
+            s.grid.push_back(line);
+        } else {
+            std::string t = trim(line);
+            if (t.size() < 3 || t[1] != ' ') die(file, no, "expected 'letter Name key=value ...'");
+            Object o;
+            std::string rest = trim(t.substr(2));
+            size_t sp = rest.find(' ');
+            o.name = rest.substr(0, sp);
+            if (sp != std::string::npos) o.props = parseProps(rest.substr(sp + 1), file, no);
+            s.legend[t[0]] = o;
+        }
+    }
+    if (s.grid.empty()) die(file, no, "no map");
+    size_t w = s.grid[0].size();
+    for (size_t r = 0; r < s.grid.size(); ++r)
+        if (s.grid[r].size() != w) die(file, 0, "map row " + std::to_string(r + 1) + " is not as wide as the first");
+    return s;
+}
+
+int tileCount(const std::string& tilesDir, const std::string& name) {
+    std::ifstream in(tilesDir + "/" + name + ".tsx");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string t = ss.str();
+    size_t at = t.find("tilecount=\"");
+    if (at == std::string::npos) die(tilesDir + "/" + name + ".tsx", 0, "no tilecount");
+    return std::stoi(t.substr(at + 11));
+}
+
+std::string xmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: levelc SOURCE.level TILES_DIR OUT.tmx\n");
+        return 2;
+    }
+    const std::string file = argv[1], tiles = argv[2], outPath = argv[3];
+    Source s = read(file);
+    const int H = int(s.grid.size()), W = int(s.grid[0].size());
+
+    // Tilesets in a fixed order; first gids follow from their sizes.
+    const char* sets[] = {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"};
+    std::map<std::string, int> first;
+    int next = 1;
+    for (const char* t : sets) {
+        first[t] = next;
+        next += tileCount(tiles, t);
+    }
+    // Wall colours: grey 0, green 6, blue 12, purple 18, red 24.
+    const std::map<std::string, std::pair<int, const char*>> colours = {
+        {"grey", {0, "TilesMe"}},     {"green", {6, "TilesMeGreen"}}, {"blue", {12, "TilesMeBlue"}},
+        {"purple", {18, "TilesMePurple"}}, {"red", {24, "TilesMeRed"}}};
+    auto colour = colours.find(s.header.count("walls") ? s.header["walls"] : "grey");
+    if (colour == colours.end()) die(file, 0, "walls must be grey, green, blue, purple or red");
+    const int wallBase = first["walls"] + colour->second.first;
+
+    std::vector<int> walls(W * H), stairs(W * H), water(W * H), back(W * H), meta(W * H), ground(W * H), ai(W * H),
+        restrict_(W * H);
+    auto at = [&](int c, int r) { return r * W + c; };
+    auto cell = [&](int c, int r) { return c < 0 || r < 0 || c >= W || r >= H ? '#' : s.grid[r][c]; };
+    const std::string solid = "#";
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+            char ch = s.grid[r][c];
+            int i = at(c, r);
+            // Torches along the back wall now and then, a cobweb in some corners.
+            back[i] = first["scenery"] + ((c * 7 + r * 3) % 23 == 0 ? 6 : (r % 4 == 1 && c % 13 == 4 ? 8 : 0));
+            if (ch == '#') {
+                bool top = cell(c, r - 1) != '#';
+                walls[i] = wallBase + (top ? 1 : ((c + r) % 5 == 0 ? 2 : 0));
+                meta[i] = first["meta"] + 0;
+            } else if (ch == 'H') {
+                stairs[i] = first["stairs"] + (cell(c, r - 1) == 'H' ? 0 : 1);
+                meta[i] = first["meta"] + 1;
+            } else if (ch == '~') {
+                water[i] = first["water"] + (cell(c, r - 1) == '~' ? 2 : 0);
+                meta[i] = first["meta"] + 3;
+            } else if (ch == '!') {
+                restrict_[i] = first["meta"] + 4;  // walking monsters turn here
+            } else if (ch == '_') {
+                ground[i] = first["ground"] + 1;
+                meta[i] = first["meta"] + 0;
+            }
+        }
+
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    x << "<map version=\"1.10\" tiledversion=\"1.10.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << W
+      << "\" height=\"" << H << "\" tilewidth=\"45\" tileheight=\"45\" infinite=\"0\">\n";
+    for (const char* t : sets) x << " <tileset firstgid=\"" << first[t] << "\" source=\"" << t << ".tsx\"/>\n";
+    int id = 1;
+    auto layer = [&](const char* name, const std::vector<int>& g) {
+        x << " <layer id=\"" << id++ << "\" name=\"" << name << "\" width=\"" << W << "\" height=\"" << H << "\">\n";
+        x << "  <data encoding=\"csv\">\n";
+        for (int r = 0; r < H; ++r) {
+            for (int c = 0; c < W; ++c) x << g[at(c, r)] << (r == H - 1 && c == W - 1 ? "" : ",");
+            x << "\n";
+        }
+        x << "</data>\n </layer>\n";
+    };
+    layer("Background", back);
+    layer("Ground", ground);
+    layer(colour->second.second, walls);
+    layer("Stairs", stairs);
+    layer("Water", water);
+    layer("Meta", meta);
+    layer("Restrict", restrict_);
+    layer("ai", ai);
+
+    x << " <objectgroup id=\"" << id++ << "\" name=\"Objects\">\n";
+    // Where each kind's corner goes for it to stand on the floor of its cell (level points, y up).
+    const std::map<std::string, std::pair<int, int>> offsets = {
+        {"Skull", {2, -20}}, {"Frog1", {0, -10}}, {"Scorp1", {0, -10}}, {"Bat", {22, 6}}};
+    auto obj = [&](const std::string& name, int c, int r, const std::vector<std::pair<std::string, std::string>>& props) {
+        auto off = offsets.count(name) ? offsets.at(name) : std::pair<int, int>{0, 0};
+        x << "  <object id=\"" << id++ << "\" name=\"" << xmlEscape(name) << "\" x=\"" << c * 45 + off.first
+          << "\" y=\"" << r * 45 - off.second << "\" width=\"45\" height=\"45\"";
+        if (props.empty()) {
+            x << "/>\n";
+            return;
+        }
+        x << ">\n   <properties>\n";
+        for (const auto& [k, v] : props)
+            x << "    <property name=\"" << xmlEscape(k) << "\" value=\"" << xmlEscape(v) << "\"/>\n";
+        x << "   </properties>\n  </object>\n";
+    };
+    std::vector<std::pair<std::string, std::string>> level;
+    for (const char* k : {"Name0", "Name1", "Brief0", "Brief1", "r", "g", "b"})
+        if (s.header.count(k)) level.emplace_back(k, s.header[k]);
+    obj("Level", 0, 0, level);
+    bool spawn = false;
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+            char ch = s.grid[r][c];
+            if (ch == '.' || ch == '#' || ch == 'H' || ch == '~' || ch == '!' || ch == '_' || ch == ' ') continue;
+            auto it = s.legend.find(ch);
+            if (it == s.legend.end()) die(file, 0, std::string("no legend for '") + ch + "' at column " + std::to_string(c + 1) + ", row " + std::to_string(r + 1));
+            if (it->second.name == "SpawnPoint") spawn = true;
+            obj(it->second.name, c, r, it->second.props);
+        }
+    if (!spawn) die(file, 0, "the level has no SpawnPoint");
+    x << " </objectgroup>\n</map>\n";
+
+    std::string tmp = outPath + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out << x.str();
+        if (!out) die(outPath, 0, "cannot be written");
+    }
+    if (std::rename(tmp.c_str(), outPath.c_str()) != 0) die(outPath, 0, "cannot be written");
+    return 0;
+}
