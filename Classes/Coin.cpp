@@ -16,6 +16,14 @@
 using namespace eng;
 
 namespace {
+// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
+// parent (say the picture then turns out missing) would go at the end of the frame while the
+// atlas registry still points at it.
+SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
+    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
+    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
+    return batch;
+}
 NotificationCenter& bus() { return NotificationCenter::instance(); }
 // A draw from 0 to chance, chance included.
 int drawUpTo(int chance) { return int(int64_t(randomInt()) % (int64_t(chance) + 1)); }
@@ -38,7 +46,7 @@ bool Coin::init(Node* layer, float x, float y, int chance_, MapManager* mapManag
     if (!ENG_CHECK(mapManager != nullptr) || !ENG_CHECK(hero != nullptr)) return false;
 
     Utils* u = Utils::sharedUtils();
-    if (!u->addSprite("coin1") || !initWithSpriteFrameName("coin1.png")) {
+    if (!loadAtlas("coin1", layer, 2) || !initWithSpriteFrameName("coin1.png")) {
         ENG_LOGE("coin picture coin1.png is missing; the coin at (%g, %g) is left out", x, y);
         return false;
     }

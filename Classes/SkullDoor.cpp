@@ -14,6 +14,14 @@
 using namespace eng;
 
 namespace {
+// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
+// parent (say the picture then turns out missing) would go at the end of the frame while the
+// atlas registry still points at it.
+SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
+    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
+    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
+    return batch;
+}
 NotificationCenter& bus() { return NotificationCenter::instance(); }
 }  // namespace
 
@@ -29,7 +37,7 @@ bool SkullDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
     hero = hero_;
     mapManager = mapManager_;
     Utils* u = Utils::sharedUtils();
-    if (!u->addSprite("SkullDoor1") || !initWithSpriteFrameName("SkullDoor1.png")) {
+    if (!loadAtlas("SkullDoor1", layer, 1) || !initWithSpriteFrameName("SkullDoor1.png")) {
         ENG_LOGE("skull door picture SkullDoor1.png is missing; the door at (%g, %g) is left out", x, y);
         return false;
     }

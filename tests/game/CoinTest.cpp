@@ -122,6 +122,7 @@ TEST_F(Coins, ACoinRollsOffTheLedgeFallsTenPointsAFrameRollsOnAndIsTakenWhileFal
     heroAt(120, kHeroFloorY);
     Coin* coin = coinOn(6, 6);
     ASSERT_NE(coin, nullptr);
+    RefPtr<Coin> keep(coin);
     std::vector<TMoveStatus> whenTaken;
     items_test::Ear taker;
     NotificationCenter::instance().addObserver(

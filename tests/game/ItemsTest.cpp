@@ -105,6 +105,14 @@ TEST_F(Items, AnItemWithoutAHeroOrAPictureIsNotMade) {
         // "boots" with four frames looks for "boots1", which no atlas holds.
         EXPECT_EQ(make(0, 0, sprite, count), nullptr) << '"' << sprite << "\" x" << count;
     }
+    // The atlas table knows "poison2" but the atlas lacks it: loading it again for nothing must
+    // not leave the registry pointing at a batch that is gone by the next frame.
+    EXPECT_EQ(make(0, 0, "poison2", 1), nullptr);
+    step();
+    Item* boots = make(100, 200);
+    ASSERT_NE(boots, nullptr);
+    ASSERT_NE(boots->getBatchNode(), nullptr);
+    EXPECT_EQ(boots->getBatchNode()->getParent(), layer);
 }
 
 TEST_F(Items, ARecordMakesItsItemWithTheBottomLeftCornerOnTheTileCentre) {
