@@ -3,6 +3,7 @@
 #include "PreIntro.h"
 #include "TAViewBridge.h"
 #include "Utils.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 
 using namespace eng;
@@ -26,11 +27,19 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    Director::instance().pause();
+    if (inBackground) return;
+    inBackground = true;
+    Director& d = Director::instance();
+    pausedEngine = !d.isPaused();
+    d.pause();
+    pausedMusic = AudioEngine::instance().isBackgroundMusicPlaying();
     Utils::sharedUtils()->pauseMusic();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
-    Director::instance().resume();
-    Utils::sharedUtils()->resumeMusic();
+    if (!inBackground) return;
+    inBackground = false;
+    if (pausedEngine) Director::instance().resume();
+    if (pausedMusic) Utils::sharedUtils()->resumeMusic();
+    pausedEngine = pausedMusic = false;
 }

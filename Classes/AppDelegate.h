@@ -7,6 +7,13 @@ public:
     // Creates Utils, fixes the design resolution and frame interval, runs the splash and asks the
     // host to sign the player in once per process.
     bool applicationDidFinishLaunching();
+    // Coming back resumes only what going away paused: a game paused by its pause menu or
+    // stopped by game over stays as it was, with its menu up.
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+
+private:
+    bool inBackground = false;
+    bool pausedEngine = false;
+    bool pausedMusic = false;
 };

@@ -2,7 +2,14 @@
 
 #include <cmath>
 
+#include "Fire.h"
 #include "Hero.h"
+#include "Smoke.h"
+#include "Sprinkle.h"
+#include "StoneFall.h"
+#include "TAMainHUD.h"
+#include "WaterFall.h"
+#include "Weight.h"
 #include "LevelObjects.h"
 #include "MapManager.h"
 #include "Texts.h"
@@ -169,11 +176,23 @@ void GameLayer::initGame() {
     bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_GHOST_HERO_DAMAGE");
     bus.addObserver(this, &GameLayer::onFireHeroDamaged, "MSG_FIRE_HERO_DAMAGE");
     bus.addObserver(this, &GameLayer::onExpFull, "MSG_FULL_EXP");
+    bus.addObserver(this, &GameLayer::onBootsBlink, "MSG_BOOTS_BLINK");
+    bus.addObserver(this, &GameLayer::onArmorBlink, "MSG_ARMOR_BLINK");
+    bus.addObserver(this, &GameLayer::onKnifeBlink, "MSG_KNIFE_BLINK");
+    bus.addObserver(this, &GameLayer::onHelmetBlink, "MSG_HELMET_BLINK");
+    bus.addObserver(this, &GameLayer::onKeyEnd, "MSG_KEY_END");
+    bus.addObserver(this, &GameLayer::onKnifeEnd, "MSG_KNIFE_END");
+    bus.addObserver(this, &GameLayer::onArmorEnd, "MSG_ARMOR_END");
+    bus.addObserver(this, &GameLayer::onHelmetEnd, "MSG_HELMET_END");
+    bus.addObserver(this, &GameLayer::onBootsEnd, "MSG_BOOTS_END");
     bus.addObserver(this, &GameLayer::onGoToAnotherLevel, "MSG_GO_ANOTHER_LEVEL");
     bus.addObserver(this, &GameLayer::onTerminate, "MSG_TERMINATE");
 
     borders();
     setViewPoint(viewPoint);
+
+    hud = TAMainHUD::create(player);
+    if (hud && pMyScene) pMyScene->addChild(hud, 0);
 
     // Equipment bought in the shop goes on as if it had been picked up.
     TAGameData* data = TAGameData::sharedGameData();
@@ -183,6 +202,7 @@ void GameLayer::initGame() {
     if (data->isKnifeEx()) onKnifeFound();
 
     u->playGameMusic();
+    if (hud) hud->setPanelScreenRGB(u->levelColor.r, u->levelColor.g, u->levelColor.b);
     scheduleUpdate();
 }
 
@@ -278,7 +298,10 @@ void GameLayer::update(double dt) {
     }
 }
 
-void GameLayer::onBackKey() {}
+void GameLayer::onBackKey() {
+    // Game over has paused the engine with its own menu up: the pause dialog must not resume it.
+    if (hud && !isGameOver) hud->onPause();
+}
 
 void GameLayer::clearAll() {
     stopAllActions();
@@ -301,12 +324,20 @@ void GameLayer::onTerminate(Ref*) {}
 
 #define FOR_EACH_OBJECT(name) for (const TmxObject* o : mapManager->getTMXObjects(name))
 
-void GameLayer::createSprinkles() { FOR_EACH_OBJECT("Sprinkle") { (void)LevelObjects::sprinkle(*o); } }
+void GameLayer::createSprinkles() {
+    FOR_EACH_OBJECT("Sprinkle") {
+        LevelObjects::SprinkleArgs a = LevelObjects::sprinkle(*o);
+        Sprinkle::create(this, a.at.x, a.at.y, a.dY, mapManager, player);
+    }
+}
 void GameLayer::createSkulls() { FOR_EACH_OBJECT("Skull") { (void)LevelObjects::skull(*o); } }
 void GameLayer::createStoneFalls() {
     FOR_EACH_OBJECT("StoneFall") {
         LevelObjects::StoneFallArgs a = LevelObjects::stoneFall(*o);
-        if (!a.isStill) continue;
+        if (!a.isStill) {
+            StoneFall::create(this, a.spriteName, a.at.x, a.at.y, a.dY, mapManager, player);
+            continue;
+        }
         // A stone that never falls is only a picture on the wall.
         Utils* u = Utils::sharedUtils();
         SpriteBatchNode* batch = u->addSprite(a.spriteName);
@@ -318,22 +349,43 @@ void GameLayer::createStoneFalls() {
         if (!batch->getParent()) addChild(batch, 0);
     }
 }
-void GameLayer::createWeights() { FOR_EACH_OBJECT("Weight") { (void)LevelObjects::weight(*o); } }
+void GameLayer::createWeights() {
+    FOR_EACH_OBJECT("Weight") {
+        LevelObjects::WeightArgs a = LevelObjects::weight(*o);
+        Weight* w = Weight::create(this, a.spriteName, a.at.x, a.at.y, mapManager, player);
+        if (w && a.risingStep > 0) w->setRiseStep(a.risingStep);
+    }
+}
 void GameLayer::createItems() { FOR_EACH_OBJECT("Item") { (void)LevelObjects::item(*o, *mapManager); } }
 void GameLayer::createPristonDoors() { FOR_EACH_OBJECT("PristonDoor") { (void)LevelObjects::pristonDoor(*o); } }
 void GameLayer::createSkullDoor() { FOR_EACH_OBJECT("SkullDoor") { (void)LevelObjects::skullDoor(*o); } }
 void GameLayer::createMent1() { FOR_EACH_OBJECT("Ment1") { (void)LevelObjects::corner(*o); } }
 void GameLayer::createMent2() { FOR_EACH_OBJECT("Ment2") { (void)LevelObjects::corner(*o); } }
 void GameLayer::createGhost() { FOR_EACH_OBJECT("Ghost") { (void)LevelObjects::corner(*o); } }
-void GameLayer::createSmoke() { FOR_EACH_OBJECT("Smoke") { (void)LevelObjects::smoke(*o); } }
+void GameLayer::createSmoke() {
+    FOR_EACH_OBJECT("Smoke") {
+        LevelObjects::SmokeArgs a = LevelObjects::smoke(*o);
+        Smoke::create(this, a.at.x, a.at.y, a.period, a.toRight, player);
+    }
+}
 void GameLayer::createBat() { FOR_EACH_OBJECT("Bat") { (void)LevelObjects::corner(*o); } }
-void GameLayer::createWaterFalls() { FOR_EACH_OBJECT("WaterFall") { (void)LevelObjects::waterFall(*o); } }
+void GameLayer::createWaterFalls() {
+    FOR_EACH_OBJECT("WaterFall") {
+        LevelObjects::WaterFallArgs a = LevelObjects::waterFall(*o);
+        WaterFall::create(this, a.at.x, a.at.y, mapManager, a.delay, a.wfbase, a.wfe, player);
+    }
+}
 void GameLayer::createFrog1() { FOR_EACH_OBJECT("Frog1") { (void)LevelObjects::corner(*o); } }
 void GameLayer::createScorp1() { FOR_EACH_OBJECT("Scorp1") { (void)LevelObjects::scorp(*o); } }
 void GameLayer::createCoin() { FOR_EACH_OBJECT("Coin") { (void)LevelObjects::coin(*o); } }
 void GameLayer::createSkeletons() { FOR_EACH_OBJECT("Skeleton") { (void)LevelObjects::skeleton(*o); } }
 void GameLayer::createLevelDoor() { FOR_EACH_OBJECT("LevelDoor") { (void)LevelObjects::levelDoor(*o); } }
-void GameLayer::createFire() { FOR_EACH_OBJECT("Fire") { (void)LevelObjects::fire(*o); } }
+void GameLayer::createFire() {
+    FOR_EACH_OBJECT("Fire") {
+        LevelObjects::FireArgs a = LevelObjects::fire(*o);
+        Fire::create(this, a.at.x, a.at.y, mapManager, player, a.spriteName);
+    }
+}
 
 #undef FOR_EACH_OBJECT
 
@@ -389,6 +441,43 @@ void GameLayer::onExpFull(Ref*) {
     }
 }
 
+// ---- equipment worn out ----
+
+void GameLayer::onHelmetBlink(Ref*) { if (hud) hud->onHelmetBlink(); }
+void GameLayer::onBootsBlink(Ref*) { if (hud) hud->onBootsBlink(); }
+void GameLayer::onKnifeBlink(Ref*) { if (hud) hud->onKnifeBlink(); }
+void GameLayer::onArmorBlink(Ref*) { if (hud) hud->onArmorBlink(); }
+
+void GameLayer::onKeyEnd(Ref*) {
+    if (player) player->setIsKey(false);
+    if (hud) hud->removeKey();
+}
+
+void GameLayer::onHelmetEnd(Ref*) {
+    if (hud) hud->removeFromItemPanel(2);
+    TAGameData::sharedGameData()->setHelmetEx(false);  // a bought piece is gone once used up
+}
+
+void GameLayer::onArmorEnd(Ref*) {
+    if (hud) hud->removeFromItemPanel(8);
+    TAGameData::sharedGameData()->setArmorEx(false);
+}
+
+void GameLayer::onKnifeEnd(Ref*) {
+    if (hud) hud->removeFromItemPanel(5);
+    TAGameData::sharedGameData()->setKnifeEx(false);
+}
+
+void GameLayer::onBootsEnd(Ref*) {
+    if (hud) hud->removeFromItemPanel(1);
+    TAGameData::sharedGameData()->setBootsEx(false);
+    if (!player) return;
+    player->setIsBoots(false);
+    player->setSpeed(2.0f);
+    player->setDxJump(2.5f);
+    player->createGoAnimation(0.1f);
+}
+
 // ---- score ----
 
 namespace {
@@ -405,6 +494,7 @@ void GameLayer::scoreEffect(Vec2 point, int n) {
                                           CallFunc::create([this, label] { onScoreFlyFinish(label); })));
     }
     setScore(getScore() + n);
+    if (hud) hud->showScore(score);
 }
 
 void GameLayer::scorePicEffect(Vec2 point, const std::string& picture, int n) {
@@ -421,6 +511,7 @@ void GameLayer::scorePicEffect(Vec2 point, const std::string& picture, int n) {
                                         CallFunc::create([this, pic] { onScoreFlyFinish(pic); })));
     }
     setScore(getScore() + n);
+    if (hud) hud->showScore(score);
 }
 
 void GameLayer::onScoreFlyFinish(Node* node) {
@@ -433,12 +524,14 @@ void GameLayer::onHelmetFound() {
     if (!player || player->getIsHelmet()) return;
     player->setIsHelmet(true);
     player->setHelmetCount(40);
+    if (hud) hud->addToItemPanel(2);
 }
 
 void GameLayer::onArmorFound() {
     if (!player || player->getIsArmor()) return;
     player->setIsArmor(true);
     player->setArmorCount(150);
+    if (hud) hud->addToItemPanel(8);
 }
 
 void GameLayer::onBootsFound() {
@@ -448,12 +541,14 @@ void GameLayer::onBootsFound() {
     player->setDxJump(3.9f);
     player->createGoAnimation(0.08f);
     player->setBootsStepsCount(10000);
+    if (hud) hud->addToItemPanel(1);
 }
 
 void GameLayer::onKnifeFound() {
     if (!player || player->getIsKnife()) return;
     player->setIsKnife(true);
     player->setKnifeCount(40);
+    if (hud) hud->addToItemPanel(5);
 }
 
 // ---- endings ----

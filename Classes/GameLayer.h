@@ -11,6 +11,7 @@
 
 class MapManager;
 class Hero;
+class TAMainHUD;
 
 class GameLayer : public eng::InputEnabled<eng::Layer> {
 public:
@@ -71,6 +72,18 @@ public:
     void onWeightHeroDamaged(eng::Ref* sender);
     void onExpFull(eng::Ref* sender);
 
+    // --- equipment nearly and fully worn out ---
+    void onHelmetBlink(eng::Ref* sender);
+    void onBootsBlink(eng::Ref* sender);
+    void onKnifeBlink(eng::Ref* sender);
+    void onArmorBlink(eng::Ref* sender);
+    void onKeyEnd(eng::Ref* sender);
+    void onHelmetEnd(eng::Ref* sender);
+    void onArmorEnd(eng::Ref* sender);
+    void onKnifeEnd(eng::Ref* sender);
+    void onBootsEnd(eng::Ref* sender);
+    TAMainHUD* getHud() const { return hud; }
+
     // --- score ---
     void scoreEffect(eng::Vec2 point, int n);
     void scorePicEffect(eng::Vec2 point, const std::string& picture, int n);
@@ -106,7 +119,7 @@ private:
     MapManager* mapManager = nullptr;  // one extra reference until it joins the layer
     bool mapAdded = false;
     bool levelBroken = false;
-    eng::Node* hud = nullptr;  // the HUD on the game scene
+    TAMainHUD* hud = nullptr;  // a child of the game scene, not of this layer
     eng::Vec2 startPosition;
     eng::Vec2 viewPoint;
     eng::Vec2 screenMargin;

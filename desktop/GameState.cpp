@@ -6,6 +6,7 @@
 
 #include "Finish.h"
 #include "GameLayer.h"
+#include "Hero.h"
 #include "Intro.h"
 #include "LevMap.h"
 #include "PreIntro.h"
@@ -78,6 +79,18 @@ std::string gameStateJson() {
         Vec2 p = g->getPosition();
         j << "  \"score\": " << g->getScore() << ",\n";
         j << "  \"camera\": {\"x\": " << p.x << ", \"y\": " << p.y << "},\n";
+        j << "  \"gameOver\": " << (g->getIsGameOver() ? "true" : "false") << ",\n";
+        if (Hero* h = g->getPlayer()) {
+            auto b = [](bool v) { return v ? "true" : "false"; };
+            j << "  \"hero\": {\"x\": " << h->getPositionX() << ", \"y\": " << h->getPositionY()
+              << ", \"status\": " << int(h->status) << ", \"life\": " << h->getLife()->getBatteryPower()
+              << ", \"exp\": " << h->getExp()->getBatteryPower() << ", \"key\": " << b(h->getIsKey())
+              << ", \"helmet\": " << h->getHelmetCount() << ", \"armor\": " << h->getArmorCount()
+              << ", \"knife\": " << h->getKnifeCount() << ", \"boots\": " << h->getBootsStepsCount()
+              << ", \"isHelmet\": " << b(h->getIsHelmet()) << ", \"isArmor\": " << b(h->getIsArmor())
+              << ", \"isKnife\": " << b(h->getIsKnife()) << ", \"isBoots\": " << b(h->getIsBoots())
+              << ", \"inDoor\": " << b(h->getInDoor()) << "},\n";
+        }
     }
     j << "  \"persisted\": {";
     SettingsStore& s = SettingsStore::instance();

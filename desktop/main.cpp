@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
 #include "DesktopHost.h"
 #include "GameState.h"
+#include "LeaderboardOverlay.h"
 #include "Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -18,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Replay.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/platform/SdlApp.h"
@@ -35,14 +38,17 @@ const char* kUsage = R"(usage: tumblekin [options]
   --windowed           start in a window
   --headless           no window and no sound; frames of exactly 1/60 s, as fast as they go
   --frames N           end after N frames
+  --replay FILE        play the input of a replay file (see the README for its format)
+  --record FILE        write the input of this run as a replay file at the end
   --dump-state FILE    write the game state as JSON at the end of the run
   --screenshot FILE    write the last frame as PNG (needs a window; SDL_VIDEODRIVER=offscreen works)
   --help               this text
 )";
 
 struct Options {
-    std::string assets, level, lang, dumpState, screenshot;
-    bool headless = false, fullscreen = false, hasSeed = false;
+    std::string assets, level, lang, dumpState, screenshot, replay, record;
+    bool headless = false, hasSeed = false;
+    int fullscreen = -1;  // -1: as the settings remember
     uint32_t seed = 0;
     uint64_t frames = 0;
 };
@@ -75,12 +81,14 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v) || !parseNumber(v, n) || n > UINT32_MAX) { error = "--seed takes a number"; return false; }
             o.seed = uint32_t(n);
             o.hasSeed = true;
-        } else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--windowed") o.fullscreen = false;
+        } else if (a == "--fullscreen") o.fullscreen = 1;
+        else if (a == "--windowed") o.fullscreen = 0;
         else if (a == "--headless") o.headless = true;
         else if (a == "--frames") {
             if (!value(v) || !parseNumber(v, o.frames)) { error = "--frames takes a number"; return false; }
         } else if (a == "--dump-state") { if (!value(o.dumpState)) return false; }
+        else if (a == "--replay") { if (!value(o.replay)) return false; }
+        else if (a == "--record") { if (!value(o.record)) return false; }
         else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
         else { error = "unknown option " + a; return false; }
@@ -99,8 +107,9 @@ std::string findAssets(const Options& o, const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0, ec);
+    // Beside the program (a build), then the data folder of wherever it was installed.
     for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
-                       fs::path(TUMBLEKIN_INSTALLED_ASSETS)})
+                       exe.parent_path().parent_path() / "share/tumblekin/assets", fs::path(TUMBLEKIN_INSTALLED_ASSETS)})
         if (fs::is_directory(p, ec)) return p.string();
     return "assets";
 }
@@ -114,6 +123,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tumblekin: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    std::optional<eng::Replay> replay;
+    if (!o.replay.empty()) {
+        std::string why;
+        replay = eng::Replay::loadFile(o.replay, &why);
+        if (!replay) {
+            std::fprintf(stderr, "tumblekin: replay %s: %s\n", o.replay.c_str(), why.c_str());
+            return 2;
+        }
+        // A replay runs to its last event and one more frame, unless told otherwise.
+        if (o.frames == 0) o.frames = replay->lastFrame() + 1;
+    }
     std::string assets = findAssets(o, argv[0]);
     if (!eng::Files::instance().setRoot(assets)) {
         std::fprintf(stderr, "tumblekin: no game data in %s (give --assets DIR)\n", assets.c_str());
@@ -124,6 +144,7 @@ int main(int argc, char** argv) {
 
     DesktopHost host(dataDir + "/leaderboard.txt");
     TAViewBridge::sharedBridge()->setHost(&host);
+    host.onShowLeaderboard = [&host] { LeaderboardOverlay::show(host.scores()); };
 
     std::unique_ptr<eng::HeadlessApp> headless;
     std::unique_ptr<eng::SdlApp> window;
@@ -132,12 +153,16 @@ int main(int argc, char** argv) {
         headless = std::make_unique<eng::HeadlessApp>();
     } else {
         eng::AppConfig config;
-        config.fullscreen = o.fullscreen;
+        config.fullscreen = o.fullscreen < 0 ? eng::SettingsStore::instance().getBool("fullscreen", false) : o.fullscreen == 1;
         window = std::make_unique<eng::SdlApp>();
         if (!window->init(config)) {
             std::fprintf(stderr, "tumblekin: no window could be opened (try --headless)\n");
             return 1;
         }
+        window->setOnFullscreenChanged([](bool on) {
+            eng::SettingsStore::instance().setBool("fullscreen", on);
+            eng::SettingsStore::instance().flush();
+        });
         window->setEventHandler([](const SDL_Event& e) { eng::SdlInput::instance().handleEvent(e); });
         eng::SdlInput::instance().openGamepads();
         eng::AudioEngine::instance().openDevice();
@@ -147,25 +172,40 @@ int main(int argc, char** argv) {
     bool quit = false;
     if (window) {
         window->setOnQuit([&] { quit = true; });
-        window->setOnEnterBackground([&] { app.applicationDidEnterBackground(); });
-        window->setOnEnterForeground([&] { app.applicationWillEnterForeground(); });
+        // A scripted run plays on whatever the window manager does with focus.
+        if (o.frames == 0) {
+            window->setOnEnterBackground([&] { app.applicationDidEnterBackground(); });
+            window->setOnEnterForeground([&] { app.applicationWillEnterForeground(); });
+        }
     }
     host.onExit = [&] {
         quit = true;
         if (window) window->quit();
     };
     app.applicationDidFinishLaunching();
+    // Players on unusual screens may prefer bars to a cropped picture.
+    if (eng::SettingsStore::instance().getBool("letterbox", false))
+        director.setDesignResolution(1136, 640, eng::ResolutionPolicy::ShowAll);
     Utils* utils = Utils::sharedUtils();
     if (o.hasSeed) eng::seedRandom(o.seed);
     if (!o.lang.empty()) utils->language = o.lang == "ru" ? 1 : 0;
     if (!o.level.empty()) utils->goToLevel(o.level);
+    eng::Replay recording;
+    if (!o.record.empty()) recording.startRecording();
+    auto feed = [&] {
+        if (replay) replay->dispatch(director.getTotalFrames() + 1);
+    };
 
     if (headless) {
-        for (uint64_t f = 0; !quit && (o.frames == 0 || f < o.frames); ++f) headless->step();
+        for (uint64_t f = 0; !quit && (o.frames == 0 || f < o.frames); ++f) {
+            feed();
+            headless->step();
+        }
     } else if (o.frames > 0) {
         // Scripted runs step as fast as they can, one frame of exactly 1/60 s at a time.
         for (uint64_t f = 0; !quit && f < o.frames; ++f) {
             window->pumpEvents();
+            feed();
             window->drawFrame();
             if (f + 1 < o.frames) window->swapBuffers();
         }
@@ -174,6 +214,13 @@ int main(int argc, char** argv) {
     }
 
     int rc = 0;
+    if (!o.record.empty()) {
+        recording.stopRecording();
+        if (!recording.saveFile(o.record)) {
+            std::fprintf(stderr, "tumblekin: the replay could not be written to %s\n", o.record.c_str());
+            rc = 1;
+        }
+    }
     if (!o.screenshot.empty() && window && !window->renderer().captureFrame(o.screenshot)) {
         std::fprintf(stderr, "tumblekin: the screenshot could not be written to %s\n", o.screenshot.c_str());
         rc = 1;

@@ -67,3 +67,32 @@ bool JniHost::call(const TAHostCall& c) {
     env->DeleteLocalRef(klass);
     return true;
 }
+
+// ---- the renderer's entry points (org.tumblekin.TumblekinRenderer) ----
+
+#include "NativeApp.h"
+#include "engine/render/GlRenderer.h"
+
+namespace {
+std::unique_ptr<eng::GlRenderer> g_renderer;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_org_tumblekin_TumblekinRenderer_nativeInit(JNIEnv*, jclass, jint w, jint h) {
+    if (!g_renderer) {
+        g_renderer = std::make_unique<eng::GlRenderer>();
+        g_renderer->initGl();
+    }
+    nativeapp::rendererCreated(w, h, g_renderer.get());
+}
+
+extern "C" JNIEXPORT void JNICALL Java_org_tumblekin_TumblekinRenderer_nativeRender(JNIEnv*, jclass) {
+    nativeapp::drawFrame();
+}
+
+extern "C" JNIEXPORT void JNICALL Java_org_tumblekin_TumblekinRenderer_nativeOnPause(JNIEnv*, jclass) {
+    nativeapp::enteredBackground();
+}
+
+extern "C" JNIEXPORT void JNICALL Java_org_tumblekin_TumblekinRenderer_nativeOnResume(JNIEnv*, jclass) {
+    nativeapp::enteredForeground();
+}

@@ -64,3 +64,26 @@ TEST_F(Desktop, OnlyPlainWebLinksAreOpenedAndTheyReachTheOpenerAsOneArgument) {
     EXPECT_EQ(got, "https://example.org/page?x=1&y=$(id)|");
     EXPECT_TRUE(exited);
 }
+
+#include "LeaderboardOverlay.h"
+#include "engine/core/Director.h"
+#include "engine/input/InputEvents.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/HeadlessApp.h"
+
+TEST_F(Desktop, TheLeaderboardShowsOverTheSceneOnceAndGoesAwayOnATouchOrTheBackKey) {
+    eng::HeadlessApp app;
+    eng::Scene* scene = eng::Scene::create();
+    eng::Director::instance().runWithScene(scene);
+    app.step();
+    std::vector<std::pair<std::string, int>> scores{{"level1", 300}};
+    ASSERT_NE(LeaderboardOverlay::show(scores), nullptr);
+    EXPECT_EQ(LeaderboardOverlay::show(scores), nullptr);  // already up
+    EXPECT_NE(scene->getChildByTag(LeaderboardOverlay::kTag), nullptr);
+    eng::TouchDispatcher::instance().touchBegan(0, eng::Vec2(10, 10));
+    eng::TouchDispatcher::instance().touchEnded(0, eng::Vec2(10, 10));
+    EXPECT_EQ(scene->getChildByTag(LeaderboardOverlay::kTag), nullptr);
+    ASSERT_NE(LeaderboardOverlay::show({}), nullptr);
+    eng::InputEvents::instance().dispatchBackKey();
+    EXPECT_EQ(scene->getChildByTag(LeaderboardOverlay::kTag), nullptr);
+}

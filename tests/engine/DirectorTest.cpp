@@ -61,6 +61,8 @@ TEST(Director, NoBorderScalingFillsTheWindowAndCutsTheOverflowingAxis) {
         {1024, 768, 1.2f, Rect((1136 - 1024 / 1.2f) / 2, 0, 1024 / 1.2f, 640)},  // 4:3 cut left and right
         {2272, 1280, 2.f, Rect(0, 0, 1136, 640)},
         {1136, 320, 1.f, Rect(0, 160, 1136, 320)},  // very wide: top and bottom cut
+        {1920, 1080, 1920.f / 1136.f, Rect(0, (640 - 1080 / (1920.f / 1136.f)) / 2, 1136, 1080 / (1920.f / 1136.f))},
+        {2560, 1600, 2.5f, Rect((1136 - 1024) / 2.f, 0, 1024, 640)},
     };
     for (const Case& c : cases) {
         HeadlessApp app(c.w, c.h);

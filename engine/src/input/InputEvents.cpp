@@ -70,18 +70,21 @@ bool InputEvents::hasHandler(HandlerId id) const {
 }
 
 void InputEvents::dispatchBackKey() {
+    if (rawObserver_) rawObserver_(nullptr, nullptr);
     const std::vector<HandlerPtr> snapshot = handlers_;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
         if ((*it)->kind == Kind::Back && !(*it)->removed) (*it)->back();
 }
 
 void InputEvents::dispatchKey(const KeyEvent& e) {
+    if (rawObserver_) rawObserver_(&e, nullptr);
     const std::vector<HandlerPtr> snapshot = handlers_;
     for (const HandlerPtr& h : snapshot)
         if (h->kind == Kind::Key && !h->removed) h->key(e);
 }
 
 void InputEvents::dispatchGamepad(const GamepadEvent& e) {
+    if (rawObserver_) rawObserver_(nullptr, &e);
     const std::vector<HandlerPtr> snapshot = handlers_;
     for (const HandlerPtr& h : snapshot)
         if (h->kind == Kind::Pad && !h->removed) h->pad(e);

@@ -81,6 +81,7 @@ const Touch* TouchDispatcher::findTouch(int id) const {
 }
 
 void TouchDispatcher::touchesBegan(std::span<const TouchPoint> points) {
+    observe(RawPhase::Began, points);
     // A touch that begins again without having ended lost its end somewhere: cancel it first.
     std::vector<TouchPoint> stale;
     for (const TouchPoint& p : points)
@@ -121,9 +122,18 @@ void TouchDispatcher::touchesBegan(std::span<const TouchPoint> points) {
         if (!h->oneTouch && !h->removed && h->set.began) h->set.began(free);
 }
 
-void TouchDispatcher::touchesMoved(std::span<const TouchPoint> points) { followUp(points, Phase::Moved); }
-void TouchDispatcher::touchesEnded(std::span<const TouchPoint> points) { followUp(points, Phase::Ended); }
-void TouchDispatcher::touchesCancelled(std::span<const TouchPoint> points) { followUp(points, Phase::Cancelled); }
+void TouchDispatcher::touchesMoved(std::span<const TouchPoint> points) {
+    observe(RawPhase::Moved, points);
+    followUp(points, Phase::Moved);
+}
+void TouchDispatcher::touchesEnded(std::span<const TouchPoint> points) {
+    observe(RawPhase::Ended, points);
+    followUp(points, Phase::Ended);
+}
+void TouchDispatcher::touchesCancelled(std::span<const TouchPoint> points) {
+    observe(RawPhase::Cancelled, points);
+    followUp(points, Phase::Cancelled);
+}
 
 void TouchDispatcher::cancelAllTouches() {
     std::vector<TouchPoint> all;

@@ -1,5 +1,7 @@
 #include "engine/platform/SdlApp.h"
 
+#include "engine/platform/FramePacer.h"
+
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
@@ -159,6 +161,10 @@ void SdlApp::setFullscreen(bool on) {
     applyDrawableSize();
 }
 
+bool SdlApp::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
 void SdlApp::handle(const SDL_Event& e) {
     if (eventHandler_) eventHandler_(e);
     switch (e.type) {
@@ -175,9 +181,11 @@ void SdlApp::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 applyDrawableSize();
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onBackground_)
+            else if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
+                     onBackground_)
                 onBackground_();
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED && onForeground_)
+            else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) &&
+                     onForeground_)
                 onForeground_();
             break;
         case SDL_KEYDOWN:
@@ -187,6 +195,11 @@ void SdlApp::handle(const SDL_Event& e) {
                                             std::to_string(framesDrawn_ + 1) + ".png");
             } else if (e.key.keysym.sym == kStatsKey && renderer_) {
                 renderer_->setStatsDisplay(!renderer_->isStatsDisplayed());
+            } else if (e.key.keysym.sym == SDLK_F11 ||
+                       ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                        (e.key.keysym.mod & KMOD_ALT))) {
+                setFullscreen(!isFullscreen());
+                if (onFullscreen_) onFullscreen_(isFullscreen());
             }
             break;
         default:
@@ -220,10 +233,10 @@ void SdlApp::run() {
     if (!window_) return;
     running_ = true;
     Director& d = Director::instance();
-    const double interval = d.getAnimationInterval() > 0 ? d.getAnimationInterval() : 1.0 / 60.0;
+    FramePacer pacer(d.getAnimationInterval() > 0 ? d.getAnimationInterval() : 1.0 / 60.0);
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    double due = interval;  // draw the first frame at once
+    bool first = true;
     double fpsWindow = 0;
     int fpsFrames = 0;
     while (running_) {
@@ -232,22 +245,15 @@ void SdlApp::run() {
         Uint64 now = SDL_GetPerformanceCounter();
         double elapsed = double(now - last) / freq;
         last = now;
-        // After a stall (debugger, window drag) do not try to catch up more than a few frames.
-        due = std::min(due + elapsed, interval * 4);
-        int steps = 0;
-        fpsWindow += elapsed;
-        // A frame up to 1 ms early is drawn now; the debt carries, so the average stays 1/60 s.
-        while (due >= interval - 1e-3 && steps < 4) {
+        int steps = first ? 1 : pacer.advance(elapsed);  // draw the first frame at once
+        first = false;
+        for (int i = 0; i < steps && running_; ++i) {
             drawFrame();
-            due -= interval;
-            ++steps;
-            if (config_.maxFrames && framesDrawn_ >= config_.maxFrames) {
-                running_ = false;
-                break;
-            }
+            if (config_.maxFrames && d.getTotalFrames() >= config_.maxFrames) running_ = false;
         }
         if (steps > 0) {
             swapBuffers();
+            fpsWindow += elapsed;
             fpsFrames += steps;
             if (fpsWindow >= 0.5) {
                 renderer_->setMeasuredFrameTime(fpsWindow / fpsFrames);

@@ -70,6 +70,11 @@ public:
     void dispatchKey(const KeyEvent& e);
     void dispatchGamepad(const GamepadEvent& e);
 
+    // Sees every event before it is dispatched (the replay recorder); a null key and pad is the
+    // back key.
+    using RawObserver = std::function<void(const KeyEvent* key, const GamepadEvent* pad)>;
+    void setRawObserver(RawObserver observer) { rawObserver_ = std::move(observer); }
+
 private:
     friend void forgetInputOwner(Ref* owner);
     enum class Kind { Back, Key, Pad };
@@ -87,6 +92,7 @@ private:
     HandlerId add(HandlerPtr h);
     void forgetOwner(Ref* owner) { removeHandlers(owner); }
 
+    RawObserver rawObserver_;
     std::vector<HandlerPtr> handlers_;  // in order of adding
     HandlerId nextId_ = 1;
 };

@@ -82,6 +82,11 @@ public:
     // Cancels every touch that is down (focus lost, scene torn down in tests).
     void cancelAllTouches();
 
+    // Sees every raw event before it is dispatched (the replay recorder).
+    enum class RawPhase { Began, Moved, Ended, Cancelled };
+    using RawObserver = std::function<void(RawPhase, const TouchPoint&)>;
+    void setRawObserver(RawObserver observer) { rawObserver_ = std::move(observer); }
+
     size_t activeTouchCount() const { return active_.size(); }
     const Touch* findTouch(int id) const;
 
@@ -109,6 +114,12 @@ private:
     void forgetOwner(Ref* owner);
     void followUp(std::span<const TouchPoint> points, Phase phase);
 
+    void observe(RawPhase phase, std::span<const TouchPoint> points) {
+        if (rawObserver_)
+            for (const TouchPoint& p : points) rawObserver_(phase, p);
+    }
+
+    RawObserver rawObserver_;
     std::vector<HandlerPtr> handlers_;  // in asking order
     std::map<int, Active> active_;
     HandlerId nextId_ = 1;

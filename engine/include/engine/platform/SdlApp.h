@@ -77,6 +77,9 @@ public:
     SDL_Window* window() const { return window_; }
     void drawableSize(int& w, int& h) const;
     void setFullscreen(bool on);
+    bool isFullscreen() const;
+    // F11 and Alt+Enter toggle fullscreen; this hears the new state (to remember it).
+    void setOnFullscreenChanged(std::function<void(bool)> fn) { onFullscreen_ = std::move(fn); }
 
     static constexpr int kCaptureKey = 0x40000045;  // SDLK_F12
     static constexpr int kStatsKey = 0x4000003C;    // SDLK_F3
@@ -95,6 +98,7 @@ private:
     std::string captureFolder_ = ".";
     std::function<void(const SDL_Event&)> eventHandler_;
     std::function<void()> onBackground_, onForeground_, onQuit_;
+    std::function<void(bool)> onFullscreen_;
 };
 
 }  // namespace eng
