@@ -22,11 +22,7 @@ struct Coins : ItemsWorld {
     Coin* coinOn(int i, int j, int chance = 0) {
         return Coin::create(layer, float(i * 45), float(540 - (j + 1) * 45), chance, map, false, hero);
     }
-    int echoes() {
-        int n = 0;
-        for (const auto& r : shell::audio().requests("playEffect")) n += r.path == "Mfx/coin_echo.ogg";
-        return n;
-    }
+    int echoes() const { return soundsSinceMark("Mfx/coin_echo.ogg"); }
     struct Frame {
         float x, y;
         TMoveStatus status;
@@ -47,7 +43,7 @@ struct Coins : ItemsWorld {
 
 TEST_F(Coins, ACoinWithNoChanceToWaitAppearsInTheFirstFrameItsRoomIsShown) {
     for (int chance : {0, -5}) {  // a negative chance from the level file counts as 0
-        shell::audio().clearRequests();
+        markSounds();
         Coin* coin = coinOn(15, 10, chance);
         ASSERT_NE(coin, nullptr);
         RefPtr<Coin> keep(coin);

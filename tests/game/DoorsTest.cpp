@@ -21,11 +21,7 @@ namespace {
 
 struct Doors : ItemsWorld {
     SpriteFrame* frame(const char* name) { return SpriteFrameCache::instance().getSpriteFrameByName(name); }
-    int doorSounds() {
-        int n = 0;
-        for (const auto& r : shell::audio().requests("playEffect")) n += r.path == "Mfx/door.ogg";
-        return n;
-    }
+    int doorSounds() const { return soundsSinceMark("Mfx/door.ogg"); }
     // A skull door on the floor at corner x; its centre is (x + 35, 90), its entrance x + 15 .. x + 55.
     SkullDoor* skullDoor(float x, PointIJ to) {
         return SkullDoor::create(layer, x, kFloorTop, to, PointIJ{20, 0}, "", false, 200, 40, 10, hero, map);
@@ -43,7 +39,7 @@ TEST_F(Doors, ASkullDoorShutsInItsFirstActiveFrameOpensWhileTheHeroIsNearAndShut
     EXPECT_EQ(door->getDoorColor(), (Color3B{200, 40, 10}));
     EXPECT_FALSE(door->isOpen() || door->isClosed());
 
-    shell::audio().clearRequests();
+    markSounds();
     step();
     EXPECT_TRUE(door->isClosing());
     step(12);  // four frames of 0.05 s, backwards
@@ -168,7 +164,7 @@ TEST_F(Doors, TheLevelDoorOpensOnTheMessageAndTakesTheHeroToTheNextLevelOnce) {
     EXPECT_FALSE(hero->getInDoor()) << "shut until the game layer opens it";
     EXPECT_EQ(u->levelFile, "Lev1.tmx");
 
-    shell::audio().clearRequests();
+    markSounds();
     post("MSG_LEVEL_DOOR_OPEN");
     EXPECT_TRUE(door->isOpen());
     EXPECT_EQ(door->getSpriteFrame(), frame("levdoor5.png"));

@@ -12,6 +12,7 @@
 
 #include "Hero.h"
 #include "MapManager.h"
+#include "ShellFixture.h"
 #include "Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
@@ -51,7 +52,17 @@ struct ItemsWorld : ::testing::Test {
     Hero* hero = nullptr;
     Ear ear;
 
+    // Shared state the tests change, put back afterwards for the suites that run after them.
+    struct Saved {
+        float left, right, bottom, top;
+        bool frozen;
+        std::string levelFile, finishedLevelFile;
+    } saved{};
+
     void SetUp() override {
+        Utils* su = Utils::sharedUtils();
+        saved = {su->roomLeft, su->roomRight, su->roomBottom, su->roomTop, su->isFrozen, su->levelFile,
+                 su->finishedLevelFile};
         namespace fs = std::filesystem;
         char tmpl[] = "/tmp/tk-items-XXXXXX";
         root = ::mkdtemp(tmpl);
@@ -86,7 +97,12 @@ struct ItemsWorld : ::testing::Test {
     }
     void TearDown() override {
         eng::NotificationCenter::instance().removeAll();
-        Utils::sharedUtils()->activeDoor = nullptr;
+        Utils* u = Utils::sharedUtils();
+        u->activeDoor = nullptr;
+        showRoom(saved.left, saved.right, saved.bottom, saved.top);
+        u->isFrozen = saved.frozen;
+        u->levelFile = saved.levelFile;
+        u->finishedLevelFile = saved.finishedLevelFile;
         std::filesystem::remove_all(root);
     }
     static void showRoom(float left, float right, float bottom, float top) {
@@ -95,6 +111,15 @@ struct ItemsWorld : ::testing::Test {
         u->roomRight = right;
         u->roomBottom = bottom;
         u->roomTop = top;
+    }
+    // Effects played since the last markSounds(); the back end's record is shared with other suites.
+    size_t soundMark = 0;
+    void markSounds() { soundMark = shell::audio().requests().size(); }
+    int soundsSinceMark(const std::string& path) const {
+        const auto& all = shell::audio().requests();
+        int n = 0;
+        for (size_t k = soundMark; k < all.size(); ++k) n += all[k].op == "playEffect" && all[k].path == path;
+        return n;
     }
     void heroAt(float x, float y) { hero->setPosition(x, y); }
     void post(const char* name) { eng::NotificationCenter::instance().post(name, nullptr); }
