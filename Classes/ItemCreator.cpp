@@ -1,0 +1,25 @@
+#include "ItemCreator.h"
+
+#include "Item.h"
+#include "MapManager.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+
+using namespace eng;
+
+Item* ItemCreator::createItem(Node* layer, float x, float y, bool canCreate, TItemType type, const TItemAction& action,
+                              Hero* hero, MapManager* mapManager, const std::string& spriteName,
+                              const std::string& message, int spriteCount) {
+    return Item::create(layer, action, x, y, canCreate, type, hero, mapManager, spriteName, message, spriteCount);
+}
+
+Node* ItemCreator::createByAction(Node* layer, const TItemAction& action, Hero* hero, MapManager* mapManager) {
+    if (!ENG_CHECK(mapManager != nullptr)) return nullptr;
+    Vec2 p = mapManager->getPositionForIJ(action.pos);
+    if (action.type == IT_BAT) {
+        ENG_LOGW("a bat was asked for at tile (%d, %d), but bats are not in the game yet", action.pos.i, action.pos.j);
+        return nullptr;
+    }
+    return createItem(layer, p.x, p.y, action.canCreate, action.type, action, hero, mapManager, action.spriteName,
+                      action.message, action.spriteCount);
+}
