@@ -3,6 +3,13 @@
 #include <cmath>
 
 #include "Bat.h"
+#include "Coin.h"
+#include "Item.h"
+#include "ItemCreator.h"
+#include "LevelDoor.h"
+#include "Lock.h"
+#include "PristonDoor.h"
+#include "SkullDoor.h"
 #include "Fire.h"
 #include "Frog.h"
 #include "Knife.h"
@@ -23,6 +30,7 @@
 #include "Utils.h"
 #include "VisibleRect.h"
 #include "engine/core/Action.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
@@ -183,7 +191,18 @@ void GameLayer::initGame() {
     bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_GHOST_HERO_DAMAGE");
     bus.addObserver(this, &GameLayer::onFireHeroDamaged, "MSG_FIRE_HERO_DAMAGE");
     bus.addObserver(this, &GameLayer::onKickPress, "MSG_PRESS_KICK");
+    bus.addObserver(this, &GameLayer::onKeyFound, "MSG_KEY");
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onHelmetFound), "MSG_HELMET");
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onBootsFound), "MSG_BOOTS");
+    bus.addObserver(this, &GameLayer::onPoisonFound, "MSG_POISON");
+    bus.addObserver(this, &GameLayer::onKleverFound, "MSG_KLEVER");
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onKnifeFound), "MSG_KNIFE");
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onArmorFound), "MSG_ARMOR");
+    bus.addObserver(this, &GameLayer::onCoinFound, "MSG_COIN");
+    bus.addObserver(this, &GameLayer::onBrotherFound, "MSG_BROTHER");
     bus.addObserver(this, &GameLayer::onExpFull, "MSG_FULL_EXP");
+    bus.addObserver(this, &GameLayer::onHeroOutFromSkullDoor, "MSG_HERO_OUT_FROM_SKULLDOOR");
+    bus.addObserver(this, &GameLayer::onLockOpen, "MSG_LOCK_OPEN");
     bus.addObserver(this, &GameLayer::onBootsBlink, "MSG_BOOTS_BLINK");
     bus.addObserver(this, &GameLayer::onArmorBlink, "MSG_ARMOR_BLINK");
     bus.addObserver(this, &GameLayer::onKnifeBlink, "MSG_KNIFE_BLINK");
@@ -375,9 +394,30 @@ void GameLayer::createWeights() {
         if (w && a.risingStep > 0) w->setRiseStep(a.risingStep);
     }
 }
-void GameLayer::createItems() { FOR_EACH_OBJECT("Item") { (void)LevelObjects::item(*o, *mapManager); } }
-void GameLayer::createPristonDoors() { FOR_EACH_OBJECT("PristonDoor") { (void)LevelObjects::pristonDoor(*o); } }
-void GameLayer::createSkullDoor() { FOR_EACH_OBJECT("SkullDoor") { (void)LevelObjects::skullDoor(*o); } }
+void GameLayer::createItems() {
+    FOR_EACH_OBJECT("Item") {
+        LevelObjects::ItemArgs a = LevelObjects::item(*o, *mapManager);
+        if (a.type == IT_BAT) {
+            ItemCreator::createBat(this, a.at.x, a.at.y, mapManager, player);
+            continue;
+        }
+        ItemCreator::createItem(this, a.at.x, a.at.y, a.canCreate, a.type, a.action, player, mapManager, a.spriteName,
+                                a.message, a.spriteCount);
+    }
+}
+void GameLayer::createPristonDoors() {
+    FOR_EACH_OBJECT("PristonDoor") {
+        LevelObjects::PristonDoorArgs a = LevelObjects::pristonDoor(*o);
+        PristonDoor::create(this, a.at.x, a.at.y, a.lockCount, a.doorAction, a.lockAction, player, mapManager);
+    }
+}
+void GameLayer::createSkullDoor() {
+    FOR_EACH_OBJECT("SkullDoor") {
+        LevelObjects::SkullDoorArgs a = LevelObjects::skullDoor(*o);
+        SkullDoor::create(this, a.at.x, a.at.y, a.toPos, a.room, "", false, a.color.r, a.color.g, a.color.b, player,
+                          mapManager);
+    }
+}
 void GameLayer::createMent1() { FOR_EACH_OBJECT("Ment1") { (void)LevelObjects::corner(*o); } }
 void GameLayer::createMent2() { FOR_EACH_OBJECT("Ment2") { (void)LevelObjects::corner(*o); } }
 void GameLayer::createGhost() { FOR_EACH_OBJECT("Ghost") { (void)LevelObjects::corner(*o); } }
@@ -411,14 +451,24 @@ void GameLayer::createScorp1() {
         Scorp::create(this, a.at.x, a.at.y, a.spriteName, a.speed, mapManager, false, player);
     }
 }
-void GameLayer::createCoin() { FOR_EACH_OBJECT("Coin") { (void)LevelObjects::coin(*o); } }
+void GameLayer::createCoin() {
+    FOR_EACH_OBJECT("Coin") {
+        LevelObjects::CoinArgs a = LevelObjects::coin(*o);
+        Coin::create(this, a.at.x, a.at.y, a.rnd, mapManager, false, player);
+    }
+}
 void GameLayer::createSkeletons() {
     FOR_EACH_OBJECT("Skeleton") {
         LevelObjects::SkeletonArgs a = LevelObjects::skeleton(*o);
         Skeleton::create(this, a.at.x, a.at.y, a.dX, mapManager, false, player);
     }
 }
-void GameLayer::createLevelDoor() { FOR_EACH_OBJECT("LevelDoor") { (void)LevelObjects::levelDoor(*o); } }
+void GameLayer::createLevelDoor() {
+    FOR_EACH_OBJECT("LevelDoor") {
+        LevelObjects::LevelDoorArgs a = LevelObjects::levelDoor(*o);
+        LevelDoor::create(this, a.at.x, a.at.y, PointIJ{}, PointIJ{}, a.levelName, a.toLevel, player, mapManager);
+    }
+}
 void GameLayer::createFire() {
     FOR_EACH_OBJECT("Fire") {
         LevelObjects::FireArgs a = LevelObjects::fire(*o);
@@ -479,6 +529,157 @@ void GameLayer::onExpFull(Ref*) {
         life->setCurrentPower(d > 30 ? life->getBatteryPower() + 30 : life->getMaxPower());
     }
 }
+
+// ---- pick-ups ----
+
+
+#define PICKUP_ITEM(fn)                                              \
+    if (!sender) {                                                   \
+        eng::reportAssert(__FILE__, fn, __LINE__);                   \
+        return;                                                      \
+    }                                                                \
+    Item* item = dynamic_cast<Item*>(sender);                        \
+    if (!item || !player) return;
+
+void GameLayer::takeItem(Node* item, void (Utils::*sound)(), int points, bool panel) {
+    (Utils::sharedUtils()->*sound)();
+    scoreEffect(item->getPosition(), points);
+    if (panel) NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    item->stopAllActions();
+    item->unscheduleUpdate();
+    item->removeFromParent(true);
+}
+
+void GameLayer::onHelmetFound(Ref* sender) {
+    PICKUP_ITEM("onHelmetFound");
+    if (player->getIsHelmet()) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    onHelmetFound();
+}
+
+void GameLayer::onArmorFound(Ref* sender) {
+    PICKUP_ITEM("onArmorFound");
+    if (player->getIsArmor()) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    onArmorFound();
+}
+
+void GameLayer::onKnifeFound(Ref* sender) {
+    PICKUP_ITEM("onKnifeFound");
+    if (player->getIsKnife()) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    onKnifeFound();
+}
+
+void GameLayer::onBootsFound(Ref* sender) {
+    PICKUP_ITEM("onBootsFound");
+    if (player->getIsBoots()) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    onBootsFound();
+}
+
+void GameLayer::onKeyFound(Ref* sender) {
+    PICKUP_ITEM("onKeyFound");
+    if (player->getIsKey()) return;
+    bool creates = item->getCanCreate();
+    TItemAction action = item->getAction();  // a copy: the item is gone before it is used
+    takeItem(item, &Utils::play_COIN2, 10);
+    if (creates) ItemCreator::createByAction(this, action, player, mapManager);
+    player->setIsKey(true);
+    if (hud) hud->addKey();
+}
+
+void GameLayer::onPoisonFound(Ref* sender) {
+    PICKUP_ITEM("onPoisonFound");
+    CBattery* life = player->getLife();
+    float deficit = life->getMaxPower() - life->getBatteryPower();
+    if (!(deficit > 0)) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    life->setCurrentPower(deficit > 30 ? life->getBatteryPower() + 30 : life->getMaxPower());
+}
+
+void GameLayer::onKleverFound(Ref* sender) {
+    PICKUP_ITEM("onKleverFound");
+    CBattery* life = player->getLife();
+    if (!(life->getMaxPower() - life->getBatteryPower() > 0)) return;
+    takeItem(item, &Utils::play_DIAMOND_Effect, 20);
+    life->setCurrentPower(life->getMaxPower());
+}
+
+void GameLayer::onBrotherFound(Ref* sender) {
+    PICKUP_ITEM("onBrotherFound");
+    Utils* u = Utils::sharedUtils();
+    if (u->brothersFound > 6) return;
+    u->play_DIAMOND_Effect();
+    scoreEffect(item->getPosition(), 100);
+    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    if (hud) hud->addHead();
+    ++u->brothersFound;
+    item->stopAllActions();
+    item->unscheduleUpdate();
+    item->removeFromParent(true);
+    if (u->brothersFound == 7) {
+        NotificationCenter::instance().post("MSG_ALL_BROTHERS_FOUND", this);
+        showLevelDoorBegin();
+    }
+}
+
+void GameLayer::onCoinFound(Ref* sender) {
+    if (!sender) {
+        eng::reportAssert(__FILE__, "onCoinFound", __LINE__);
+        return;
+    }
+    Coin* coin = dynamic_cast<Coin*>(sender);
+    if (!coin) return;
+    Utils* u = Utils::sharedUtils();
+    u->play_COIN1();
+    int n = coin->getCoins();
+    scorePicEffect(coin->getPosition(), "coin.png", n);
+    u->coins += n;
+    TAGameData::sharedGameData()->setCoins(u->coins);
+    coin->toBoomDeath();
+    if (hud) hud->showCoins();
+}
+
+void GameLayer::onLockOpen(Ref* sender) {
+    if (!sender) {
+        eng::reportAssert(__FILE__, "onLockOpen", __LINE__);
+        return;
+    }
+    Lock* lock = dynamic_cast<Lock*>(sender);
+    if (!lock) return;
+    Utils::sharedUtils()->play_LOCK_Effect();
+    scoreEffect(lock->getPosition(), 10);
+    ENG_LOGI("Tumblekin onLockOpen lock->canCreate=%d", lock->getCanCreate() ? 1 : 0);
+    const TItemAction& r = lock->getAction();
+    if (lock->getCanCreate() && int(r.type) <= 12 && !r.spriteName.empty()) {
+        ENG_LOGI("Tumblekin onLockOpen spriteName = %s", r.spriteName.c_str());
+        ItemCreator::createByAction(this, TItemAction(r), player, mapManager);
+    }
+}
+
+void GameLayer::onHeroOutFromSkullDoor(Ref* sender) {
+    SkullDoor* door = dynamic_cast<SkullDoor*>(sender);
+    if (!door || !mapManager || !mapManager->getTileMap()) return;
+    Utils* u = Utils::sharedUtils();
+    u->play_GODOOR();
+    const float RW = u->roomWidth, RH = u->roomHeight;
+    const float mx = screenMargin.x, my = screenMargin.y;
+    const float th = mapManager->getTileMap()->getTileSize().height;
+    const float MH = mapManager->getTileMap()->getMapSize().height * th;
+    PointIJ room = door->getToRoom();
+    u->roomLeft = float(int(float(room.i) * th + mx)) - mx;
+    u->roomRight = float(int(float(room.i) * th + mx)) + RW - mx;
+    u->roomTop = float(int(MH - float(room.j) * th));
+    u->roomBottom = u->roomTop - RH;
+    viewPoint = Vec2(RW * 0.5f + u->roomLeft + mx, RH * 0.5f + u->roomBottom - my);
+    setViewPoint(viewPoint);
+    NotificationCenter::instance().post("MSG_WAKEUP", this);
+    NotificationCenter::instance().post("MSG_SLEEP", this);
+    u->activeDoor = nullptr;
+}
+
+#undef PICKUP_ITEM
 
 // ---- the knife and defeated monsters ----
 
@@ -734,7 +935,10 @@ void GameLayer::showLevelDoorBegin() {
     if (warning) warning->setPosition(0.5f * W, 0.78f * H);
     if (notice) notice->setPosition(0.5f * W, 0.18f * H);
 
-    doorSprite->runAction(Sequence::create(Animate::create(door), DelayTime::create(2.0),
+    // Without its pictures the door still takes its half second: the announcement lasts 2.5 s.
+    Action* opening = door->getFrames().size() == 5 ? static_cast<Action*>(Animate::create(door))
+                                                    : static_cast<Action*>(DelayTime::create(0.5));
+    doorSprite->runAction(Sequence::create(opening, DelayTime::create(2.0),
                                            CallFunc::create([this] { showLevelDoorEnd(); })));
     doorOverlay->addChild(doorSprite);
     if (warning) doorOverlay->addChild(warning);

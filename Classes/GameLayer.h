@@ -12,6 +12,7 @@
 class MapManager;
 class Hero;
 class TAMainHUD;
+class Utils;
 
 class GameLayer : public eng::InputEnabled<eng::Layer> {
 public:
@@ -84,6 +85,19 @@ public:
     void onBootsEnd(eng::Ref* sender);
     TAMainHUD* getHud() const { return hud; }
 
+    // --- pick-ups, locks and the skull doors' camera ---
+    void onKeyFound(eng::Ref* sender);
+    void onHelmetFound(eng::Ref* sender);
+    void onBootsFound(eng::Ref* sender);
+    void onPoisonFound(eng::Ref* sender);
+    void onKleverFound(eng::Ref* sender);
+    void onKnifeFound(eng::Ref* sender);
+    void onArmorFound(eng::Ref* sender);
+    void onCoinFound(eng::Ref* sender);
+    void onBrotherFound(eng::Ref* sender);
+    void onLockOpen(eng::Ref* sender);
+    void onHeroOutFromSkullDoor(eng::Ref* sender);
+
     // --- the kick throws the knife; defeated monsters ---
     void onKickPress(eng::Ref* sender);
     void onBoomDeathSkull(eng::Ref* sender);
@@ -121,6 +135,8 @@ private:
     void takeHit(float loss, bool all);
     // Kick sound, experience, flying score; the caller then calls the enemy's death.
     void rewardDefeat(eng::Node* enemy, float experience, int points);
+    // The taken item's sound, score and panel, then it leaves the level.
+    void takeItem(eng::Node* item, void (Utils::*sound)(), int points, bool panelFirst = true);
     bool damageGate() const;
     eng::Node* overlayParent() const;
 

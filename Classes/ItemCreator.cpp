@@ -1,5 +1,6 @@
 #include "ItemCreator.h"
 
+#include "Bat.h"
 #include "Item.h"
 #include "MapManager.h"
 #include "engine/core/Assert.h"
@@ -16,10 +17,11 @@ Item* ItemCreator::createItem(Node* layer, float x, float y, bool canCreate, TIt
 Node* ItemCreator::createByAction(Node* layer, const TItemAction& action, Hero* hero, MapManager* mapManager) {
     if (!ENG_CHECK(mapManager != nullptr)) return nullptr;
     Vec2 p = mapManager->getPositionForIJ(action.pos);
-    if (action.type == IT_BAT) {
-        ENG_LOGW("a bat was asked for at tile (%d, %d), but bats are not in the game yet", action.pos.i, action.pos.j);
-        return nullptr;
-    }
+    if (action.type == IT_BAT) return createBat(layer, p.x, p.y, mapManager, hero);
     return createItem(layer, p.x, p.y, action.canCreate, action.type, action, hero, mapManager, action.spriteName,
                       action.message, action.spriteCount);
+}
+
+Node* ItemCreator::createBat(Node* layer, float x, float y, MapManager* mapManager, Hero* hero) {
+    return Bat::create(layer, x, y, mapManager, hero);
 }

@@ -21,6 +21,7 @@ public:
 
     // What a key's or a lock's record adds: an item whose bottom-left corner is the centre of the
     // record's tile, handed the record itself and its can-create flag. A record of the bat kind
-    // asks for a bat at that centre instead (createBat); until bats exist it makes nothing.
+    // asks for a bat at that centre instead (createBat).
     static eng::Node* createByAction(eng::Node* layer, const TItemAction& action, Hero* hero, MapManager* mapManager);
+    static eng::Node* createBat(eng::Node* layer, float x, float y, MapManager* mapManager, Hero* hero);
 };

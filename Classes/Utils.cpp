@@ -167,7 +167,7 @@ SpriteBatchNode* Utils::addSprite(const std::string& name) {
 
 SpriteBatchNode* Utils::getBatchBySpriteName(const std::string& frameName) {
     auto it = frameBatches.find(frameName);
-    return it == frameBatches.end() ? nullptr : it->second;
+    return it == frameBatches.end() ? nullptr : it->second.get();
 }
 
 Sprite* Utils::getSprite(const std::string& name) {

@@ -8,6 +8,8 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Node.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Sprite.h"
 
 namespace eng {
 class SpriteBatchNode;
@@ -19,7 +21,9 @@ public:
     static Utils* sharedUtils();
 
     // --- sprite atlases ---
-    std::map<std::string, eng::SpriteBatchNode*> frameBatches;  // frame file name -> batch (not owned)
+    // Frame file name -> batch. Held until the next scene change, so an atlas loaded by an actor
+    // that then fails to build is not freed while the registry still names it.
+    std::map<std::string, eng::RefPtr<eng::SpriteBatchNode>> frameBatches;
     std::map<std::string, std::string> spriteGroups;            // sprite name -> atlas group
     void makeMap1();
     void makeHT();

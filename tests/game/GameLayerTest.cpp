@@ -7,6 +7,10 @@
 
 #include "GameLayer.h"
 #include "Bat.h"
+#include "Coin.h"
+#include "Finish.h"
+#include "Item.h"
+#include "ItemCreator.h"
 #include "Hero.h"
 #include "Knife.h"
 #include "Skull.h"
@@ -44,6 +48,7 @@ struct Level : ::testing::Test {
         for (const char* f : {"rooms.tmx", "nolevel.tmx"}) fs::copy_file(fx / "level" / f, root / "Tiles/45" / f);
         for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
         for (const char* f : {"enimes.png", "enimes.plist"}) fs::copy_file(fx / "monsters/batch" / f, root / "batch" / f);
+        for (const char* f : {"items.png", "items.plist"}) fs::copy_file(fx / "items/batch" / f, root / "batch" / f);
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
         Utils::sharedUtils()->isFrozen = false;
     }
@@ -352,4 +357,95 @@ TEST_F(Level, ADefeatedMonsterRewardsOnceAndDiesAndTheKickThrowsTheKnife) {
     EXPECT_EQ(h->getKnifeCount(), 1);
     NotificationCenter::instance().post("MSG_PRESS_KICK");  // one flies already: the charge goes all the same
     EXPECT_EQ(h->getKnifeCount(), 0);
+}
+
+TEST_F(Level, PickUpsAreTakenOnlyWhenTheyHelpAndTheSeventhBrotherOpensTheWay) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Hero* h = hero();
+    GameLayer* g = game();
+    Utils* u = Utils::sharedUtils();
+    auto item = [&](TItemType type, const char* picture, int frames, const char* message) {
+        return ItemCreator::createItem(g, 300, 600, false, type, TItemAction{}, h, g->getMapManager(), picture, message, frames);
+    };
+    auto post = [](const char* name, Ref* o) { NotificationCenter::instance().post(name, o); };
+
+    Item* clover = item(IT_KLEVER, "boots", 1, "MSG_KLEVER");  // the stand-in atlas lends any picture
+    ASSERT_NE(clover, nullptr);
+    post("MSG_KLEVER", clover);  // full life: it stays
+    EXPECT_NE(clover->getParent(), nullptr);
+    h->getLife()->setCurrentPower(40);
+    post("MSG_KLEVER", clover);
+    EXPECT_EQ(clover->getParent(), nullptr);
+    EXPECT_FLOAT_EQ(h->getLife()->getBatteryPower(), 100);
+
+    Item* key = item(IT_KEY, "key", 3, "MSG_KEY");
+    Item* second = item(IT_KEY, "key", 3, "MSG_KEY");
+    post("MSG_KEY", key);
+    EXPECT_TRUE(h->getIsKey());
+    post("MSG_KEY", second);  // one key at a time
+    EXPECT_NE(second->getParent(), nullptr);
+
+    const int scoreBefore = g->getScore();
+    const int coinsBefore = u->coins;
+    Coin* coin = Coin::create(g, 300, 600, 0, g->getMapManager(), false, h);
+    ASSERT_NE(coin, nullptr);
+    const int value = coin->getCoins();
+    post("MSG_COIN", coin);
+    EXPECT_EQ(u->coins, coinsBefore + value);
+    EXPECT_EQ(TAGameData::sharedGameData()->getCoins(), coinsBefore + value);  // persisted at once
+    EXPECT_EQ(g->getScore(), scoreBefore + value);
+
+    for (int k = 1; k <= 6; ++k) post("MSG_BROTHER", item(IT_BROTHER, "brother", 1, "MSG_BROTHER"));
+    EXPECT_EQ(u->brothersFound, 6);
+    EXPECT_FALSE(u->isFrozen);
+    post("MSG_BROTHER", item(IT_BROTHER, "brother", 1, "MSG_BROTHER"));
+    EXPECT_EQ(u->brothersFound, 7);
+    EXPECT_TRUE(u->isFrozen);  // the announcement: nothing moves
+    Item* eighth = item(IT_BROTHER, "brother", 1, "MSG_BROTHER");
+    post("MSG_BROTHER", eighth);
+    EXPECT_EQ(u->brothersFound, 7);
+    EXPECT_NE(eighth->getParent(), nullptr);
+    Vec2 still = h->getPosition();
+    app.stepFrames(149);
+    EXPECT_TRUE(u->isFrozen);
+    EXPECT_EQ(h->getPosition(), still);
+    app.stepFrames(2);
+    EXPECT_FALSE(u->isFrozen);  // 2.5 s later the level door opens
+}
+
+TEST_F(Level, GameOverStopsEverythingAndItsChoicesAreTakenOnce) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    game()->setScore(70);
+    hero()->getLife()->setCurrentPower(0);
+    app.step();
+    GameLayer* over = game();
+    EXPECT_TRUE(over->getIsGameOver());
+    EXPECT_TRUE(Director::instance().isPaused());
+    over->gameOverExit();
+    over->gameOverExit();  // a second touch before the scene changes does nothing
+    EXPECT_FALSE(Director::instance().isPaused());
+    app.step();
+    Scene* s = Director::instance().getRunningScene();
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(dynamic_cast<Intro*>(s->getChildren()[0]), nullptr);
+
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    game()->setScore(70);
+    hero()->getLife()->setCurrentPower(0);
+    app.step();
+    game()->gameOverReplay();
+    app.stepFrames(223);
+    ASSERT_NE(game(), nullptr);
+    EXPECT_EQ(game()->getScore(), 0);  // the same level again, from its intro
+    EXPECT_EQ(Utils::sharedUtils()->levelFile, "rooms.tmx");
+}
+
+TEST_F(Level, TheLastLevelsDoorLeadsToTheFinishScreen) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Utils::sharedUtils()->levelFile = "";  // the door of the last level names no level
+    NotificationCenter::instance().post("MSG_GO_ANOTHER_LEVEL", hero());
+    app.stepFrames(2);
+    Scene* s = Director::instance().getRunningScene();
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(dynamic_cast<Finish*>(s->getChildren()[0]), nullptr);
 }

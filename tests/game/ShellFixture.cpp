@@ -10,6 +10,7 @@
 namespace {
 eng::NullAudioBackend* g_audio = nullptr;
 std::filesystem::path g_dir;
+std::vector<eng::NullAudioBackend::Request> g_startup;
 
 struct ShellEnvironment : ::testing::Environment {
     void SetUp() override {
@@ -20,6 +21,7 @@ struct ShellEnvironment : ::testing::Environment {
         g_audio = backend.get();
         eng::AudioEngine::instance().useBackend(std::move(backend));
         Utils::sharedUtils();
+        g_startup = g_audio->requests();  // other tests may clear the live record
     }
     void TearDown() override { std::filesystem::remove_all(g_dir); }
 };
@@ -29,4 +31,5 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
 namespace shell {
 eng::NullAudioBackend& audio() { return *g_audio; }
 const std::filesystem::path& dataDir() { return g_dir; }
+const std::vector<eng::NullAudioBackend::Request>& startupRequests() { return g_startup; }
 }  // namespace shell

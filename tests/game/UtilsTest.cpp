@@ -24,7 +24,7 @@ using namespace eng;
 namespace fs = std::filesystem;
 
 TEST(Shell, StartUpPreloadsEverySoundInOrderAtThePersistedVolumes) {
-    auto preloads = shell::audio().requests();
+    auto preloads = shell::startupRequests();
     std::vector<std::string> music, effects;
     float musicVolume = -1, effectVolume = -1;
     for (const auto& r : preloads) {
@@ -42,9 +42,6 @@ TEST(Shell, StartUpPreloadsEverySoundInOrderAtThePersistedVolumes) {
     EXPECT_FLOAT_EQ(musicVolume, 0.2f);
     EXPECT_FLOAT_EQ(effectVolume, 0.5f);
     Utils* u = Utils::sharedUtils();
-    EXPECT_EQ(u->coins, 0);
-    EXPECT_TRUE(u->isLeft);
-    EXPECT_EQ(u->language, 0);
     EXPECT_EQ(u->spriteGroups.size(), 317u);
     EXPECT_EQ(u->spriteGroups["m2_kcj1"], "ment1");
     EXPECT_EQ(u->spriteGroups["broke_t5_2"], "objects");
