@@ -86,7 +86,8 @@ bool SdlApp::init(const AppConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     // No high-DPI drawable: window and drawable pixels stay the same for touch and mouse mapping.
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    // Full-resolution drawables on high-density screens; input maps window units to pixels.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
