@@ -113,12 +113,15 @@ void Finish::update(double dt) {
         return;
     }
     burstTime = 0;
-    const Size win = Director::instance().getWinSize();
-    const int w = int(win.width), h = int(win.height);
     const int r1 = randomInt(), r2 = randomInt();
-    const Vec2 point(float(r1 % (w + 1)), float(r2 % (h + 1)));
+    const Vec2 point = burstPoint(r1, r2, Director::instance().getWinSize());
     Utils::sharedUtils()->play_EXPLOSION();
     explosion(point);
+}
+
+Vec2 Finish::burstPoint(int r1, int r2, Size win) {
+    const int w = int(win.width), h = int(win.height);
+    return Vec2(float(r1 % (w + 1)), float(r2 % (h + 1)));
 }
 
 void Finish::explosion(Vec2 point) {

@@ -27,6 +27,8 @@ public:
     void initMenu();
     void update(double dt) override;
     void explosion(eng::Vec2 point);
+    // Where a burst goes for two draws of the generator: anywhere on the window, edges included.
+    static eng::Vec2 burstPoint(int r1, int r2, eng::Size win);
     void onTerminate(eng::Ref* sender);
     void onLeaderboard();
     void onReplay();

@@ -209,6 +209,7 @@ void Intro::showExitPopup() {
 void Intro::onExitPopupButton(Node* button) {
     Utils::sharedUtils()->play_CLICK();
     if (button && button->getTag() == 1) {
+        RefPtr<Intro> keep(this);  // ending the loop tears down this scene under us
         SettingsStore::instance().flush();
         Director::instance().end();
         Utils::sharedUtils()->exitGame();
