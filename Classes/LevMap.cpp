@@ -16,6 +16,8 @@ using namespace eng;
 LevMap* LevMap::thisLayer = nullptr;
 
 namespace {
+// Room between the doors, so that neighbours do not touch.
+constexpr float kDoorGap = 24;
 std::string levelFileOf(int k) { return "Lev" + std::to_string(k) + ".tmx"; }
 }  // namespace
 
@@ -66,17 +68,22 @@ void LevMap::initMenu() {
         door->setEnabled(k == 1 || data->getLevelGoal(levelFileOf(k - 1)));
         doors->addChild(door);
     }
-    doors->alignItemsInGrid(3);
+    doors->alignItemsInGrid(3, kDoorGap);
     const Size win = Director::instance().getWinSize();
     doors->setPosition(win.width / 2, win.height / 2 - 50);
     addChild(doors);
 
-    const Vec2 numbers[] = {{250, 410}, {500, 410}, {750, 410}, {250, 260}, {500, 260}, {750, 260}};
+    // Each number sits on the upper part of its own door, wherever the grid put it: fixed points
+    // would drift off doors of another size.
     for (int k = 1; k <= 6; ++k) {
-        if (LabelBMFont* n = LabelBMFont::create(std::to_string(k), "fonts/f8_50sd.fnt")) {
-            n->setPosition(numbers[k - 1]);
-            addChild(n);
-        }
+        Node* door = doors->getChildByTag(k);
+        LabelBMFont* n = door ? LabelBMFont::create(std::to_string(k), "fonts/f8_50sd.fnt") : nullptr;
+        if (!n) continue;
+        const float h = door->getBoundingBox().size.height;
+        n->setPosition(doors->getPosition() + door->getPosition() + Vec2(0, 0.3f * h));
+        n->setScale(0.6f);
+        n->setTag(10 + k);
+        addChild(n, 1);
     }
 
     const float visW = VisibleRect::right().x - VisibleRect::left().x;

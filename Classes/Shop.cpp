@@ -28,6 +28,8 @@ const Shop::Good kGoods[] = {
 };
 
 const char* shopText(int pair) { return Texts::text(Texts::Shop, pair, Utils::sharedUtils()->language); }
+// Narrow enough to stay clear of the right arrow.
+constexpr float kAboutWidth = 310;
 float visW() { return VisibleRect::right().x - VisibleRect::left().x; }
 float visH() { return VisibleRect::top().y - VisibleRect::bottom().y; }
 
@@ -138,7 +140,7 @@ Node* Shop::getProductCover(TItemType type) {
             cost->setColor(kYellow);
             cover->addChild(cost, 220);
         }
-        if (LabelBMFont* about = LabelBMFont::create(shopText(g->namePair + 1), "fonts/f8_25sd.fnt", 350,
+        if (LabelBMFont* about = LabelBMFont::create(shopText(g->namePair + 1), "fonts/f8_25sd.fnt", kAboutWidth,
                                                      TextAlignment::Left)) {
             about->setPosition(120, -10);
             cover->addChild(about, 220);
