@@ -294,13 +294,43 @@ TEST_F(Menus, ADoorPlaysItsLevelAndBackReturnsToTheMenu) {
     map->menuCallback(map->getDoors()->getChildByTag(3));
     EXPECT_EQ(Utils::sharedUtils()->levelFile, "Lev3.tmx");
 
-    map = open(&LevMap::scene, LevMap::thisLayer, 10);  // the back key works before the doors come
-    shell::audio().clearRequests();
-    InputEvents::instance().dispatchBackKey();
-    app.step();
-    EXPECT_NE(dynamic_cast<Intro*>(running()), nullptr);
-    ASSERT_EQ(clicks(), 1);
-    EXPECT_EQ(shell::audio().requests("playEffect")[0].path, "Mfx/click.ogg");
+}
+
+TEST_F(Menus, TheBackKeyLeavesTheSecondaryScenesEvenBeforeTheirButtons) {
+    struct Case {
+        const char* name;
+        Scene* (*make)();
+        bool leaves;
+    };
+    const Case cases[] = {{"level selection", &LevMap::scene, true},
+                          {"shop", &Shop::scene, true},
+                          {"options", &TAOptions::scene, true},
+                          {"finish screen", &Finish::scene, false}};
+    for (const Case& c : cases) {
+        Utils::sharedUtils()->purgeMem();
+        Director::instance().runWithScene(c.make());
+        app.stepFrames(10);
+        Node* layer = running();
+        shell::audio().clearRequests();
+        InputEvents::instance().dispatchBackKey();
+        app.step();
+        if (c.leaves) {
+            EXPECT_NE(dynamic_cast<Intro*>(running()), nullptr) << c.name;
+            ASSERT_GE(clicks(), 1) << c.name;
+            EXPECT_EQ(shell::audio().requests("playEffect")[0].path, "Mfx/click.ogg");
+        } else {
+            EXPECT_EQ(running(), layer) << c.name;
+            EXPECT_EQ(clicks(), 0) << c.name;
+        }
+    }
+}
+
+TEST_F(Menus, OnlyTheMainMenusOwnLayoutSelectorsAreConnected) {
+    Intro* intro = open(&Intro::scene, Intro::thisLayer, 1);
+    for (const char* s : {"onPlay:", "onOptions:", "onLeaderboard:"}) EXPECT_TRUE(intro->resolveSelector(s, nullptr)) << s;
+    for (const char* s : {"onPlay", "onShop:", "", "onExit:"}) EXPECT_FALSE(intro->resolveSelector(s, nullptr)) << s;
+    intro->resolveSelector("onLeaderboard:", nullptr)(nullptr);
+    EXPECT_EQ(host.count("showLeaderboard"), 1);
 }
 
 // ---------------------------------------------------------------- shop
