@@ -200,6 +200,8 @@ void Intro::showExitPopup() {
     popup->setContentSize(Size(800, 450));
     popup->setTitle("", 20);
     popup->setContentText(Texts::Untranslated[2], 20, 30, 100);
+    // A one-line question reads best in the middle of the box.
+    if (LabelBMFont* text = popup->getLabelContentText()) text->setAlignment(TextAlignment::Center);
     popup->setCallbackFunc(this, &Intro::onExitPopupButton);
     popup->addButton("btnN.png", "btnS.png", Texts::Untranslated[4], 0);
     popup->addButton("btnN.png", "btnS.png", Texts::Untranslated[3], 1);
