@@ -52,10 +52,20 @@ struct Menus : ::testing::Test {
     HeadlessApp app;
     HostCalls host;
     TAViewHost* oldHost = nullptr;
-    std::string oldSettings;
+    std::string oldSettings, oldRoot;
+    // Shared state the menus change, put back for the suites that run after these.
+    struct Saved {
+        int coins, language;
+        bool isLeft;
+        std::string levelFile;
+    } saved{};
+    size_t soundMark = 0;  // the audio record is shared: count from here
     inline static int run = 0;
 
     void SetUp() override {
+        Utils* su = Utils::sharedUtils();
+        saved = {su->coins, su->language, su->isLeft, su->levelFile};
+        oldRoot = Files::instance().getRoot();
         Files::instance().setRoot(TUMBLEKIN_ASSET_DIR);
         // A fresh install for every test.
         oldSettings = SettingsStore::instance().getFilePath();
@@ -69,7 +79,7 @@ struct Menus : ::testing::Test {
         oldHost = TAViewBridge::sharedBridge()->getHost();
         TAViewBridge::sharedBridge()->setHost(&host);
         AudioEngine::instance().stopBackgroundMusic();
-        shell::audio().clearRequests();
+        markSounds();
     }
     void TearDown() override {
         Director::instance().end();
@@ -77,6 +87,21 @@ struct Menus : ::testing::Test {
         TAViewBridge::sharedBridge()->setHost(oldHost);
         SettingsStore::instance().setFilePath(oldSettings);
         SettingsStore::instance().close();
+        Utils* u = Utils::sharedUtils();
+        u->coins = saved.coins;
+        u->language = saved.language;
+        u->isLeft = saved.isLeft;
+        u->levelFile = saved.levelFile;
+        Files::instance().setRoot(oldRoot);
+    }
+    void markSounds() { soundMark = shell::audio().requests().size(); }
+    // Requests since the mark, all of them or those of one kind.
+    std::vector<NullAudioBackend::Request> since(const std::string& op = {}) const {
+        const auto& all = shell::audio().requests();
+        std::vector<NullAudioBackend::Request> out;
+        for (size_t i = std::min(soundMark, all.size()); i < all.size(); ++i)
+            if (op.empty() || all[i].op == op) out.push_back(all[i]);
+        return out;
     }
 
     // Runs the scene and steps past the second before its buttons come.
@@ -92,7 +117,7 @@ struct Menus : ::testing::Test {
         Scene* s = Director::instance().getRunningScene();
         return s && !s->getChildren().empty() ? s->getChildren().back() : nullptr;
     }
-    int clicks() const { return int(shell::audio().requests("playEffect").size()); }
+    int clicks() const { return int(since("playEffect").size()); }
     static void setDone(std::initializer_list<int> levels) {
         for (int k : levels) TAGameData::sharedGameData()->setLevelGoal(levelFile(k));
     }
@@ -245,20 +270,20 @@ TEST_F(Menus, YesStoresTheSettingsAndEndsTheGame) {
 TEST_F(Menus, MusicThatPlaysGoesOnIntoTheMenu) {
     // After a game over and "Exit" the game music goes on.
     Utils::sharedUtils()->playGameMusic();
-    shell::audio().clearRequests();
+    markSounds();
     open(&Intro::scene, Intro::thisLayer);
-    EXPECT_TRUE(shell::audio().requests("playMusic").empty());
+    EXPECT_TRUE(since("playMusic").empty());
     EXPECT_EQ(shell::audio().currentMusic(), "Mfx/game1.ogg");
 
     // With nothing playing the menu music starts, and back from the options it is not restarted.
     AudioEngine::instance().stopBackgroundMusic();
     open(&Intro::scene, Intro::thisLayer);
-    ASSERT_EQ(shell::audio().requests("playMusic").size(), 1u);
+    ASSERT_EQ(since("playMusic").size(), 1u);
     EXPECT_EQ(shell::audio().currentMusic(), "Mfx/intro1.ogg");
     TAOptions* options = open(&TAOptions::scene, TAOptions::thisLayer);
     options->mnuBack();
     app.stepFrames(62);
-    EXPECT_EQ(shell::audio().requests("playMusic").size(), 1u);
+    EXPECT_EQ(since("playMusic").size(), 1u);
 }
 
 // ---------------------------------------------------------------- level selection
@@ -311,13 +336,13 @@ TEST_F(Menus, TheBackKeyLeavesTheSecondaryScenesEvenBeforeTheirButtons) {
         Director::instance().runWithScene(c.make());
         app.stepFrames(10);
         Node* layer = running();
-        shell::audio().clearRequests();
+        markSounds();
         InputEvents::instance().dispatchBackKey();
         app.step();
         if (c.leaves) {
             EXPECT_NE(dynamic_cast<Intro*>(running()), nullptr) << c.name;
             ASSERT_GE(clicks(), 1) << c.name;
-            EXPECT_EQ(shell::audio().requests("playEffect")[0].path, "Mfx/click.ogg");
+            EXPECT_EQ(since("playEffect")[0].path, "Mfx/click.ogg");
         } else {
             EXPECT_EQ(running(), layer) << c.name;
             EXPECT_EQ(clicks(), 0) << c.name;
@@ -477,13 +502,13 @@ TEST_F(OptionsTest, VolumesWrapAndTheKickPlaysAtTheNewVolume) {
     TAGameData::sharedGameData()->setSoundVolume(1.f);
     TAGameData::sharedGameData()->setMusicVolume(1.f);
     enter();
-    shell::audio().clearRequests();
+    markSounds();
     press(options->getSoundSelector());  // "100" -> "OFF"
     EXPECT_EQ(shown(options->getSoundSelector()), "OFF");
     EXPECT_FLOAT_EQ(TAGameData::sharedGameData()->getSoundVolume(), 0.f);
     EXPECT_FALSE(TAGameData::sharedGameData()->isSound());
     // The kick comes after the new volume: silent at "OFF".
-    const auto& r = shell::audio().requests();
+    const auto r = since();
     auto vol = std::find_if(r.begin(), r.end(), [](auto& q) { return q.op == "effectsVolume"; });
     auto kick = std::find_if(r.begin(), r.end(), [](auto& q) { return q.path == "Mfx/kick.ogg"; });
     ASSERT_NE(vol, r.end());
@@ -527,15 +552,15 @@ TEST_F(OptionsTest, SideAndLanguageAreStoredAtOnce) {
 
 TEST_F(Menus, TheFirstBurstComesAboutTwoSecondsIn) {
     Utils::sharedUtils()->playGameMusic();
-    shell::audio().clearRequests();
+    markSounds();
     Finish* finish = open(&Finish::scene, Finish::thisLayer, 1);
     // The game music gives way to the menu music.
     EXPECT_EQ(shell::audio().currentMusic(), "Mfx/intro1.ogg");
     EXPECT_FALSE(shell::audio().isMusicPaused());
 
-    auto booms = [] {
+    auto booms = [this] {
         int n = 0;
-        for (auto& r : shell::audio().requests("playEffect")) n += r.path == "Mfx/boom.ogg";
+        for (auto& r : since("playEffect")) n += r.path == "Mfx/boom.ogg";
         return n;
     };
     int frame = 1;
