@@ -92,7 +92,7 @@ struct Menus : ::testing::Test {
         u->language = saved.language;
         u->isLeft = saved.isLeft;
         u->levelFile = saved.levelFile;
-        Files::instance().setRoot(oldRoot);
+        if (!oldRoot.empty()) Files::instance().setRoot(oldRoot);
     }
     void markSounds() { soundMark = shell::audio().requests().size(); }
     // Requests since the mark, all of them or those of one kind.
