@@ -54,6 +54,11 @@ enum TItemType {
     IT_BAT = 6,
     IT_KLEVER = 7,
     IT_ARMOR = 8,
+    IT_BOOTS_EX = 9,
+    IT_KNIFE_EX = 10,
+    IT_ARMOR_EX = 11,
+    IT_HELMET_EX = 12,
+    IT_IMMORTALITY = 13,
 };
 
 // What to add to the level when a key is taken, a lock opens or a prison door opens.
