@@ -3,32 +3,28 @@
 #include <cmath>
 
 #include "Bat.h"
+#include "CBattery.h"
 #include "Coin.h"
+#include "Frog.h"
+#include "Hero.h"
 #include "Item.h"
 #include "ItemCreator.h"
-#include "LevelDoor.h"
-#include "Lock.h"
-#include "PristonDoor.h"
-#include "SkullDoor.h"
-#include "Fire.h"
-#include "Frog.h"
 #include "Knife.h"
+#include "LevelObjects.h"
+#include "LevelPopulation.h"
+#include "Lock.h"
+#include "MapManager.h"
 #include "Scorp.h"
 #include "Skeleton.h"
 #include "Skull.h"
-#include "Hero.h"
-#include "Smoke.h"
-#include "Sprinkle.h"
-#include "StoneFall.h"
-#include "TAMainHUD.h"
-#include "WaterFall.h"
-#include "Weight.h"
-#include "LevelObjects.h"
-#include "MapManager.h"
-#include "Texts.h"
+#include "SkullDoor.h"
 #include "TAGameData.h"
+#include "TAMainHUD.h"
+#include "TAViewBridge.h"
+#include "Texts.h"
 #include "Utils.h"
 #include "VisibleRect.h"
+
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Director.h"
@@ -39,7 +35,6 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
-#include "TAViewBridge.h"
 
 using namespace eng;
 
@@ -355,128 +350,25 @@ void GameLayer::onTerminate(Ref*) {}
 
 // ---- population ----
 
-#define FOR_EACH_OBJECT(name) for (const TmxObject* o : mapManager->getTMXObjects(name))
-
-void GameLayer::createSprinkles() {
-    FOR_EACH_OBJECT("Sprinkle") {
-        LevelObjects::SprinkleArgs a = LevelObjects::sprinkle(*o);
-        Sprinkle::create(this, a.at.x, a.at.y, a.dY, mapManager, player);
-    }
-}
-void GameLayer::createSkulls() {
-    FOR_EACH_OBJECT("Skull") {
-        LevelObjects::SkullArgs a = LevelObjects::skull(*o);
-        Skull::create(this, a.at.x, a.at.y, mapManager, a.isJumper, player);
-    }
-}
-void GameLayer::createStoneFalls() {
-    FOR_EACH_OBJECT("StoneFall") {
-        LevelObjects::StoneFallArgs a = LevelObjects::stoneFall(*o);
-        if (!a.isStill) {
-            StoneFall::create(this, a.spriteName, a.at.x, a.at.y, a.dY, mapManager, player);
-            continue;
-        }
-        // A stone that never falls is only a picture on the wall.
-        Utils* u = Utils::sharedUtils();
-        SpriteBatchNode* batch = u->addSprite(a.spriteName);
-        Sprite* still = batch ? u->getSprite(a.spriteName) : nullptr;
-        if (!still || still->getTexture() != batch->getTexture()) continue;
-        Size cs = still->getContentSize();
-        still->setPosition(a.at.x + cs.width / 2, a.at.y + cs.height / 5 + 10);
-        batch->addChild(still);
-        if (!batch->getParent()) addChild(batch, 0);
-    }
-}
-void GameLayer::createWeights() {
-    FOR_EACH_OBJECT("Weight") {
-        LevelObjects::WeightArgs a = LevelObjects::weight(*o);
-        Weight* w = Weight::create(this, a.spriteName, a.at.x, a.at.y, mapManager, player);
-        if (w && a.risingStep > 0) w->setRiseStep(a.risingStep);
-    }
-}
-void GameLayer::createItems() {
-    FOR_EACH_OBJECT("Item") {
-        LevelObjects::ItemArgs a = LevelObjects::item(*o, *mapManager);
-        if (a.type == IT_BAT) {
-            ItemCreator::createBat(this, a.at.x, a.at.y, mapManager, player);
-            continue;
-        }
-        ItemCreator::createItem(this, a.at.x, a.at.y, a.canCreate, a.type, a.action, player, mapManager, a.spriteName,
-                                a.message, a.spriteCount);
-    }
-}
-void GameLayer::createPristonDoors() {
-    FOR_EACH_OBJECT("PristonDoor") {
-        LevelObjects::PristonDoorArgs a = LevelObjects::pristonDoor(*o);
-        PristonDoor::create(this, a.at.x, a.at.y, a.lockCount, a.doorAction, a.lockAction, player, mapManager);
-    }
-}
-void GameLayer::createSkullDoor() {
-    FOR_EACH_OBJECT("SkullDoor") {
-        LevelObjects::SkullDoorArgs a = LevelObjects::skullDoor(*o);
-        SkullDoor::create(this, a.at.x, a.at.y, a.toPos, a.room, "", false, a.color.r, a.color.g, a.color.b, player,
-                          mapManager);
-    }
-}
-void GameLayer::createMent1() { FOR_EACH_OBJECT("Ment1") { (void)LevelObjects::corner(*o); } }
-void GameLayer::createMent2() { FOR_EACH_OBJECT("Ment2") { (void)LevelObjects::corner(*o); } }
-void GameLayer::createGhost() { FOR_EACH_OBJECT("Ghost") { (void)LevelObjects::corner(*o); } }
-void GameLayer::createSmoke() {
-    FOR_EACH_OBJECT("Smoke") {
-        LevelObjects::SmokeArgs a = LevelObjects::smoke(*o);
-        Smoke::create(this, a.at.x, a.at.y, a.period, a.toRight, player);
-    }
-}
-void GameLayer::createBat() {
-    FOR_EACH_OBJECT("Bat") {
-        Vec2 at = LevelObjects::corner(*o);
-        Bat::create(this, at.x, at.y, mapManager, player);
-    }
-}
-void GameLayer::createWaterFalls() {
-    FOR_EACH_OBJECT("WaterFall") {
-        LevelObjects::WaterFallArgs a = LevelObjects::waterFall(*o);
-        WaterFall::create(this, a.at.x, a.at.y, mapManager, a.delay, a.wfbase, a.wfe, player);
-    }
-}
-void GameLayer::createFrog1() {
-    FOR_EACH_OBJECT("Frog1") {
-        Vec2 at = LevelObjects::corner(*o);
-        Frog::create(this, at.x, at.y, mapManager, true, player);
-    }
-}
-void GameLayer::createScorp1() {
-    FOR_EACH_OBJECT("Scorp1") {
-        LevelObjects::ScorpArgs a = LevelObjects::scorp(*o);
-        Scorp::create(this, a.at.x, a.at.y, a.spriteName, a.speed, mapManager, false, player);
-    }
-}
-void GameLayer::createCoin() {
-    FOR_EACH_OBJECT("Coin") {
-        LevelObjects::CoinArgs a = LevelObjects::coin(*o);
-        Coin::create(this, a.at.x, a.at.y, a.rnd, mapManager, false, player);
-    }
-}
-void GameLayer::createSkeletons() {
-    FOR_EACH_OBJECT("Skeleton") {
-        LevelObjects::SkeletonArgs a = LevelObjects::skeleton(*o);
-        Skeleton::create(this, a.at.x, a.at.y, a.dX, mapManager, false, player);
-    }
-}
-void GameLayer::createLevelDoor() {
-    FOR_EACH_OBJECT("LevelDoor") {
-        LevelObjects::LevelDoorArgs a = LevelObjects::levelDoor(*o);
-        LevelDoor::create(this, a.at.x, a.at.y, PointIJ{}, PointIJ{}, a.levelName, a.toLevel, player, mapManager);
-    }
-}
-void GameLayer::createFire() {
-    FOR_EACH_OBJECT("Fire") {
-        LevelObjects::FireArgs a = LevelObjects::fire(*o);
-        Fire::create(this, a.at.x, a.at.y, mapManager, player, a.spriteName);
-    }
-}
-
-#undef FOR_EACH_OBJECT
+void GameLayer::createSprinkles() { LevelPopulation::sprinkles(this, mapManager, player); }
+void GameLayer::createSkulls() { LevelPopulation::skulls(this, mapManager, player); }
+void GameLayer::createStoneFalls() { LevelPopulation::stoneFalls(this, mapManager, player); }
+void GameLayer::createWeights() { LevelPopulation::weights(this, mapManager, player); }
+void GameLayer::createItems() { LevelPopulation::items(this, mapManager, player); }
+void GameLayer::createPristonDoors() { LevelPopulation::pristonDoors(this, mapManager, player); }
+void GameLayer::createSkullDoor() { LevelPopulation::skullDoors(this, mapManager, player); }
+void GameLayer::createMent1() { LevelPopulation::ment1(this, mapManager, player); }
+void GameLayer::createMent2() { LevelPopulation::ment2(this, mapManager, player); }
+void GameLayer::createGhost() { LevelPopulation::ghosts(this, mapManager, player); }
+void GameLayer::createSmoke() { LevelPopulation::smoke(this, mapManager, player); }
+void GameLayer::createBat() { LevelPopulation::bats(this, mapManager, player); }
+void GameLayer::createWaterFalls() { LevelPopulation::waterFalls(this, mapManager, player, false); }
+void GameLayer::createFrog1() { LevelPopulation::frogs(this, mapManager, player); }
+void GameLayer::createScorp1() { LevelPopulation::scorps(this, mapManager, player); }
+void GameLayer::createCoin() { LevelPopulation::coins(this, mapManager, player); }
+void GameLayer::createSkeletons() { LevelPopulation::skeletons(this, mapManager, player); }
+void GameLayer::createLevelDoor() { LevelPopulation::levelDoors(this, mapManager, player); }
+void GameLayer::createFire() { LevelPopulation::fires(this, mapManager, player); }
 
 // ---- damage ----
 

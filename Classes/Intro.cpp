@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "IntroGame.h"
 #include "SceneLoaders.h"
 #include "TAGameData.h"
 #include "TAPopup.h"
@@ -27,8 +28,8 @@ Scene* Intro::scene() {
     Scene* scene = buildMenuScene("intro1136.ccbi", "Intro", std::make_shared<MainMenuSceneLoader>(), &layer);
     thisLayer = dynamic_cast<Intro*>(layer);
     if (thisLayer) thisLayer->setLocalZOrder(1);
-    // DEMO LEVEL: the attract-mode level behind the menu goes in here, at z-order 0, once its
-    // monsters exist:  if (Node* demo = IntroGame::create()) scene->addChild(demo, 0);
+    // The demo level plays behind the menu.
+    if (Node* demo = IntroGame::create()) scene->addChild(demo, 0);
     return scene;
 }
 

@@ -239,7 +239,7 @@ TEST_F(Doors, ALevelDoorNamingAFileOutsideTheLevelsFolderLeadsBackToTheMainMenu)
     Scene* s = Director::instance().getRunningScene();
     ASSERT_NE(s, nullptr);
     ASSERT_GT(s->getChildrenCount(), 0u);
-    EXPECT_NE(dynamic_cast<Intro*>(s->getChildren()[0]), nullptr);
+    EXPECT_NE(shell::sceneLayer<Intro>(), nullptr);
     TAGameData::sharedGameData()->resetLevelGoal("Lev1.tmx");
 }
 

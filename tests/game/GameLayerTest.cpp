@@ -170,7 +170,7 @@ TEST_F(Level, ALevelThatCannotBePlayedGoesBackToTheMainMenu) {
         Scene* s = Director::instance().getRunningScene();
         ASSERT_NE(s, nullptr) << file;
         ASSERT_GT(s->getChildrenCount(), 0u) << file;
-        EXPECT_NE(dynamic_cast<Intro*>(s->getChildren()[0]), nullptr) << file;
+        EXPECT_NE(shell::sceneLayer<Intro>(), nullptr) << file;
     }
 }
 
@@ -427,7 +427,7 @@ TEST_F(Level, GameOverStopsEverythingAndItsChoicesAreTakenOnce) {
     app.step();
     Scene* s = Director::instance().getRunningScene();
     ASSERT_NE(s, nullptr);
-    EXPECT_NE(dynamic_cast<Intro*>(s->getChildren()[0]), nullptr);
+    EXPECT_NE(shell::sceneLayer<Intro>(), nullptr);
 
     ASSERT_NE(play("rooms.tmx"), nullptr);
     game()->setScore(70);
@@ -447,5 +447,5 @@ TEST_F(Level, TheLastLevelsDoorLeadsToTheFinishScreen) {
     app.stepFrames(2);
     Scene* s = Director::instance().getRunningScene();
     ASSERT_NE(s, nullptr);
-    EXPECT_NE(dynamic_cast<Finish*>(s->getChildren()[0]), nullptr);
+    EXPECT_NE(shell::sceneLayer<Finish>(), nullptr);
 }

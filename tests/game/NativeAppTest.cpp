@@ -2,6 +2,8 @@
 // GL state back and tell the engine's owners of GPU objects.
 #include <gtest/gtest.h>
 
+#include "ShellFixture.h"
+
 #include "AppDelegate.h"
 #include "Intro.h"
 #include "NativeApp.h"
@@ -19,7 +21,8 @@ TEST(NativeEntry, TheFirstSurfaceStartsTheGameALaterOneOnlyReloads) {
     NullRenderer renderer;
     auto layer = [] {
         Scene* s = Director::instance().getRunningScene();
-        return s && s->getChildrenCount() ? s->getChildren()[0] : nullptr;
+        (void)s;
+        return shell::mainLayer();
     };
     ASSERT_FALSE(nativeapp::isStarted());
     nativeapp::rendererCreated(1024, 768, &renderer);

@@ -159,7 +159,8 @@ TEST(StartUp, TheSplashHandsOverToTheMenuAfterThreeSecondsAndSignInIsAskedOnce) 
     EXPECT_EQ(Director::instance().getWinSize(), Size(1136, 640));
     auto runningLayer = [] {
         Scene* s = Director::instance().getRunningScene();
-        return s && s->getChildrenCount() ? s->getChildren()[0] : nullptr;
+        (void)s;
+        return shell::mainLayer();
     };
     app.stepFrames(180);
     EXPECT_NE(dynamic_cast<PreIntro*>(runningLayer()), nullptr);
