@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize build build-sanitize deps bench clean
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke deps bench clean
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -18,6 +18,7 @@ play: build
 
 test: build
 	ctest --preset release -j $(TEST_JOBS) $(CTEST_ARGS)
+	$(MAKE) fuzz-smoke
 
 build-sanitize: deps
 	@[ -f build-sanitize/build.ninja ] || cmake --preset sanitize
@@ -26,9 +27,20 @@ build-sanitize: deps
 test-sanitize: build-sanitize
 	ctest --preset sanitize -j $(TEST_JOBS) $(CTEST_ARGS)
 
+# Fuzzers: FUZZ_SECONDS each (make fuzz), or a few seconds each as part of make test.
+FUZZ_SECONDS ?= 300
+build-fuzz: deps
+	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
+	cmake --build --preset fuzz
+
+fuzz: build-fuzz
+	bash scripts/run-fuzzers $(FUZZ_SECONDS)
+
+fuzz-smoke: build-fuzz
+	bash scripts/run-fuzzers 5
+
 bench: build
 	cmake --build build --target benchmarks
-	bash scripts/run-benchmarks
 
 clean:
-	rm -rf build build-debug build-sanitize
+	rm -rf build build-debug build-sanitize build-fuzz
