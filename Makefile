@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke deps bench clean
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak deps bench clean
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -38,6 +38,11 @@ fuzz: build-fuzz
 
 fuzz-smoke: build-fuzz
 	bash scripts/run-fuzzers 5
+
+# An hour of random play (216,000 frames) per seed under the sanitizers.
+SOAK_FRAMES ?= 216000
+soak: build-sanitize
+	bash tests/e2e/soak.sh build-sanitize/desktop/tumblekin build-sanitize/assets $(SOAK_FRAMES) "1 2"
 
 bench: build
 	cmake --build build --target benchmarks

@@ -227,6 +227,7 @@ void Utils::goToFinish() {
     replaceWith(Finish::scene());
 }
 void Utils::goToLevel(const std::string& file) {
+    ENG_LOGI("starting level %s", file.c_str());
     purgeMem();
     levelFile = file;
     replaceWith(GameLayer::scene());

@@ -60,6 +60,10 @@ bool DesktopHost::openUrl(const std::string& url) {
         ENG_LOGW("refused to open a link that is not a plain http or https address");
         return false;
     }
+    if (opener_.empty()) {
+        ENG_LOGI("links are not opened in this run");
+        return false;
+    }
     // Started directly, never through a shell, so the link cannot become a command.
     std::vector<std::string> args = opener_;
     args.push_back(url);

@@ -13,6 +13,7 @@
 #include "DesktopHost.h"
 #include "GameState.h"
 #include "LeaderboardOverlay.h"
+#include "RandomPlayer.h"
 #include "Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -40,6 +41,7 @@ const char* kUsage = R"(usage: tumblekin [options]
   --frames N           end after N frames
   --replay FILE        play the input of a replay file (see the README for its format)
   --record FILE        write the input of this run as a replay file at the end
+  --random-player      a seeded random player taps, swipes and presses keys (soak runs)
   --dump-state FILE    write the game state as JSON at the end of the run
   --screenshot FILE    write the last frame as PNG (needs a window; SDL_VIDEODRIVER=offscreen works)
   --help               this text
@@ -47,7 +49,7 @@ const char* kUsage = R"(usage: tumblekin [options]
 
 struct Options {
     std::string assets, level, lang, dumpState, screenshot, replay, record;
-    bool headless = false, hasSeed = false;
+    bool headless = false, hasSeed = false, randomPlayer = false;
     int fullscreen = -1;  // -1: as the settings remember
     uint32_t seed = 0;
     uint64_t frames = 0;
@@ -89,6 +91,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--dump-state") { if (!value(o.dumpState)) return false; }
         else if (a == "--replay") { if (!value(o.replay)) return false; }
         else if (a == "--record") { if (!value(o.record)) return false; }
+        else if (a == "--random-player") o.randomPlayer = true;
         else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
         else { error = "unknown option " + a; return false; }
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
     DesktopHost host(dataDir + "/leaderboard.txt");
     TAViewBridge::sharedBridge()->setHost(&host);
     host.onShowLeaderboard = [&host] { LeaderboardOverlay::show(host.scores()); };
+    if (o.headless || o.randomPlayer) host.setOpener({});  // scripted runs never start a browser
 
     std::unique_ptr<eng::HeadlessApp> headless;
     std::unique_ptr<eng::SdlApp> window;
@@ -178,7 +182,13 @@ int main(int argc, char** argv) {
             window->setOnEnterForeground([&] { app.applicationWillEnterForeground(); });
         }
     }
+    bool relaunch = false;
     host.onExit = [&] {
+        // A soak's random player that says "Yes" to leaving is started again, as a player would.
+        if (o.randomPlayer) {
+            relaunch = true;
+            return;
+        }
         quit = true;
         if (window) window->quit();
     };
@@ -192,12 +202,18 @@ int main(int argc, char** argv) {
     if (!o.level.empty()) utils->goToLevel(o.level);
     eng::Replay recording;
     if (!o.record.empty()) recording.startRecording();
+    RandomPlayer monkey(o.hasSeed ? o.seed : 1);
     auto feed = [&] {
         if (replay) replay->dispatch(director.getTotalFrames() + 1);
+        if (o.randomPlayer) monkey.play();
     };
 
     if (headless) {
         for (uint64_t f = 0; !quit && (o.frames == 0 || f < o.frames); ++f) {
+            if (relaunch) {
+                relaunch = false;
+                app.applicationDidFinishLaunching();
+            }
             feed();
             headless->step();
         }
