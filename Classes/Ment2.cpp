@@ -144,10 +144,10 @@ void Ment2::update(double dt) {
 
     const Rect knife = Knife::heroKnifeRect(hero);
     if (knife.size.width > 1 && rect.intersectsRect(knife)) {
-        bus().post("MSG_MENT1_TO_BOILED", this);
+        bus().post("MSG_MENT2_TO_BOILED", this);
         bus().post("MSG_KNIFE_SETDEATH", this);
     } else if (hero->isKickStrike && rect.intersectsRect(hero->kickRect)) {
-        bus().post("MSG_MENT1_TO_FAILED", this);
+        bus().post("MSG_MENT2_TO_FAILED", this);
     } else if (rect.intersectsRect(hero->getRect()) && aiTime <= 0 && defeatLock <= 0) {
         bus().post("MSG_MENT1_HERO_DAMAGE", this);
         aiTime = kTouchPause;
