@@ -207,7 +207,17 @@ void Ment1::runForever(Animation* a) {
     if (a) runAction(RepeatForever::create(Animate::create(a)));
 }
 
-bool Ment1::passable(Vec2 p) const { return mapManager->is(p, MO_NONE) || mapManager->is(p, MO_STAIR); }
+// Beyond the map's edges counts as solid, so a guard can neither walk, jump nor fall out of it.
+bool Ment1::onMap(Vec2 p) const {
+    const TmxTiledMap* m = mapManager->getTileMap();
+    if (!m) return false;
+    const Size tiles = m->getMapSize(), tile = m->getTileSize();
+    return p.x >= 0 && p.y >= 0 && p.x < tiles.width * tile.width && p.y < tiles.height * tile.height;
+}
+
+bool Ment1::empty(Vec2 p) const { return onMap(p) && mapManager->is(p, MO_NONE); }
+
+bool Ment1::passable(Vec2 p) const { return onMap(p) && (mapManager->is(p, MO_NONE) || mapManager->is(p, MO_STAIR)); }
 
 // Snapped to the middle of its tile, standing 12 points higher so its feet meet the floor.
 void Ment1::correctPos() {
@@ -358,7 +368,7 @@ void Ment1::checkFalling() {
         return;
     }
     const Vec2 below(position_.x, position_.y - contentSize_.height / 2 - fallStep);
-    if (mapManager->is(below, MO_NONE) && !mapManager->roomObjectUnder(getRect())) goFalling();
+    if (empty(below) && !mapManager->roomObjectUnder(getRect())) goFalling();
 }
 
 void Ment1::goFalling() {
@@ -368,7 +378,7 @@ void Ment1::goFalling() {
         runStand();
     }
     const Vec2 below(position_.x, position_.y - contentSize_.height / 2 - fallStep);
-    if (mapManager->is(below, MO_NONE) && !mapManager->roomObjectUnder(getRect())) {
+    if (empty(below) && !mapManager->roomObjectUnder(getRect())) {
         setPosition(position_.x, position_.y - fallStep);
     } else {
         correctPosY();
@@ -399,7 +409,7 @@ void Ment1::jump(int dir) {
     ++jumpCounter;
     const Rect rect = getRect();
     const bool blocked = dir < 0 ? mapManager->roomObjectLeft(rect) != nullptr : mapManager->roomObjectRight(rect) != nullptr;
-    const bool goesOn = !blocked && (mapManager->is(probe, MO_NONE) || (mapManager->is(probe, MO_STAIR) && jumpCounter < n - t));
+    const bool goesOn = !blocked && (empty(probe) || (onMap(probe) && mapManager->is(probe, MO_STAIR) && jumpCounter < n - t));
     if (!goesOn) {
         goStay();
         correctPosY();

@@ -108,6 +108,8 @@ private:
     void runForever(eng::Animation* a);
     void correctPos();
     void correctPosY();
+    bool onMap(eng::Vec2 p) const;
+    bool empty(eng::Vec2 p) const;
     bool passable(eng::Vec2 p) const;
     guardian::Sense sense() const;
 

@@ -672,3 +672,52 @@ TEST_F(Guards, OffThePathsAGhostDriftsTowardsTheHerosFloorOrSide) {
         g->removeFromParent();
     }
 }
+
+TEST_F(Guards, AtAJumpMarkerAGuardRisesFliesLevelAndComesDownWhereverTheGroundIs) {
+    hero->setPosition(col(30), 500);
+    const float x0 = col(36), y0 = rowY(6) + 12;  // the "R_J" marker, on the ladder field's right end
+    Ment1* m = make<Ment1>(x0, y0, {2});
+    m->setFireCooldown(100);
+    m->aiStep(1.0 / 60);
+    ASSERT_EQ(m->status, MS_JUMP_RIGHT);
+    EXPECT_FLOAT_EQ(m->getPositionX(), x0 + 2.5f);  // the right jump moves on its first frame
+    m->setAiTime(100);
+    std::vector<float> ys;
+    for (int f = 0; f < 120 && m->status == MS_JUMP_RIGHT; ++f) {
+        step();
+        ys.push_back(m->getPositionY());
+    }
+    ASSERT_GT(ys.size(), 31u);
+    EXPECT_FLOAT_EQ(ys[14], y0 + 16 * 3.5f);  // up for the first third
+    EXPECT_FLOAT_EQ(ys[29], ys[14]);          // level for the second
+    EXPECT_LT(ys[31], ys[29]);                // then down, past the ladder field's floor line
+    // Its front foot reached the level's edge: the jump ends there, and it drops to solid ground
+    // inside the level instead of falling out of it.
+    step(60);
+    EXPECT_EQ(m->status, MS_STAY);
+    EXPECT_GE(m->getPositionY(), kStand);
+    EXPECT_LT(m->getPositionX(), 1800.f);
+    EXPECT_FALSE(map->is(Vec2(m->getPositionX(), m->getPositionY() - 35 - 5.25f), MO_NONE));
+}
+
+TEST_F(Guards, AFrozenWorldAndTheLevelsEndStopEveryGuardian) {
+    Ment1* m = make<Ment1>(col(7), kStand);
+    Ghost* g = make<Ghost>(col(7), rowY(5));
+    m->setAiTime(100);
+    g->setAiTime(100);
+    m->goLeft();
+    g->goUp();
+    Utils::sharedUtils()->isFrozen = true;
+    step(10);
+    EXPECT_FLOAT_EQ(m->getPositionX(), col(7));
+    EXPECT_FLOAT_EQ(g->getPositionY(), rowY(5));
+    Utils::sharedUtils()->isFrozen = false;
+    step(2);
+    EXPECT_LT(m->getPositionX(), col(7));
+    EXPECT_GT(g->getPositionY(), rowY(5));
+    const Vec2 mAt = m->getPosition(), gAt = g->getPosition();
+    NotificationCenter::instance().post("MSG_TERMINATE", nullptr);
+    step(10);
+    EXPECT_EQ(m->getPosition(), mAt);
+    EXPECT_EQ(g->getPosition(), gAt);
+}
