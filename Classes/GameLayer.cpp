@@ -6,6 +6,7 @@
 #include "CBattery.h"
 #include "Coin.h"
 #include "Frog.h"
+#include "Ghost.h"
 #include "Hero.h"
 #include "Item.h"
 #include "ItemCreator.h"
@@ -14,6 +15,8 @@
 #include "LevelPopulation.h"
 #include "Lock.h"
 #include "MapManager.h"
+#include "Ment1.h"
+#include "Ment2.h"
 #include "Scorp.h"
 #include "Skeleton.h"
 #include "Skull.h"
@@ -212,6 +215,11 @@ void GameLayer::initGame() {
     bus.addObserver(this, &GameLayer::onBoomDeathScorp, "MSG_SCORP_TO_BOOMDEATH");
     bus.addObserver(this, &GameLayer::onBoomDeathFrog, "MSG_FROG_TO_BOOMDEATH");
     bus.addObserver(this, &GameLayer::onBoomDeathSkeleton, "MSG_SKELETON_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onFaildeMent1, "MSG_MENT1_TO_FAILED");
+    bus.addObserver(this, &GameLayer::onBoiledMent1, "MSG_MENT1_TO_BOILED");
+    bus.addObserver(this, &GameLayer::onFaildeMent2, "MSG_MENT2_TO_FAILED");
+    bus.addObserver(this, &GameLayer::onBoiledMent2, "MSG_MENT2_TO_BOILED");
+    bus.addObserver(this, &GameLayer::onBoiledGhost, "MSG_GHOST_TO_BOILED");
     bus.addObserver(this, &GameLayer::onGoToAnotherLevel, "MSG_GO_ANOTHER_LEVEL");
     bus.addObserver(this, &GameLayer::onTerminate, "MSG_TERMINATE");
 
@@ -616,6 +624,37 @@ void GameLayer::onBoomDeathSkeleton(Ref* sender) {
     if (auto* m = dynamic_cast<Skeleton*>(sender)) {
         rewardDefeat(m, 10, 50);
         m->toBoomDeath();
+    }
+}
+
+void GameLayer::onFaildeMent1(Ref* sender) {
+    if (auto* m = dynamic_cast<Ment1*>(sender)) {
+        rewardDefeat(m, 10, 30);
+        m->goFailed();
+    }
+}
+void GameLayer::onBoiledMent1(Ref* sender) {
+    if (auto* m = dynamic_cast<Ment1*>(sender)) {
+        rewardDefeat(m, 10, 30);
+        m->goBoiled();
+    }
+}
+void GameLayer::onFaildeMent2(Ref* sender) {
+    if (auto* m = dynamic_cast<Ment2*>(sender)) {
+        rewardDefeat(m, 10, 30);
+        m->goFailed();
+    }
+}
+void GameLayer::onBoiledMent2(Ref* sender) {
+    if (auto* m = dynamic_cast<Ment2*>(sender)) {
+        rewardDefeat(m, 10, 30);
+        m->goBoiled();
+    }
+}
+void GameLayer::onBoiledGhost(Ref* sender) {
+    if (auto* g = dynamic_cast<Ghost*>(sender)) {
+        rewardDefeat(g, 20, 60);
+        g->goBoiled();
     }
 }
 

@@ -105,6 +105,11 @@ public:
     void onBoomDeathScorp(eng::Ref* sender);
     void onBoomDeathFrog(eng::Ref* sender);
     void onBoomDeathSkeleton(eng::Ref* sender);
+    void onFaildeMent1(eng::Ref* sender);
+    void onBoiledMent1(eng::Ref* sender);
+    void onFaildeMent2(eng::Ref* sender);
+    void onBoiledMent2(eng::Ref* sender);
+    void onBoiledGhost(eng::Ref* sender);
 
     // --- score ---
     void scoreEffect(eng::Vec2 point, int n);

@@ -4,10 +4,13 @@
 #include "Coin.h"
 #include "Fire.h"
 #include "Frog.h"
+#include "Ghost.h"
 #include "ItemCreator.h"
 #include "LevelDoor.h"
 #include "LevelObjects.h"
 #include "MapManager.h"
+#include "Ment1.h"
+#include "Ment2.h"
 #include "PristonDoor.h"
 #include "Scorp.h"
 #include "Skeleton.h"
@@ -86,9 +89,27 @@ void LevelPopulation::skullDoors(Node* layer, MapManager* mapManager, Hero* play
                           mapManager);
     }
 }
-void LevelPopulation::ment1(Node* layer, MapManager* mapManager, Hero* player) { FOR_EACH_OBJECT("Ment1") { (void)LevelObjects::corner(*o); } }
-void LevelPopulation::ment2(Node* layer, MapManager* mapManager, Hero* player) { FOR_EACH_OBJECT("Ment2") { (void)LevelObjects::corner(*o); } }
-void LevelPopulation::ghosts(Node* layer, MapManager* mapManager, Hero* player) { FOR_EACH_OBJECT("Ghost") { (void)LevelObjects::corner(*o); } }
+namespace {
+// Guardians take the object's corner, then stand with their centre on it.
+template <class Guardian>
+void guardians(const char* name, Node* layer, MapManager* mapManager, Hero* player) {
+    for (const TmxObject* o : mapManager->getTMXObjects(name)) {
+        const Vec2 c = LevelObjects::corner(*o);
+        if (Guardian* g = Guardian::create(layer, c.x, c.y, mapManager, player))
+            g->setPosition(c.x + g->getContentSize().width / 2, c.y + g->getContentSize().height / 2);
+    }
+}
+}  // namespace
+
+void LevelPopulation::ment1(Node* layer, MapManager* mapManager, Hero* player) {
+    guardians<Ment1>("Ment1", layer, mapManager, player);
+}
+void LevelPopulation::ment2(Node* layer, MapManager* mapManager, Hero* player) {
+    guardians<Ment2>("Ment2", layer, mapManager, player);
+}
+void LevelPopulation::ghosts(Node* layer, MapManager* mapManager, Hero* player) {
+    guardians<Ghost>("Ghost", layer, mapManager, player);
+}
 void LevelPopulation::smoke(Node* layer, MapManager* mapManager, Hero* player) {
     FOR_EACH_OBJECT("Smoke") {
         LevelObjects::SmokeArgs a = LevelObjects::smoke(*o);
