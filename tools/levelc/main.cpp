@@ -1,10 +1,18 @@
-// levelc: builds a level's TMX map from its readable source under art/levels.
+// levelc: builds a level's TMX map from its readable source under art/levels, and checks that a
+// level can be played.
 //
 //   levelc SOURCE.level TILES_DIR OUT.tmx
+//   levelc check SOURCE.level...
 //
 // A source is a header of "key: value" lines, a grid of one character per 45-point cell, and a
 // legend that turns letters into the level's objects. See art/levels/README.md.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -88,7 +96,8 @@ Source read(const std::string& file) {
             std::string rest = trim(t.substr(2));
             size_t sp = rest.find(' ');
             o.name = rest.substr(0, sp);
-            if (sp != std::string::npos) o.props = parseProps(rest.substr(sp + 1), file, no);
+            if (o.name == "ai" && sp != std::string::npos) o.props = {{trim(rest.substr(sp + 1)), ""}};
+            else if (sp != std::string::npos) o.props = parseProps(rest.substr(sp + 1), file, no);
             s.legend[t[0]] = o;
         }
     }
@@ -109,6 +118,16 @@ int tileCount(const std::string& tilesDir, const std::string& name) {
     return std::stoi(t.substr(at + 11));
 }
 
+// A guardian marker: "letter ai NAME" in the legend; its index among the meta tileset's markers.
+int aiMarker(const Object& o) {
+    static const char* names[] = {"L", "R", "U", "D", "L_U", "L_D", "R_U", "R_D", "L_R_U_D", "L_R_U", "L_R_D", "L_R",
+                                  "U_D", "L_J", "R_J"};
+    std::string n = o.props.empty() ? "" : o.props[0].first;
+    for (int k = 0; k < 15; ++k)
+        if (n == names[k]) return k;
+    return -1;
+}
+
 std::string xmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -121,11 +140,18 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
+#include "check.inc"
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "check") {
+        int bad = 0;
+        for (int i = 2; i < argc; ++i) bad += checkLevel(argv[i]) ? 0 : 1;
+        return bad ? 1 : 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: levelc SOURCE.level TILES_DIR OUT.tmx\n");
+        std::fprintf(stderr, "usage: levelc SOURCE.level TILES_DIR OUT.tmx\n       levelc check SOURCE.level...\n");
         return 2;
     }
     const std::string file = argv[1], tiles = argv[2], outPath = argv[3];
@@ -171,6 +197,10 @@ int main(int argc, char** argv) {
                 meta[i] = first["meta"] + 3;
             } else if (ch == '!') {
                 restrict_[i] = first["meta"] + 4;  // walking monsters turn here
+            } else if (s.legend.count(ch) && s.legend.at(ch).name == "ai") {
+                int m = aiMarker(s.legend.at(ch));
+                if (m < 0) die(file, 0, std::string("'") + ch + "' is no guardian marker");
+                ai[i] = first["meta"] + 5 + m;  // open space the guardians steer by
             } else if (ch == '_') {
                 ground[i] = first["ground"] + 1;
                 meta[i] = first["meta"] + 0;
@@ -204,9 +234,16 @@ int main(int argc, char** argv) {
     x << " <objectgroup id=\"" << id++ << "\" name=\"Objects\">\n";
     // Where each kind's corner goes for it to stand on the floor of its cell (level points, y up).
     const std::map<std::string, std::pair<int, int>> offsets = {
-        {"Skull", {2, -20}}, {"Frog1", {0, -10}}, {"Scorp1", {0, -10}}, {"Bat", {22, 6}}};
+        {"Skull", {2, -20}},  {"Frog1", {0, -10}},    {"Scorp1", {0, -10}}, {"Bat", {22, 6}},
+        // Hung from the ceiling above their cell; a weight is placed by its centre.
+        {"StoneFall", {-18, -7}}, {"Sprinkle", {0, 21}}, {"WaterFall", {0, 7}}, {"Weight", {22, 0}}};
     auto obj = [&](const std::string& name, int c, int r, const std::vector<std::pair<std::string, std::string>>& props) {
         auto off = offsets.count(name) ? offsets.at(name) : std::pair<int, int>{0, 0};
+        if (name == "Smoke") {  // out of the wall beside its cell, at the hero's height
+            bool right = false;
+            for (const auto& [k, v] : props) right = right || (k == "Right" && std::atoi(v.c_str()) > 0);
+            off = {right ? -45 : 45, 0};
+        }
         x << "  <object id=\"" << id++ << "\" name=\"" << xmlEscape(name) << "\" x=\"" << c * 45 + off.first
           << "\" y=\"" << r * 45 - off.second << "\" width=\"45\" height=\"45\"";
         if (props.empty()) {
@@ -229,6 +266,7 @@ int main(int argc, char** argv) {
             if (ch == '.' || ch == '#' || ch == 'H' || ch == '~' || ch == '!' || ch == '_' || ch == ' ') continue;
             auto it = s.legend.find(ch);
             if (it == s.legend.end()) die(file, 0, std::string("no legend for '") + ch + "' at column " + std::to_string(c + 1) + ", row " + std::to_string(r + 1));
+            if (it->second.name == "ai") continue;
             if (it->second.name == "SpawnPoint") spawn = true;
             obj(it->second.name, c, r, it->second.props);
         }

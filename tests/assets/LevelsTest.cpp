@@ -1,0 +1,155 @@
+// The shipped levels: each one loads as the game loads it, holds what a level needs, leads to the
+// next one, and passes the level checker, which in turn turns down levels a player could not finish.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "MapManager.h"
+#include "RunTool.h"
+#include "engine/core/Files.h"
+#include "engine/platform/HeadlessApp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using assettest::runTool;
+
+const std::string kLevelc = TUMBLEKIN_LEVELC;
+const fs::path kSources = TUMBLEKIN_LEVEL_SOURCES;
+
+int count(MapManager& map, const char* name) { return int(map.getTMXObjects(name).size()); }
+
+TEST(ShippedLevels, LoadAsTheGameLoadsThemAndLeadFromOneToTheNext) {
+    eng::HeadlessApp app;
+    ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
+    for (int n = 1; n <= 6; ++n) {
+        const std::string file = "Lev" + std::to_string(n) + ".tmx";
+        SCOPED_TRACE(file);
+        eng::RefPtr<MapManager> map(MapManager::create());
+        ASSERT_TRUE(map->loadLevel(file));
+        EXPECT_EQ(count(*map, "Level"), 1);
+        EXPECT_EQ(count(*map, "SpawnPoint"), 1);
+        int brothers = 0;
+        for (const auto* o : map->getTMXObjects("Item")) brothers += o->get("myType") == "Brother";
+        for (const auto* o : map->getTMXObjects("PristonDoor")) brothers += o->get("metaCreateType") == "Brother";
+        EXPECT_EQ(brothers, 7);
+        auto doors = map->getTMXObjects("LevelDoor");
+        ASSERT_EQ(doors.size(), 1u);
+        if (n < 6) {
+            EXPECT_EQ(doors[0]->get("toLevel"), "True");
+            EXPECT_EQ(doors[0]->get("toLevelName"), "Lev" + std::to_string(n + 1) + ".tmx");
+        } else {
+            EXPECT_EQ(doors[0]->get("toLevel"), "False");  // the finish screen
+        }
+        // The hero starts on firm ground: the tile under the spawn point is a wall.
+        eng::Vec2 spawn = map->getHeroMapPos();
+        EXPECT_TRUE(map->is(eng::Vec2(spawn.x + 22, spawn.y - 22), MO_WALL));
+        EXPECT_FALSE(map->is(eng::Vec2(spawn.x + 22, spawn.y + 22), MO_WALL));
+    }
+    // The demo behind the main menu covers the shown area and has its spawn point.
+    eng::RefPtr<MapManager> demo(MapManager::create());
+    ASSERT_TRUE(demo->loadLevel("Intro.tmx"));
+    EXPECT_EQ(count(*demo, "SpawnPoint"), 1);
+    for (const char* kind : {"Skull", "Ment1", "Bat", "WaterFall", "Scorp1", "Ment2", "Weight", "Fire"})
+        EXPECT_GT(count(*demo, kind), 0) << kind;
+}
+
+TEST(ShippedLevels, PassTheChecker) {
+    std::string all;
+    for (const char* name : {"Lev1", "Lev2", "Lev3", "Lev4", "Lev5", "Lev6", "Intro"})
+        all += " " + assettest::quoted(kSources / (std::string(name) + ".level"));
+    auto run = runTool(assettest::quoted(kLevelc) + " check" + all);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A small level that passes; each case breaks one rule of it.
+const char* const kBase = R"(# A small level every broken case starts from.
+Name0: Test
+Name1: Тест
+Brief0: Seven brothers.
+Brief1: Семь братьев.
+r: 1
+g: 2
+b: 3
+
+map:
+####################
+#..................#
+#.B..B...H......B..#
+#########H########.#
+#........H.........#
+#........H.........#
+#.B......H..k....B.#
+####H###########H###
+#...H...........H..#
+#...H...........H..#
+#.S.H..B..P..!f!HD.#
+####################
+
+legend:
+S SpawnPoint
+B Item myType=Brother mySpriteName=brother SpriteCount=8 myMessage=MSG_BROTHER
+k Item myType=Key mySpriteName=key SpriteCount=6 myMessage=MSG_KEY
+P PristonDoor lockCnt=1 metaCreateType=Brother metaCreateSpriteName=brother metaCreateMessage=MSG_BROTHER metaCreateSpriteCount=8
+f Frog1
+D LevelDoor toLevel=True toLevelName=Next.tmx
+)";
+
+struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> edits;  // first occurrence of each, replaced
+    const char* message;  // empty: the level passes
+};
+
+TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
+    const std::string cutLadder = "#########H########.#";
+    const Case cases[] = {
+        {"the sound level", {}, ""},
+        {"no spawn point", {{"#.S.H", "#...H"}}, "0 spawn points, not one"},
+        {"six brothers", {{"#.B..B...H", "#.B......H"}}, "6 brothers, not seven"},
+        {"a door to no level", {{"Next.tmx", "Lev9.tmx"}}, "a level that does not exist"},
+        {"a door out of the folder", {{"Next.tmx", "../Next.tmx"}}, "not a level file"},
+        {"a door neither way", {{"toLevel=True", "toLevel=true"}}, "neither True nor False"},
+        {"a picture out of the folder", {{"mySpriteName=key", "mySpriteName=../key"}}, "not a plain name"},
+        {"a message nobody answers", {{"myMessage=MSG_KEY", "myMessage=MSG_KEYS"}}, "does not answer"},
+        {"too few frames", {{"SpriteCount=6", "SpriteCount=4"}}, "has 6 frames, not 4"},
+        {"an item in the air", {{"#..................#", "#.......k..........#"}}, "Item does not stand on a floor"},
+        {"a walker off a ledge", {{"#.B......H..k....B.#", "#.B......H..kf...B.#"}}, "walks off the edge at column 17"},
+        {"the upper floor cut off", {{cutLadder, "##################.#"}}, "a Brother cannot be reached"},
+        {"the upper floor through a skull door",
+         {{cutLadder, "##################.#"}, {"f Frog1", "f SkullDoor toPosI=3 toPosJ=2 Left=0 Top=0"}},
+         ""},
+        {"a skull door into a wall", {{"f Frog1", "f SkullDoor toPosI=0 toPosJ=0 Left=0 Top=0"}}, "not a place to stand"},
+        {"more locks than keys", {{"lockCnt=1", "lockCnt=2"}}, "2 locks but keys for 1"},
+        {"a lock out of reach", {{"lockCnt=1", "lockCnt=3"}}, "1 or 2 locks"},
+        {"a letter no font has", {{"Name0: Test", "Name0: Test \xE2\x98\x83"}}, "a letter the fonts lack"},
+        {"not whole rooms", {{"####################\n\nlegend", "####################\n####################\n\nlegend"}},
+         "not whole rooms"},
+        {"an unknown kind", {{"f Frog1", "f Frog9"}}, "no kind of object"},
+        {"a fire of no particle file", {{"f Frog1", "f Fire SpriteName=smoke.plist"}}, "a fire burns"},
+        {"a waterfall into nothing", {{"f Frog1", "f WaterFall Delay=2 wfbase=wfbase wfe=wfe"}}, "finds no water"},
+    };
+    assettest::ScratchDir dir;
+    assettest::writeFile(dir.path / "Next.level", kBase);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = kBase;
+        for (const auto& [from, to] : c.edits) {
+            size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        assettest::writeFile(dir.path / "Case.level", text);
+        auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(dir.path / "Case.level"));
+        if (*c.message == 0) {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
+    }
+}
+
+}  // namespace
