@@ -257,8 +257,7 @@ void GameLayer::borders() {
     u->roomRight = u->roomLeft + RW;
     u->roomTop = float(int(MH - RH * float(int((MH - h.y) / RH))));
     u->roomBottom = u->roomTop - RH;
-    // The same view point the room changes use, so a level may start in any room.
-    viewPoint = Vec2(u->roomRight - RW * 0.5f + screenMargin.x, u->roomBottom + RH * 0.5f - screenMargin.y);
+    viewPoint = Vec2(u->roomRight - RW * 0.5f, u->roomBottom + RH * 0.5f);
 }
 
 void GameLayer::setViewPoint(Vec2 p) {
@@ -270,12 +269,9 @@ void GameLayer::setViewPoint(Vec2 p) {
         MW = ms.width * ts.width;
         MH = ms.height * ts.height;
     }
-    // Clamped so the map's edges stop at the room frame's edges on every side: the last room on
-    // the right and the bottom room show whole, not pushed under the frame and the HUD strip.
-    const float mx = screenMargin.x, my = screenMargin.y;
     int X = p.x < WW * 0.5f ? int(WW * 0.5f) : int(p.x);
-    if (float(X) > MW - WW * 0.5f + 2 * mx) X = int(MW - WW * 0.5f + 2 * mx);
-    int Y = p.y < WH * 0.5f - 2 * my ? int(WH * 0.5f - 2 * my) : int(p.y);
+    if (float(X) > MW - WW * 0.5f) X = int(MW - WW * 0.5f);
+    int Y = p.y < WH * 0.5f ? int(WH * 0.5f) : int(p.y);
     if (float(Y) > MH - WH * 0.5f) Y = int(MH - WH * 0.5f);
     setPosition(WW * 0.5f + screenMargin.x - float(X), WH * 0.5f - screenMargin.y - float(Y));
 }
