@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameTypes.h"
+#include "TAMainHUD.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"
@@ -13,7 +14,7 @@
 class Hero;
 class MapManager;
 
-class SkullDoor : public eng::Sprite {
+class SkullDoor : public eng::Sprite, public TADoorColor {
 public:
     // (x, y) is the door's bottom-left corner; toTile is where the hero comes out, toRoom the
     // column and row of the room shown then. levelName and goLevel are kept and not acted on.
@@ -37,11 +38,11 @@ public:
     PointIJ getToRoom() const { return toRoom; }
     const std::string& getLevelName() const { return levelName; }
     bool getGoLevel() const { return goLevel; }
-    uint8_t getR() const { return doorColor.r; }
+    int getR() const override { return doorColor.r; }
     void setR(uint8_t v) { doorColor.r = v; }
-    uint8_t getG() const { return doorColor.g; }
+    int getG() const override { return doorColor.g; }
     void setG(uint8_t v) { doorColor.g = v; }
-    uint8_t getB() const { return doorColor.b; }
+    int getB() const override { return doorColor.b; }
     void setB(uint8_t v) { doorColor.b = v; }
     eng::Color3B getDoorColor() const { return doorColor; }
 
