@@ -701,34 +701,37 @@ namespace {
 constexpr Color3B kScoreColor{0, 255, 0};
 }
 
-void GameLayer::scoreEffect(Vec2 point, int n) {
-    if (LabelBMFont* label = LabelBMFont::create(std::to_string(n), "fonts/f8_25sd.fnt")) {
-        label->setPosition(point);
-        label->setColor(kScoreColor);
-        addChild(label, 20);
-        label->runAction(Sequence::create(Spawn::create(MoveTo::create(1.0, Vec2(point.x, point.y + 200)),
-                                                        ScaleTo::create(1.0, 2.0f)),
-                                          CallFunc::create([this, label] { onScoreFlyFinish(label); })));
-    }
+void GameLayer::flyScore(Node* node, Vec2 point) {
+    node->setPosition(point);
+    addChild(node, 20);
+    node->runAction(Sequence::create(Spawn::create(MoveTo::create(1.0, Vec2(point.x, point.y + 200)),
+                                                   ScaleTo::create(1.0, 2.0f)),
+                                     CallFunc::create([this, node] { onScoreFlyFinish(node); })));
+}
+
+void GameLayer::addScore(int n) {
     setScore(getScore() + n);
     if (hud) hud->showScore(score);
 }
 
+void GameLayer::scoreEffect(Vec2 point, int n) {
+    if (LabelBMFont* label = LabelBMFont::create(std::to_string(n), "fonts/f8_25sd.fnt")) {
+        label->setColor(kScoreColor);
+        flyScore(label, point);
+    }
+    addScore(n);
+}
+
 void GameLayer::scorePicEffect(Vec2 point, const std::string& picture, int n) {
     if (Sprite* pic = Sprite::create(picture)) {
-        pic->setPosition(point);
         if (LabelBMFont* label = LabelBMFont::create(std::to_string(n), "fonts/f8_25sd.fnt")) {
             label->setPosition(65, 20);
             label->setColor(kScoreColor);
             pic->addChild(label);
         }
-        addChild(pic, 20);
-        pic->runAction(Sequence::create(Spawn::create(MoveTo::create(1.0, Vec2(point.x, point.y + 200)),
-                                                      ScaleTo::create(1.0, 2.0f)),
-                                        CallFunc::create([this, pic] { onScoreFlyFinish(pic); })));
+        flyScore(pic, point);
     }
-    setScore(getScore() + n);
-    if (hud) hud->showScore(score);
+    addScore(n);
 }
 
 void GameLayer::onScoreFlyFinish(Node* node) {

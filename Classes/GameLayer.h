@@ -138,6 +138,9 @@ public:
 private:
     // What a hit costs once it gets past immortality, the cool-down and the equipment.
     void takeHit(float loss, bool all);
+    // A score's number or picture rising 200 points and growing for a second, then gone.
+    void flyScore(eng::Node* node, eng::Vec2 point);
+    void addScore(int n);
     // Kick sound, experience, flying score; the caller then calls the enemy's death.
     void rewardDefeat(eng::Node* enemy, float experience, int points);
     // The taken item's sound, score and panel, then it leaves the level.
