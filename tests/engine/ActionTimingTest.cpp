@@ -79,6 +79,19 @@ TEST_F(Timing, RepeatsAndFrameCountsOfNestedActions) {
                                      CallFunc::create([&] { h.push_back(f); }));
          },
          {15}},
+        {"instants take no time: a round of flip, delay, flip, delay lasts exactly its delays",
+         [](std::vector<int>& h, int& f) -> Action* {
+             Action* round = Sequence::create(FlipY::create(true), DelayTime::create(0.2), FlipY::create(false),
+                                              DelayTime::create(0.2));
+             return Sequence::create(Repeat::create(round, 2), CallFunc::create([&] { h.push_back(f); }));
+         },
+         {48}},
+        {"a call before a delay leaves the delay the whole frame",
+         [](std::vector<int>& h, int& f) -> Action* {
+             return Sequence::create(CallFunc::create([] {}), DelayTime::create(0.4),
+                                     CallFunc::create([&] { h.push_back(f); }));
+         },
+         {24}},
         {"an instant call at the start runs on the first frame",
          [](std::vector<int>& h, int& f) -> Action* { return CallFunc::create([&] { h.push_back(f); }); },
          {1}},

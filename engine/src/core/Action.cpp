@@ -38,9 +38,10 @@ void IntervalAction::step(double dt) {
 
 double IntervalAction::overshoot() const { return done_ ? std::max(0.0, elapsed_ - duration_) : 0.0; }
 
-void InstantAction::step(double) {
+void InstantAction::step(double dt) {
     if (done_ || !target_) return;
     done_ = true;
+    given_ = dt;
     execute();
 }
 

@@ -57,11 +57,16 @@ protected:
     double elapsed_ = 0.0;
 };
 
-// Actions that happen at once.
+// Actions that happen at once. They take no time, so the whole step they ran in is left over
+// for what follows them.
 class InstantAction : public Action {
 public:
-    void step(double) override;
+    void step(double dt) override;
+    double overshoot() const override { return done_ ? given_ : 0.0; }
     virtual void execute() = 0;
+
+private:
+    double given_ = 0.0;
 };
 
 class MoveTo : public IntervalAction {
