@@ -4,15 +4,7 @@
 #include <vector>
 
 #include "Bullet.h"
-#include "Hero.h"
-#include "Knife.h"
-#include "MapManager.h"
-#include "Utils.h"
-#include "Weight.h"
-#include "engine/core/Action.h"
-#include "engine/core/Assert.h"
-#include "engine/core/Notifications.h"
-#include "engine/core/Random.h"
+#include "GuardianBody.h"
 #include "engine/render/SpriteFrame.h"
 
 using namespace eng;
@@ -131,430 +123,44 @@ Animation* frames(const char* pattern, int first, int last, float delay) {
 }  // namespace guardian
 
 using guardian::Choice;
-
-namespace {
-NotificationCenter& bus() { return NotificationCenter::instance(); }
-constexpr float kDefeatLock = 8.0f;
-constexpr float kFireCooldown = 6.0f;
-constexpr float kTouchPause = 0.2f;
-constexpr float kDecisionPause = 0.2f;
-}  // namespace
+using Body = guardian::Body<Ment1>;
 
 Ment1* Ment1::create(Node* layer, float x, float y, MapManager* mapManager, Hero* hero) {
     return createAutoreleased<Ment1>(layer, x, y, mapManager, hero);
 }
 
-bool Ment1::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) {
-    mapManager = map;
-    hero = hero_;
-    draw = [] { return randomInt(); };
-    // Every frame probes the map and watches the hero: without them the guard is not built.
-    if (!ENG_CHECK(map != nullptr) || !hero) return false;
+bool Ment1::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) { return Body::init(*this, layer_, x, y, map, hero_); }
+Ment1::~Ment1() { NotificationCenter::instance().removeAllObservers(this); }
 
-    Utils* u = Utils::sharedUtils();
-    if (!u->addSprite("m_g1") || !initWithSpriteFrameName("m_g1.png")) return false;
-    standAnimation = guardian::frames("m_s%d.png", 1, 1, 0.5f);
-    createGoAnimation(0.1f);
-    climbAnimation = guardian::frames("m_gu%d.png", 1, 2, 0.08f);
-    jumpAnimation = guardian::frames("m_j%d.png", 1, 2, 0.08f);
-    defeatAnimation = guardian::frames("m_b%d.png", 1, 4, 0.05f);
-    firePoseAnimation = guardian::frames("m_kc%d.png", 2, 2, 0.5f);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("m_g1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer_) layer_->addChild(batch, 6);
-    }
-    layer = layer_;
-    const Rect box = getBoundingBox();
-    birthPoint = Vec2(x + box.size.width / 2, y - box.size.height / 2);
-    setPosition(birthPoint);
-    runStand();
-    setScaleX(1.2f);
-    setScaleY(1.0f);
-    bus().addObserver(this, &Ment1::onTerminate, "MSG_TERMINATE");
-    scheduleUpdate();
-    return true;
-}
-
-Ment1::~Ment1() { bus().removeAllObservers(this); }
-
-void Ment1::createGoAnimation(float delay) {
-    walkAnimation = guardian::frames("m_g%d.png", 1, 4, delay);
-}
-
-void Ment1::onTerminate(Ref*) {
-    stopAllActions();
-    unscheduleAllCallbacks();
-    unscheduleUpdate();
-}
-
-Rect Ment1::getRect() const {
-    const float w = contentSize_.width, h = contentSize_.height;
-    return Rect(position_.x - w / 2, position_.y - h / 2, w, h);
-}
-
-void Ment1::stopActions() {
-    stopAllActions();
-    setOpacity(255);
-}
-
-void Ment1::runStand() {
-    if (!standAnimation) return;
-    Animate* there = Animate::create(standAnimation.get());
-    runAction(Sequence::create(there, there->reverse()));
-}
-
-void Ment1::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
-}
-
-// Beyond the map's edges counts as solid, so a guard can neither walk, jump nor fall out of it.
-bool Ment1::onMap(Vec2 p) const {
-    const TmxTiledMap* m = mapManager->getTileMap();
-    if (!m) return false;
-    const Size tiles = m->getMapSize(), tile = m->getTileSize();
-    return p.x >= 0 && p.y >= 0 && p.x < tiles.width * tile.width && p.y < tiles.height * tile.height;
-}
-
-bool Ment1::empty(Vec2 p) const { return onMap(p) && mapManager->is(p, MO_NONE); }
-
-bool Ment1::passable(Vec2 p) const { return onMap(p) && (mapManager->is(p, MO_NONE) || mapManager->is(p, MO_STAIR)); }
-
-// Snapped to the middle of its tile, standing 12 points higher so its feet meet the floor.
-void Ment1::correctPos() {
-    const Vec2 c = mapManager->getPositionForIJ(mapManager->getIJForPosition(position_));
-    setPosition(c.x, c.y + 12);
-}
-
-void Ment1::correctPosY() {
-    const Vec2 c = mapManager->getPositionForIJ(mapManager->getIJForPosition(position_));
-    setPosition(position_.x, c.y + 12);
-}
-
-guardian::Sense Ment1::sense() const {
-    return {position_.y > hero->getPositionY(), position_.x > hero->getPositionX()};
-}
-
-// ---- the frame ----
-
-void Ment1::update(double dt) {
-    if (Utils::sharedUtils()->isFrozen) return;
-    if (fireCooldown > 0) fireCooldown -= float(dt);
-
-    const Rect rect = getRect();
-    const float h = contentSize_.height;
-    topPoint = Vec2(position_.x, position_.y + h / 2);
-    bottomPoint = Vec2(position_.x, position_.y - h / 2);
-
-    if (RoomObject* under = mapManager->roomObjectUnder(rect))
-        setPosition(position_.x, under->rect.getMaxY() + h / 2);
-    if (Weight::crushes(mapManager, rect, topPoint)) goBoiled();
-    if (status == MS_DEFEATED) return;
-
-    if (status != MS_FIRE) {
-        if (status != MS_JUMP_LEFT && status != MS_JUMP_RIGHT) checkFalling();
-        switch (status) {
-        case MS_STAY: goStay(); break;
-        case MS_LEFT: goLeft(); break;
-        case MS_RIGHT: goRight(); break;
-        case MS_UP: goUp(); break;
-        case MS_DOWN: goDown(); break;
-        case MS_JUMP_LEFT: goJumpLeft(); break;
-        case MS_JUMP_RIGHT: goJumpRight(); break;
-        default: break;
-        }
-    }
-
-    const Rect knife = Knife::heroKnifeRect(hero);
-    if (knife.size.width > 1 && rect.intersectsRect(knife)) {
-        bus().post("MSG_MENT1_TO_BOILED", this);
-        bus().post("MSG_KNIFE_SETDEATH", this);
-    } else if (hero->isKickStrike && rect.intersectsRect(hero->kickRect)) {
-        bus().post("MSG_MENT1_TO_FAILED", this);
-    } else if (rect.intersectsRect(hero->getRect()) && aiTime <= 0 && defeatLock <= 0) {
-        bus().post("MSG_MENT1_HERO_DAMAGE", this);
-        aiTime = kTouchPause;
-        const float hx = hero->getPositionX(), hy = hero->getPositionY();
-        switch (status) {
-        case MS_STAY:
-            if (hx < position_.x) goRight();
-            else goLeft();
-            break;
-        case MS_LEFT:
-            goRight();
-            hero->setPosition(hx - 10, hy);
-            if (hero->status == MS_STAY) hero->status = MS_PUSHED_LEFT;
-            break;
-        case MS_RIGHT:
-            goLeft();
-            hero->setPosition(hx + 10, hy);
-            if (hero->status == MS_STAY) hero->status = MS_PUSHED_RIGHT;
-            break;
-        case MS_UP: goDown(); break;
-        case MS_DOWN: goUp(); break;
-        default: break;
-        }
-    }
-
-    aiStep(dt);
-}
-
-// ---- walking ----
-
-void Ment1::goStay() {
-    defeatLock = 0;
-    if (status != MS_STAY) {
-        status = MS_STAY;
-        stopActions();
-        runStand();
-    }
-    jumpCounter = 0;
-}
-
-void Ment1::goLeft() { walk(-1); }
-void Ment1::goRight() { walk(+1); }
-
-void Ment1::walk(int dir) {
-    const TMoveStatus mine = dir < 0 ? MS_LEFT : MS_RIGHT;
-    if (status == MS_FALLING || (dir > 0 && status == MS_JUMP_RIGHT)) return;
-    const float w = contentSize_.width;
-    const Vec2 probe(position_.x + dir * (speed + w / 2), position_.y);
-    const Rect rect = getRect();
-    const bool blocked = dir < 0 ? mapManager->roomObjectLeft(rect) != nullptr : mapManager->roomObjectRight(rect) != nullptr;
-    const bool allowed = passable(probe) && !blocked && status != MS_STAY_STAIR && status != MS_UP && status != MS_DOWN;
-    if (!allowed) {
-        goStay();
-        return;
-    }
-    if (status == mine) {
-        setPosition(position_.x + dir * speed, position_.y);
-        return;
-    }
-    status = mine;
-    stopActions();
-    setFlippedX(dir < 0);
-    runForever(walkAnimation.get());
-    if (mapManager->is(bottomPoint, MO_STAIR)) correctPos();
-}
-
-// ---- climbing and falling ----
-
-void Ment1::goUp() { climb(+1); }
-void Ment1::goDown() { climb(-1); }
-
-void Ment1::climb(int dir) {
-    const TMoveStatus mine = dir > 0 ? MS_UP : MS_DOWN;
-    const float h = contentSize_.height;
-    const Vec2 probe(position_.x, position_.y + dir * (climbStep + h / 2));
-    // Up needs a ladder here; down only room below.
-    const bool allowed = passable(probe) && (dir < 0 || mapManager->is(position_, MO_STAIR));
-    if (!allowed) {
-        goStay();
-        if (dir > 0 && mapManager->is(bottomPoint, MO_STAIR)) correctPos();
-        return;
-    }
-    if (status == mine) {
-        setPosition(position_.x, position_.y + dir * climbStep);
-        return;
-    }
-    status = mine;
-    stopActions();
-    correctPos();
-    runForever(climbAnimation.get());
-}
-
-void Ment1::checkFalling() {
-    if (status == MS_FALLING) {
-        goFalling();
-        return;
-    }
-    const Vec2 below(position_.x, position_.y - contentSize_.height / 2 - fallStep);
-    if (empty(below) && !mapManager->roomObjectUnder(getRect())) goFalling();
-}
-
-void Ment1::goFalling() {
-    if (status != MS_FALLING) {
-        status = MS_FALLING;
-        stopActions();
-        runStand();
-    }
-    const Vec2 below(position_.x, position_.y - contentSize_.height / 2 - fallStep);
-    if (empty(below) && !mapManager->roomObjectUnder(getRect())) {
-        setPosition(position_.x, position_.y - fallStep);
-    } else {
-        correctPosY();
-        goStay();
-    }
-}
-
-// ---- jumping ----
-
-void Ment1::goJumpLeft() { jump(-1); }
-void Ment1::goJumpRight() { jump(+1); }
-
-// Up for the first third, level for the second, then down until the front foot meets something.
-void Ment1::jump(int dir) {
-    const TMoveStatus mine = dir < 0 ? MS_JUMP_LEFT : MS_JUMP_RIGHT;
-    const float w = contentSize_.width, h = contentSize_.height;
-    const int n = jumpLength, t = n / 3, c = jumpCounter;
-    const float x = position_.x, y = position_.y;
-    Vec2 probe(x + dir * (jumpDx + w / 2), y);
-    Vec2 next(x + dir * jumpDx, y);
-    if (c <= t) {
-        probe.y = y + jumpDy + h / 2;
-        next.y = y + jumpDy;
-    } else if (c > n - t) {
-        probe.y = y - jumpDy - h / 2;
-        next.y = y - jumpDy;
-    }
-    ++jumpCounter;
-    const Rect rect = getRect();
-    const bool blocked = dir < 0 ? mapManager->roomObjectLeft(rect) != nullptr : mapManager->roomObjectRight(rect) != nullptr;
-    const bool goesOn = !blocked && (empty(probe) || (onMap(probe) && mapManager->is(probe, MO_STAIR) && jumpCounter < n - t));
-    if (!goesOn) {
-        goStay();
-        correctPosY();
-        return;
-    }
-    if (status == mine) {
-        setPosition(next);
-        return;
-    }
-    status = mine;
-    stopActions();
-    setFlippedX(dir < 0);
-    if (jumpAnimation) runAction(Animate::create(jumpAnimation.get()));
-    if (dir > 0) setPosition(next);
-}
-
-// ---- firing ----
-
-void Ment1::goFire1() {
-    if (fireCooldown > 0) return;
-    stopActions();
-    status = MS_FIRE;
-    setSpriteFrame("m_s0.png");
-    // Looks over its shoulder and back before it shoots.
-    runAction(Sequence::create(FlipX::create(true), DelayTime::create(0.5), FlipX::create(false), DelayTime::create(0.5),
-                               CallFunc::create([this] { goFire2(); })));
-    fireCooldown = kFireCooldown;
-}
-
-void Ment1::goFire2() {
-    setFlippedX(hero->getPositionX() < position_.x);
-    if (firePoseAnimation)
-        runAction(Sequence::create(Animate::create(firePoseAnimation.get()), CallFunc::create([this] { onEndFire(); })));
-    else
-        onEndFire();
-    Bullet::create(layer, position_.x, position_.y, mapManager, hero);
-    Utils::sharedUtils()->play_HIT();
-}
-
+void Ment1::createGoAnimation(float delay) { Body::createGoAnimation(*this, delay); }
+void Ment1::onTerminate(Ref*) { Body::onTerminate(*this); }
+Rect Ment1::getRect() const { return Body::getRect(*this); }
+void Ment1::update(double dt) { Body::update(*this, dt); }
+void Ment1::goStay() { Body::goStay(*this); }
+void Ment1::goLeft() { Body::walk(*this, -1); }
+void Ment1::goRight() { Body::walk(*this, +1); }
+void Ment1::goUp() { Body::climb(*this, +1); }
+void Ment1::goDown() { Body::climb(*this, -1); }
+void Ment1::checkFalling() { Body::checkFalling(*this); }
+void Ment1::goFalling() { Body::goFalling(*this); }
+void Ment1::goJumpLeft() { Body::jump(*this, -1); }
+void Ment1::goJumpRight() { Body::jump(*this, +1); }
+void Ment1::goFire1() { Body::goFire1(*this); }
+void Ment1::goFire2() { Body::goFire2(*this); }
 void Ment1::onEndFire() { status = MS_STAY; }
+void Ment1::goFailed() { Body::goFailed(*this); }
+void Ment1::goBoiled() { Body::goBoiled(*this); }
+void Ment1::goIdleBoiled() { Body::goIdleBoiled(*this); }
+void Ment1::aiStep(double dt) { Body::aiStep(*this, dt); }
+void Ment1::aiStep1() { Body::aiCommon(*this, false); }
+void Ment1::aiStep2() { Body::aiCommon(*this, true); }
 
-// ---- knocked down and defeated ----
+Choice Ment1::mixedRule(TAIMarker marker, guardian::Sense s) { return guardian::mixedRule(marker, s, draw); }
 
-void Ment1::goFailed() {
-    if (defeatLock > 0) return;
-    stopAllActions();
-    const float hy = hero->getPositionY(), x = position_.x;
-    setPosition(x, hy);
-    status = MS_DEFEATED;
-    setSpriteFrame("m_f1.png");
-    Action* shake = Sequence::create(FlipY::create(true), DelayTime::create(0.2), FlipY::create(false), DelayTime::create(0.2));
-    runAction(Sequence::create(MoveTo::create(0.01, Vec2(x, hy - 20)), Repeat::create(shake, 16),
-                               MoveTo::create(0.01, Vec2(x, hy)), CallFunc::create([this] { goStay(); })));
-    defeatLock = kDefeatLock;
-}
+void Ment1::shoot() { Bullet::create(layer, position_.x, position_.y, mapManager, hero); }
 
-void Ment1::goBoiled() {
-    if (defeatLock > 0) return;
-    stopAllActions();
-    status = MS_DEFEATED;
-    setSpriteFrame("m_b1.png");
-    if (defeatAnimation)
-        runAction(Sequence::create(Animate::create(defeatAnimation.get()), CallFunc::create([this] { goIdleBoiled(); })));
-    else
-        runAction(CallFunc::create([this] { goIdleBoiled(); }));
-    defeatLock = kDefeatLock;
-}
-
-void Ment1::goIdleBoiled() {
-    setVisible(false);
-    runAction(Sequence::create(DelayTime::create(defeatLock), CallFunc::create([this] { onEndBoiled(); })));
-}
-
+// Back above where it was placed, shooting at once.
 void Ment1::onEndBoiled() {
-    setVisible(true);
-    setPosition(birthPoint.x, birthPoint.y + 2.5f * contentSize_.height);
+    Body::reappear(*this);
     goFire2();
-}
-
-// ---- the AI ----
-
-void Ment1::aiStep(double dt) {
-    if (aiTime > 0) {
-        aiTime -= float(dt);
-        return;
-    }
-    if (draw() % 5 < 2) aiStep2();
-    else aiStep1();
-}
-
-void Ment1::aiStep1() { aiCommon(false); }
-void Ment1::aiStep2() { aiCommon(true); }
-
-void Ment1::apply(Choice c, guardian::Sense s) {
-    switch (c) {
-    case Choice::Left: goLeft(); break;
-    case Choice::Right: goRight(); break;
-    case Choice::Up: goUp(); break;
-    case Choice::Down: goDown(); break;
-    case Choice::UpIf:
-        if (lastAiDir != MS_STAY && lastAiDir != MS_DOWN) goUp();
-        break;
-    case Choice::DownIf:
-        if (lastAiDir != MS_STAY && lastAiDir != MS_UP) goDown();
-        break;
-    case Choice::Towards:
-        if (s.right) goLeft();
-        else goRight();
-        break;
-    case Choice::JumpLeft: goJumpLeft(); break;
-    case Choice::JumpRight: goJumpRight(); break;
-    case Choice::None: break;
-    }
-}
-
-void Ment1::aiCommon(bool pursuit) {
-    if (isFirstStep) {
-        goLeft();
-        isFirstStep = false;
-    }
-    const guardian::Sense s = sense();
-    const TAIMarker marker = mapManager->getAIObject(position_);
-    const bool jumping = status == MS_JUMP_LEFT || status == MS_JUMP_RIGHT;
-    const bool midJump = jumping && (marker == guardian::M_L_J || marker == guardian::M_R_J);
-    if (marker != 0 && !midJump) {
-        apply(pursuit ? guardian::pursuitRule(marker, s) : guardian::mixedRule(marker, s, draw), s);
-        switch (marker) {
-        case guardian::M_L: lastAiDir = MS_LEFT; break;
-        case guardian::M_R: lastAiDir = MS_RIGHT; break;
-        case guardian::M_U: lastAiDir = MS_UP; break;
-        case guardian::M_D: lastAiDir = MS_DOWN; break;
-        default: lastAiDir = status; break;
-        }
-        aiTime = kDecisionPause;
-    }
-    if (!midJump && status == MS_STAY) {
-        if (pursuit) apply(Choice::Towards, s);
-        else if (draw() % 2 == 1) goLeft();
-        else goRight();
-    }
-
-    const float hy = hero->getPositionY();
-    if (guardian::inShownRoom(position_) && hy >= position_.y - 10 && hy <= position_.y + 10 && fireCooldown <= 0 &&
-        status != MS_UP && status != MS_DOWN && status != MS_JUMP_LEFT && status != MS_JUMP_RIGHT && status != MS_FALLING) {
-        correctPos();
-        goFire1();
-    }
 }

@@ -4,7 +4,8 @@
 // the hero in the shown room it looks around and shoots. The knife sends it away for a while (it
 // comes back above where it was placed, shooting), the kick knocks it down, a weight crushes it.
 //
-// The marker rules live in `guardian` so that the warlock and the ghost share them.
+// The marker rules live in `guardian` so that the warlock and the ghost share them; what the
+// guard and the warlock do alike is written once in GuardianBody.h.
 
 #include <functional>
 
@@ -46,6 +47,9 @@ Choice pursuitRule(TAIMarker marker, Sense s);
 bool inShownRoom(eng::Vec2 p);
 // An animation of the frames `pattern` % first..last that the atlases hold.
 eng::Animation* frames(const char* pattern, int first, int last, float delay);
+
+template <class G>
+struct Body;
 
 }  // namespace guardian
 
@@ -98,20 +102,18 @@ public:
     TMoveStatus status = MS_STAY;
 
 private:
-    void walk(int dir);
-    void jump(int dir);
-    void climb(int dir);
-    void apply(guardian::Choice c, guardian::Sense s);
-    void aiCommon(bool pursuit);
-    void stopActions();
-    void runStand();
-    void runForever(eng::Animation* a);
-    void correctPos();
-    void correctPosY();
-    bool onMap(eng::Vec2 p) const;
-    bool empty(eng::Vec2 p) const;
-    bool passable(eng::Vec2 p) const;
-    guardian::Sense sense() const;
+    friend struct guardian::Body<Ment1>;
+    static constexpr const char* kFrames = "m";
+    static constexpr float kWalkDelay = 0.1f;
+    static constexpr const char* kBoiledMessage = "MSG_MENT1_TO_BOILED";
+    static constexpr const char* kFailedMessage = "MSG_MENT1_TO_FAILED";
+    static constexpr float kDefeatLock = 8.0f;   // gone after the knife
+    static constexpr float kKnockedLock = 8.0f;  // safe from a second kick while down
+    static constexpr bool kShakesWhenDown = true;
+    static constexpr bool kLadderFirst = false;
+
+    guardian::Choice mixedRule(TAIMarker marker, guardian::Sense s);
+    void shoot();
 
     MapManager* mapManager = nullptr;
     Hero* hero = nullptr;

@@ -62,21 +62,18 @@ public:
     TMoveStatus status = MS_STAY;
 
 private:
-    void walk(int dir);
-    void jump(int dir);
-    void climb(int dir);
-    void apply(guardian::Choice c, guardian::Sense s);
+    friend struct guardian::Body<Ment2>;
+    static constexpr const char* kFrames = "m2";
+    static constexpr float kWalkDelay = 0.08f;
+    static constexpr const char* kBoiledMessage = "MSG_MENT2_TO_BOILED";
+    static constexpr const char* kFailedMessage = "MSG_MENT2_TO_FAILED";
+    static constexpr float kDefeatLock = 5.0f;
+    static constexpr float kKnockedLock = 1.0f;
+    static constexpr bool kShakesWhenDown = false;
+    static constexpr bool kLadderFirst = true;
+
     guardian::Choice mixedRule(TAIMarker marker, guardian::Sense s);
-    void aiCommon(bool pursuit);
-    void stopActions();
-    void runStand();
-    void runForever(eng::Animation* a);
-    void correctPos();
-    void correctPosY();
-    bool onMap(eng::Vec2 p) const;
-    bool empty(eng::Vec2 p) const;
-    bool passable(eng::Vec2 p) const;
-    guardian::Sense sense() const;
+    void shoot();
 
     MapManager* mapManager = nullptr;
     Hero* hero = nullptr;
