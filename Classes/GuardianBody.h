@@ -446,7 +446,7 @@ struct Body {
         }
         if (!midJump && g.status == MS_STAY) {
             if (pursuit) {
-X
+                // A guard with kLadderFirst tries the ladder towards the hero's floor first.
                 if (G::kLadderFirst) {
                     if (s.above) g.goDown();
                     else g.goUp();
