@@ -1,37 +1,14 @@
 #include "Bat.h"
 
-#include <cstdio>
-
-#include "Hero.h"
-#include "Knife.h"
-#include "MapManager.h"
-#include "Utils.h"
-#include "engine/core/Action.h"
+#include "MonsterBody.h"
 #include "engine/core/Assert.h"
-#include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
+using Body = monster::Body<Bat>;
+using monster::inRoom;
 
 namespace {
-NotificationCenter& bus() { return NotificationCenter::instance(); }
-
-bool inRoom(Vec2 p) {
-    Utils* u = Utils::sharedUtils();
-    return p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-
-Animation* frames(const char* pattern, int first, int last, float delay) {
-    std::vector<SpriteFrame*> list;
-    char name[64];
-    for (int i = first; i <= last; ++i) {
-        std::snprintf(name, sizeof name, pattern, i);
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) list.push_back(f);
-    }
-    return Animation::create(list, delay);
-}
-
 constexpr double kDecisionPeriod = 0.5;
 }  // namespace
 
@@ -42,20 +19,14 @@ Bat* Bat::create(Node* layer, float x, float y, MapManager* mapManager, Hero* he
 bool Bat::init(Node* layer, float x, float y, MapManager* map, Hero* hero_) {
     mapManager = map;
     hero = hero_;
-    bus().addObserver(this, &Bat::onWakeUpCommand, "MSG_WAKEUP");
-    bus().addObserver(this, &Bat::onSleepCommand, "MSG_SLEEP");
-    bus().addObserver(this, &Bat::onTerminate, "MSG_TERMINATE");
+    Body::observe(*this);
     if (!ENG_CHECK(map != nullptr) || !hero) return false;
 
-    Utils* u = Utils::sharedUtils();
-    if (!u->addSprite("bat1_1") || !initWithSpriteFrameName("bat1_1.png")) return false;
-    birthAnimation = frames("bat1_b%d.png", 1, 3, 0.3f);
-    walkAnimation = frames("bat1_%d.png", 1, 6, 0.12f);
-    deathAnimation = frames("bat1_d%d.png", 1, 4, 0.1f);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("bat1_1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 3);
-    }
+    if (!Utils::sharedUtils()->addSprite("bat1_1") || !initWithSpriteFrameName("bat1_1.png")) return false;
+    birthAnimation = monster::frames("bat1_b%d.png", 1, 3, 0.3f);
+    walkAnimation = monster::frames("bat1_%d.png", 1, 6, 0.12f);
+    deathAnimation = monster::frames("bat1_d%d.png", 1, 4, 0.1f);
+    Body::join(*this, layer, "bat1_1.png");
     birthPoint = Vec2(x, y + contentSize_.height / 2);
     setPosition(birthPoint);
     setScale(1.3f);
@@ -64,16 +35,9 @@ bool Bat::init(Node* layer, float x, float y, MapManager* map, Hero* hero_) {
     return true;
 }
 
-Bat::~Bat() { bus().removeAllObservers(this); }
+Bat::~Bat() { NotificationCenter::instance().removeAllObservers(this); }
 
-void Bat::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
-}
-
-Rect Bat::getRect() const {
-    const float w = contentSize_.width, h = contentSize_.height;
-    return Rect(position_.x - w / 2, position_.y - h / 2, w, h);
-}
+Rect Bat::getRect() const { return Body::getRect(*this); }
 
 bool Bat::isEmpty(Vec2 p) const { return mapManager->is(p, MO_NONE); }
 
@@ -93,22 +57,9 @@ void Bat::endBirth() {
     goJumpRight();
 }
 
-void Bat::toBoomDeath() {
-    isDead = true;
-    beginDeath();
-}
-
-void Bat::beginDeath() {
-    stopAllActions();
-    runAction(Sequence::create(Animate::create(deathAnimation.get()), CallFunc::create([this] { endDeath(); })));
-    respawnTime = 5.0;
-    isBusy = true;
-}
-
-void Bat::endDeath() {
-    setVisible(false);
-    setPosition(birthPoint);
-}
+void Bat::toBoomDeath() { Body::toBoomDeath(*this); }
+void Bat::beginDeath() { Body::beginDeath(*this); }
+void Bat::endDeath() { Body::endDeath(*this); }
 
 // ---- room changes ----
 
@@ -122,11 +73,7 @@ void Bat::onWakeUpCommand(Ref*) {
 
 void Bat::onSleepCommand(Ref*) { isAwake = false; }
 
-void Bat::onTerminate(Ref*) {
-    stopAllActions();
-    unscheduleAllCallbacks();
-    unscheduleUpdate();
-}
+void Bat::onTerminate(Ref*) { Body::onTerminate(*this); }
 
 // ---- the frame ----
 
@@ -141,12 +88,7 @@ void Bat::update(double dt) {
     if (isBusy) return;
     const Rect rect = getRect();
 
-    const Rect top(position_.x - 5, position_.y + contentSize_.height / 2 - 5, 10, 10);
-    if (RoomObject* weight = mapManager->roomObjectAbove(top);
-        weight && weight->kind != MO_RESTRICT && weight->rect.intersectsRect(top)) {
-        toBoomDeath();  // crushed: no reward
-        return;
-    }
+    if (Body::crushed(*this)) return;
 
     switch (status) {
     case MS_UP: goUp(); break;
@@ -159,15 +101,7 @@ void Bat::update(double dt) {
     }
     go();
 
-    const Rect knife = Knife::heroKnifeRect(hero);
-    if (knife.size.width > 1 && rect.intersectsRect(knife)) {
-        bus().post("MSG_KNIFE_SETDEATH", this);
-        bus().post("MSG_BAT_TO_BOOMDEATH", this);
-    } else if (hero->isKickStrike && rect.intersectsRect(hero->kickRect)) {
-        bus().post("MSG_BAT_TO_BOOMDEATH", this);
-    } else if (rect.intersectsRect(hero->getRect()) && !isDead) {
-        bus().post("MSG_BAT_HERO_DAMAGE", this);
-    }
+    Body::hitTests(*this, rect, rect);
 }
 
 // ---- flight ----
@@ -204,7 +138,7 @@ void Bat::wave(int dir) {
         status = mine;
         stopAllActions();
         setFlippedX(dir > 0);  // the frames face left
-        runForever(walkAnimation.get());
+        Body::runForever(*this, walkAnimation.get());
         if (dir > 0) setPosition(next);
     }
     // Past the end too: a turn restarts the counter at the end of the wave.
@@ -239,7 +173,7 @@ void Bat::glide(int dir) {
     }
     status = mine;
     stopAllActions();
-    runForever(walkAnimation.get());
+    Body::runForever(*this, walkAnimation.get());
 }
 
 void Bat::go() {

@@ -12,6 +12,11 @@
 class Hero;
 class MapManager;
 
+namespace monster {
+template <class G>
+struct Body;
+}
+
 class Bat : public eng::Sprite {
 public:
     static Bat* create(eng::Node* layer, float x, float y, MapManager* mapManager, Hero* hero);
@@ -48,10 +53,14 @@ public:
     TMoveStatus status = MS_DOWN;
 
 private:
+    friend struct monster::Body<Bat>;
+    static constexpr const char* kDeathMessage = "MSG_BAT_TO_BOOMDEATH";
+    static constexpr const char* kDamageMessage = "MSG_BAT_HERO_DAMAGE";
+    static constexpr bool kKnifeFirst = true, kAttacks = false, kDeathOnGround = false;
+
     void wave(int dir);
     void glide(int dir);
     bool isEmpty(eng::Vec2 p) const;
-    void runForever(eng::Animation* a);
 
     MapManager* mapManager = nullptr;
     Hero* hero = nullptr;

@@ -11,6 +11,11 @@
 class Hero;
 class MapManager;
 
+namespace monster {
+template <class G>
+struct Body;
+}
+
 class Frog : public eng::Sprite {
 public:
     static Frog* create(eng::Node* layer, float x, float y, MapManager* mapManager, bool isJumper, Hero* hero);
@@ -46,10 +51,11 @@ public:
     TMoveStatus status = MS_LEFT;
 
 private:
-    void walk(int dir, bool mayTurn);
-    void jump(int dir);
-    void runForever(eng::Animation* a);
-    void runOnce(eng::Animation* a);
+    friend struct monster::Body<Frog>;
+    static constexpr const char* kDeathMessage = "MSG_FROG_TO_BOOMDEATH";
+    static constexpr const char* kDamageMessage = "MSG_SKULL_HERO_DAMAGE";
+    static constexpr bool kKnifeFirst = true, kFramesFaceRight = true, kJumps = true, kAttacks = false,
+                          kTurnsToHero = false, kDeathOnGround = false, kHopEachJump = true;
 
     MapManager* mapManager = nullptr;
     Hero* hero = nullptr;

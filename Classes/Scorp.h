@@ -14,6 +14,11 @@
 class Hero;
 class MapManager;
 
+namespace monster {
+template <class G>
+struct Body;
+}
+
 class Scorp : public eng::Sprite {
 public:
     // spriteName names the frames (spriteName + "_1" ...); speed is the walking step per frame.
@@ -54,9 +59,11 @@ public:
     TMoveStatus status = MS_LEFT;
 
 private:
-    void walk(int dir, bool mayTurn);
-    void turnToHero();
-    void runForever(eng::Animation* a);
+    friend struct monster::Body<Scorp>;
+    static constexpr const char* kDeathMessage = "MSG_SCORP_TO_BOOMDEATH";
+    static constexpr const char* kDamageMessage = "MSG_SKULL_HERO_DAMAGE";
+    static constexpr bool kKnifeFirst = false, kFramesFaceRight = true, kJumps = false, kAttacks = true,
+                          kTurnsToHero = true, kDeathOnGround = false, kHopEachJump = false;
 
     MapManager* mapManager = nullptr;
     Hero* hero = nullptr;

@@ -12,6 +12,11 @@
 class Hero;
 class MapManager;
 
+namespace monster {
+template <class G>
+struct Body;
+}
+
 class Skeleton : public eng::Sprite {
 public:
     // dX is accepted from the level and not used: a skeleton always walks 2 points a frame.
@@ -51,9 +56,11 @@ public:
     TMoveStatus status = MS_LEFT;
 
 private:
-    void walk(int dir, bool mayTurn);
-    void turnToHero();
-    void runForever(eng::Animation* a);
+    friend struct monster::Body<Skeleton>;
+    static constexpr const char* kDeathMessage = "MSG_SKELETON_TO_BOOMDEATH";
+    static constexpr const char* kDamageMessage = "MSG_SKELETON_HERO_DAMAGE";
+    static constexpr bool kKnifeFirst = false, kFramesFaceRight = true, kJumps = false, kAttacks = true,
+                          kTurnsToHero = true, kDeathOnGround = true, kHopEachJump = false;
 
     eng::Node* layer = nullptr;  // where the bones go; not owned
     MapManager* mapManager = nullptr;

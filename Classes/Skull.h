@@ -12,6 +12,11 @@
 class Hero;
 class MapManager;
 
+namespace monster {
+template <class G>
+struct Body;
+}
+
 class Skull : public eng::Sprite {
 public:
     static Skull* create(eng::Node* layer, float x, float y, MapManager* mapManager, bool isJumper, Hero* hero);
@@ -47,9 +52,11 @@ public:
     TMoveStatus status = MS_LEFT;
 
 private:
-    void walk(int dir, bool mayTurn);
-    void jump(int dir);
-    void runForever(eng::Animation* a);
+    friend struct monster::Body<Skull>;
+    static constexpr const char* kDeathMessage = "MSG_SKULL_TO_BOOMDEATH";
+    static constexpr const char* kDamageMessage = "MSG_SKULL_HERO_DAMAGE";
+    static constexpr bool kKnifeFirst = true, kFramesFaceRight = false, kJumps = true, kAttacks = false,
+                          kTurnsToHero = false, kDeathOnGround = false, kHopEachJump = false;
 
     MapManager* mapManager = nullptr;
     Hero* hero = nullptr;
