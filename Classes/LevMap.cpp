@@ -47,12 +47,7 @@ void LevMap::onEnter() {
 
 void LevMap::onExit() {
     InputEnabled::onExit();
-    for (Node* child : getChildren()) {
-        child->unscheduleUpdate();
-        child->stopAllActions();
-        child->unscheduleAllCallbacks();
-    }
-    removeAllChildren(true);
+    clearMenuLayer(this);
     doors = nullptr;
 }
 

@@ -38,3 +38,12 @@ void addMenuBackground(Node* layer, const std::string& name, int zOrder) {
     }
     layer->addChild(back, zOrder);
 }
+
+void clearMenuLayer(Node* layer) {
+    for (Node* child : layer->getChildren()) {
+        child->unscheduleUpdate();
+        child->stopAllActions();
+        child->unscheduleAllCallbacks();
+    }
+    layer->removeAllChildren(true);
+}

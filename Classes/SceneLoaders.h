@@ -32,3 +32,6 @@ eng::Scene* buildMenuScene(const char* layoutFile, const char* className, std::s
 // The common background of the secondary menu scenes: `name` + ".png" stretched over the design
 // area, behind everything at `zOrder`.
 void addMenuBackground(eng::Node* layer, const std::string& name, int zOrder);
+
+// What a secondary menu scene does when it is left: every child stops its work and goes.
+void clearMenuLayer(eng::Node* layer);

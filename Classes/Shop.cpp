@@ -68,12 +68,7 @@ void Shop::onEnter() {
 
 void Shop::onExit() {
     InputEnabled::onExit();
-    for (Node* child : getChildren()) {
-        child->unscheduleUpdate();
-        child->stopAllActions();
-        child->unscheduleAllCallbacks();
-    }
-    removeAllChildren(true);
+    clearMenuLayer(this);
 }
 
 void Shop::initMenu() {

@@ -55,12 +55,7 @@ void TAOptions::onEnter() {
 
 void TAOptions::onExit() {
     InputEnabled::onExit();
-    for (Node* child : getChildren()) {
-        child->unscheduleUpdate();
-        child->stopAllActions();
-        child->unscheduleAllCallbacks();
-    }
-    removeAllChildren(true);
+    clearMenuLayer(this);
     menu = nullptr;
     sound = music = side = language = nullptr;
 }
