@@ -21,7 +21,7 @@ bool LeaderboardOverlay::init(const std::vector<std::pair<std::string, int>>& sc
     if (!LayerColor::init(Color4B{0, 0, 0, 200})) return false;
     // Modal: above every menu, and the back key closes it before anything under it hears it.
     setSingleTouchEnabled(true, -1000, true);
-    setBackKeyEnabled(true);
+    setBackKeyEnabled(true, true);
     float y = 520;
     if (LabelBMFont* title = LabelBMFont::create("Best scores", "fonts/f8_50sd.fnt")) {
         title->setPosition(568, y);

@@ -217,6 +217,18 @@ TEST_F(Input, LayersListenOnlyWhileOnStageAndChildrenAreAskedBeforeTheirParent) 
     events.dispatchBackKey();
     EXPECT_EQ(log, (Log{"later:back", "child:back", "parent:back"}));
 
+    // A modal layer keeps the back key from the layers under it, even as it closes itself.
+    log.clear();
+    Panel* modal = Panel::create("modal", &log);
+    modal->setBackKeyEnabled(true, true);
+    scene->addChild(modal);
+    modal->onBack = [&] { modal->removeFromParent(); };
+    events.dispatchBackKey();
+    EXPECT_EQ(log, (Log{"modal:back"}));
+    log.clear();
+    events.dispatchBackKey();
+    EXPECT_EQ(log, (Log{"later:back", "child:back", "parent:back"}));
+
     // A back-key handler that takes a layer off the stage mid-dispatch: the removed one is skipped.
     log.clear();
     later->onBack = [&] { parent->removeFromParent(); };

@@ -17,12 +17,13 @@ InputEvents::HandlerId InputEvents::add(HandlerPtr h) {
     return id;
 }
 
-InputEvents::HandlerId InputEvents::addBackKeyHandler(Ref* owner, std::function<void()> fn) {
+InputEvents::HandlerId InputEvents::addBackKeyHandler(Ref* owner, std::function<void()> fn, bool swallows) {
     if (!fn) return 0;
     auto h = std::make_shared<Handler>();
     h->owner = owner;
     h->kind = Kind::Back;
     h->back = std::move(fn);
+    h->swallows = swallows;
     return add(std::move(h));
 }
 
@@ -72,8 +73,11 @@ bool InputEvents::hasHandler(HandlerId id) const {
 void InputEvents::dispatchBackKey() {
     if (rawObserver_) rawObserver_(nullptr, nullptr);
     const std::vector<HandlerPtr> snapshot = handlers_;
-    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
-        if ((*it)->kind == Kind::Back && !(*it)->removed) (*it)->back();
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        if ((*it)->kind != Kind::Back || (*it)->removed) continue;
+        (*it)->back();
+        if ((*it)->swallows) return;
+    }
 }
 
 void InputEvents::dispatchKey(const KeyEvent& e) {

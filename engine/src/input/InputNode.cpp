@@ -23,8 +23,10 @@ void InputDelegate::setSingleTouchEnabled(bool enabled, int priority, bool swall
     sync();
 }
 
-void InputDelegate::setBackKeyEnabled(bool enabled) {
+void InputDelegate::setBackKeyEnabled(bool enabled, bool swallows) {
     back_ = enabled;
+    if (backId_ && swallows != backSwallows_) InputEvents::instance().removeHandler(std::exchange(backId_, 0));
+    backSwallows_ = swallows;
     sync();
 }
 
@@ -73,7 +75,7 @@ void InputDelegate::sync() {
         touch.removeHandler(std::exchange(singleId_, 0));
     }
 
-    if (on && back_ && !backId_) backId_ = events.addBackKeyHandler(owner_, [this] { onBackKey(); });
+    if (on && back_ && !backId_) backId_ = events.addBackKeyHandler(owner_, [this] { onBackKey(); }, backSwallows_);
     else if (!(on && back_) && backId_) events.removeHandler(std::exchange(backId_, 0));
 
     if (on && keys_ && !keyId_) keyId_ = events.addKeyListener(owner_, [this](const KeyEvent& e) { onKey(e); });

@@ -58,7 +58,9 @@ public:
 
     static InputEvents& instance();
 
-    HandlerId addBackKeyHandler(Ref* owner, std::function<void()> fn);
+    // The back key goes to every handler, the most recent first; a swallowing one (a modal panel)
+    // keeps it from those added before it.
+    HandlerId addBackKeyHandler(Ref* owner, std::function<void()> fn, bool swallows = false);
     HandlerId addKeyListener(Ref* owner, std::function<void(const KeyEvent&)> fn);
     HandlerId addGamepadListener(Ref* owner, std::function<void(const GamepadEvent&)> fn);
     void removeHandler(HandlerId id);
@@ -86,6 +88,7 @@ private:
         std::function<void(const KeyEvent&)> key;
         std::function<void(const GamepadEvent&)> pad;
         bool removed = false;
+        bool swallows = false;
     };
     using HandlerPtr = std::shared_ptr<Handler>;
 

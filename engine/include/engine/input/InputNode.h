@@ -37,7 +37,8 @@ public:
     void setSingleTouchEnabled(bool enabled, int priority = 0, bool swallows = true);
     bool isSingleTouchEnabled() const { return single_; }
     int getSingleTouchPriority() const { return priority_; }
-    void setBackKeyEnabled(bool enabled);
+    // `swallows`: this layer is modal, and layers under it do not hear the back key.
+    void setBackKeyEnabled(bool enabled, bool swallows = false);
     bool isBackKeyEnabled() const { return back_; }
     void setKeyboardEnabled(bool enabled);
     bool isKeyboardEnabled() const { return keys_; }
@@ -66,7 +67,7 @@ private:
     void sync();
 
     Ref* owner_ = nullptr;  // set while on stage
-    bool touches_ = false, single_ = false, back_ = false, keys_ = false, pads_ = false;
+    bool touches_ = false, single_ = false, back_ = false, backSwallows_ = false, keys_ = false, pads_ = false;
     int priority_ = 0;
     bool swallows_ = true;
     TouchDispatcher::HandlerId setId_ = 0, singleId_ = 0;
