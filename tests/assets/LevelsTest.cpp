@@ -152,4 +152,51 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
     }
 }
 
+// The walker drives the real hero over a compiled level; each case moves the base level's things
+// where he can or cannot get.
+TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
+    const std::string cutLadder = "#########H########.#";
+    const Case cases[] = {
+        {"the sound level", {}, ""},
+        {"the upper floor cut off", {{cutLadder, "##################.#"}}, "a brother at column 3, row 3 cannot be reached"},
+        {"the upper floor through a skull door",
+         {{cutLadder, "##################.#"}, {"f Frog1", "f SkullDoor toPosI=3 toPosJ=2 Left=0 Top=0"}},
+         ""},
+        // He gets up a step of one cell with a jump, never up two.
+        {"a brother between two walls of two cells",
+         {{"#...H...........H..#\n#.S.H..B..P", "#...H.#.#.......H..#\n#.S.H.#B#.P"}},
+         "a brother at column 8, row 11 cannot be reached"},
+        {"the level door walled in",
+         {{"#...H...........H..#\n#...H...........H..#\n#.S.H..B..P..!f!HD.#",
+           "#...H...........H#.#\n#...H...........H#.#\n#.S.H..B..P..!f!H#D#"}},
+         "the level door at column 20, row 10 cannot be reached"},
+    };
+    assettest::ScratchDir dir;
+    // A resource root of the built one, without its sounds, for the compiled cases.
+    const fs::path root = dir.path / "assets";
+    fs::create_directories(root);
+    for (const auto& e : fs::directory_iterator(TUMBLEKIN_ASSET_DIR))
+        if (e.path().filename() != "Mfx") fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = kBase;
+        for (const auto& [from, to] : c.edits) {
+            size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        assettest::writeFile(dir.path / "Case.level", text);
+        auto build = runTool(assettest::quoted(kLevelc) + " " + assettest::quoted(dir.path / "Case.level") + " " +
+                             assettest::quoted(root / "Tiles/45") + " " + assettest::quoted(root / "Tiles/45/Case.tmx"));
+        ASSERT_EQ(build.exitCode, 0) << build.output;
+        auto run = runTool(assettest::quoted(TUMBLEKIN_LEVELWALK) + " " + assettest::quoted(root) + " Case.tmx");
+        if (*c.message == 0) {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.output;
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
+    }
+}
+
 }  // namespace
