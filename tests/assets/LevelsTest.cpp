@@ -64,7 +64,8 @@ TEST(ShippedLevels, PassTheChecker) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-// A small level that passes; each case breaks one rule of it.
+// A small level that passes; each case breaks one rule of it. Its second room is rock: the
+// camera shows the last room column only in part, so the first one holds the level.
 const char* const kBase = R"(# A small level every broken case starts from.
 Name0: Test
 Name1: Тест
@@ -75,18 +76,18 @@ g: 2
 b: 3
 
 map:
-####################
-#..................#
-#.B..B...H......B..#
-#########H########.#
-#........H.........#
-#........H.........#
-#.B......H..k....B.#
-####H###########H###
-#...H...........H..#
-#...H...........H..#
-#.S.H..B..P..!f!HD.#
-####################
+########################################
+#..................#####################
+#.B..B...H......B..#####################
+#########H########.#####################
+#........H.........#####################
+#........H.........#####################
+#.B......H..k....B.#####################
+####H###########H#######################
+#...H...........H..#####################
+#...H...........H..#####################
+#.S.H..B..P..!f!HD.#####################
+########################################
 
 legend:
 S SpawnPoint
@@ -100,11 +101,13 @@ D LevelDoor toLevel=True toLevelName=Next.tmx
 struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> edits;  // first occurrence of each, replaced
-    const char* message;  // empty: the level passes
+    std::string message;  // empty: the level passes
 };
 
 TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
     const std::string cutLadder = "#########H########.#";
+    std::string rock;  // nine rows of a room of rock
+    for (int r = 0; r < 9; ++r) rock += std::string(40, '#') + "\n";
     const Case cases[] = {
         {"the sound level", {}, ""},
         {"no spawn point", {{"#.S.H", "#...H"}}, "0 spawn points, not one"},
@@ -125,10 +128,16 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
         {"more locks than keys", {{"lockCnt=1", "lockCnt=2"}}, "2 locks but keys for 1"},
         {"a lock out of reach", {{"lockCnt=1", "lockCnt=3"}}, "1 or 2 locks"},
         {"a letter no font has", {{"Name0: Test", "Name0: Test \xE2\x98\x83"}}, "a letter the fonts lack"},
-        {"not whole rooms", {{"####################\n\nlegend", "####################\n####################\n\nlegend"}},
-         "not whole rooms"},
+        {"not whole rooms", {{"\n\nlegend", "\n" + std::string(40, '#') + "\n\nlegend"}}, "not whole rooms"},
         {"an unknown kind", {{"f Frog1", "f Frog9"}}, "no kind of object"},
         {"a fire of no particle file", {{"f Frog1", "f Fire SpriteName=smoke.plist"}}, "a fire burns"},
+        {"a coin where the camera never looks",
+         {{"#..................#####################", "#..................#...............c...#"}, {"f Frog1", "f Frog1\nc Coin"}},
+         "column 36, row 2: a coin is in a strip the camera hides (room 1,0 shows x 900 to 1564"},
+        {"a brother under the bottom row's frame",
+         {{"\n\nlegend", "\n" + std::string(40, '#') + "\n" + rock + "#..............B...#" + std::string(20, '#') +
+                            "\n" + std::string(40, '#') + "\n\nlegend"}},
+         "column 16, row 23: a Brother is in a strip the camera hides (room 0,1 shows x 0 to 900, y 100 to 540"},
         {"a waterfall into nothing", {{"f Frog1", "f WaterFall Delay=2 wfbase=wfbase wfe=wfe"}}, "finds no water"},
     };
     assettest::ScratchDir dir;
@@ -143,7 +152,7 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
         }
         assettest::writeFile(dir.path / "Case.level", text);
         auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(dir.path / "Case.level"));
-        if (*c.message == 0) {
+        if (c.message.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.output;
         } else {
             EXPECT_EQ(run.exitCode, 1);
