@@ -5,8 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "GameLayer.h"
+#include "Hero.h"
+#include "Item.h"
+#include "LevelDoor.h"
+#include "Lock.h"
 #include "MapManager.h"
+#include "PristonDoor.h"
 #include "RunTool.h"
+#include "SkullDoor.h"
+#include "Utils.h"
+#include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/platform/HeadlessApp.h"
 
@@ -54,6 +63,56 @@ TEST(ShippedLevels, LoadAsTheGameLoadsThemAndLeadFromOneToTheNext) {
     EXPECT_EQ(count(*demo, "SpawnPoint"), 1);
     for (const char* kind : {"Skull", "Ment1", "Bat", "WaterFall", "Scorp1", "Ment2", "Weight", "Fire"})
         EXPECT_GT(count(*demo, kind), 0) << kind;
+}
+
+// What the checker's camera rule stands for, seen in the game itself: with the camera on any room,
+// the hero at the start and every item, door and lock of the room lie whole in the frame's window.
+TEST(ShippedLevels, ShowTheHeroAtTheStartAndEveryItemDoorAndLockWholeInTheirRoom) {
+    eng::HeadlessApp app;
+    ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
+    const eng::Rect window(118, 50, 900, 540);
+    auto inWindow = [&](eng::Node* n) {
+        eng::Rect b = n->getBoundingBox();
+        eng::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
+        eng::Vec2 hi = n->getParent()->convertToWorldSpace(b.origin + eng::Vec2(b.size.width, b.size.height));
+        return lo.x >= window.getMinX() && lo.y >= window.getMinY() && hi.x <= window.getMaxX() && hi.y <= window.getMaxY();
+    };
+    Utils* u = Utils::sharedUtils();
+    for (int level = 1; level <= 6; ++level) {
+        const std::string file = "Lev" + std::to_string(level) + ".tmx";
+        SCOPED_TRACE(file);
+        u->goToLevel(file);
+        app.step();
+        app.stepFrames(222);
+        GameLayer* game = nullptr;
+        for (eng::Node* n : eng::Director::instance().getRunningScene()->getChildren())
+            if (auto* g = dynamic_cast<GameLayer*>(n)) game = g;
+        ASSERT_TRUE(game && game->getPlayer());
+        EXPECT_TRUE(inWindow(game->getPlayer()));
+        const eng::Size ms = game->getMapManager()->getTileMap()->getMapSize();
+        int seen = 0;
+        for (int j = 0; j < int(ms.height) / 12; ++j)
+            for (int i = 0; i < int(ms.width) / 20; ++i) {
+                ASSERT_TRUE(game->lookAtRoom(i, j));
+                std::vector<eng::Node*> todo(game->getChildren().begin(), game->getChildren().end());
+                while (!todo.empty()) {
+                    eng::Node* n = todo.back();
+                    todo.pop_back();
+                    todo.insert(todo.end(), n->getChildren().begin(), n->getChildren().end());
+                    const char* kind = dynamic_cast<Item*>(n)         ? "an item"
+                                       : dynamic_cast<PristonDoor*>(n) ? "a prison door"
+                                       : dynamic_cast<Lock*>(n)        ? "a lock"
+                                       : dynamic_cast<SkullDoor*>(n)   ? "a skull door"
+                                       : dynamic_cast<LevelDoor*>(n)   ? "the level door"
+                                                                       : nullptr;
+                    const eng::Vec2 p = n->getPosition();
+                    if (!kind || p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop) continue;
+                    ++seen;
+                    EXPECT_TRUE(inWindow(n)) << kind << " at " << p.x << ", " << p.y << " in room " << i << "," << j;
+                }
+            }
+        EXPECT_GE(seen, 8);  // seven brothers and the door at least
+    }
 }
 
 TEST(ShippedLevels, PassTheChecker) {
