@@ -294,7 +294,8 @@ bool GameLayer::lookAtRoom(int column, int row) {
     const Size ms = mapManager->getTileMap()->getMapSize();
     const int cellsX = int(u->roomWidth) / 45, cellsY = int(u->roomHeight) / 45;
     if (column < 0 || row < 0 || (column + 1) * cellsX > int(ms.width) || (row + 1) * cellsY > int(ms.height)) return false;
-    // The first open cell over a wall, from the room's bottom-left, unless the spawn is in the room.
+    // The first open cell over a wall, from the room's top-left (the bottom row of the map's
+    // lowest rooms is never in sight), unless the spawn is in the room.
     const Size hs = player->getContentSize();
     auto free = [&](int i, int j) {
         MapManager& m = *mapManager;
@@ -304,7 +305,7 @@ bool GameLayer::lookAtRoom(int column, int row) {
     PointIJ spot{-1, -1};
     PointIJ spawn = mapManager->getIJForPosition(startPosition);
     if (spawn.i / cellsX == column && spawn.j / cellsY == row) spot = spawn;
-    for (int j = (row + 1) * cellsY - 1; j >= row * cellsY && spot.i < 0; --j)
+    for (int j = row * cellsY; j < (row + 1) * cellsY && spot.i < 0; ++j)
         for (int i = column * cellsX; i < (column + 1) * cellsX && spot.i < 0; ++i)
             if (free(i, j)) spot = {i, j};
     if (spot.i >= 0) {
