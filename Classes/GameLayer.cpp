@@ -288,6 +288,42 @@ bool oneOf(TMoveStatus s, std::initializer_list<TMoveStatus> set) {
 }
 }  // namespace
 
+bool GameLayer::lookAtRoom(int column, int row) {
+    if (!player || !mapManager || !mapManager->getTileMap()) return false;
+    Utils* u = Utils::sharedUtils();
+    const Size ms = mapManager->getTileMap()->getMapSize();
+    const int cellsX = int(u->roomWidth) / 45, cellsY = int(u->roomHeight) / 45;
+    if (column < 0 || row < 0 || (column + 1) * cellsX > int(ms.width) || (row + 1) * cellsY > int(ms.height)) return false;
+    // The first open cell over a wall, from the room's top-left (the bottom row of the map's
+    // lowest rooms is never in sight), unless the spawn is in the room.
+    const Size hs = player->getContentSize();
+    auto free = [&](int i, int j) {
+        MapManager& m = *mapManager;
+        return !m.isIJ({i, j}, MO_WALL) && !m.isIJ({i, j}, MO_SEA) && !m.isIJ({i, j}, MO_STAIR) &&
+               m.isIJ({i, j + 1}, MO_WALL) && !m.isIJ({i, j - 1}, MO_WALL);
+    };
+    PointIJ spot{-1, -1};
+    PointIJ spawn = mapManager->getIJForPosition(startPosition);
+    if (spawn.i / cellsX == column && spawn.j / cellsY == row) spot = spawn;
+    for (int j = row * cellsY; j < (row + 1) * cellsY && spot.i < 0; ++j)
+        for (int i = column * cellsX; i < (column + 1) * cellsX && spot.i < 0; ++i)
+            if (free(i, j)) spot = {i, j};
+    if (spot.i >= 0) {
+        Vec2 c = mapManager->getPositionForIJ(spot);
+        player->status = MS_STAY;
+        player->setPosition(c.x - 22.5f + hs.width / 2, c.y - 22.5f + hs.height / 2);
+    }
+    const float MH = ms.height * mapManager->getTileMap()->getTileSize().height;
+    u->roomLeft = u->roomWidth * float(column);
+    u->roomRight = u->roomLeft + u->roomWidth;
+    u->roomTop = MH - u->roomHeight * float(row);
+    u->roomBottom = u->roomTop - u->roomHeight;
+    viewPoint = Vec2(u->roomRight - u->roomWidth * 0.5f + screenMargin.x, u->roomTop - u->roomHeight * 0.5f - screenMargin.y);
+    setViewPoint(viewPoint);
+    wakeRoom(this);
+    return true;
+}
+
 void GameLayer::update(double dt) {
     Utils* u = Utils::sharedUtils();
     if (u->isFrozen || isGameOver || !player) return;

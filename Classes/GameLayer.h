@@ -43,6 +43,10 @@ public:
     void borders();
     void setViewPoint(eng::Vec2 p);
     void clearAll();
+    // Puts the hero on his feet in room (column, row), counted from the map's top-left room, and
+    // the camera on that room as if he had walked in: a way to look at any room of a level.
+    // False before the level has started or for a room outside the map.
+    bool lookAtRoom(int column, int row);
 
     // --- population, in the order the level is built ---
     void createSprinkles();

@@ -11,6 +11,7 @@
 
 #include "AppDelegate.h"
 #include "DesktopHost.h"
+#include "GameLayer.h"
 #include "GameState.h"
 #include "LeaderboardOverlay.h"
 #include "RandomPlayer.h"
@@ -33,6 +34,8 @@ namespace {
 const char* kUsage = R"(usage: tumblekin [options]
   --assets DIR         the resource root (default: $TUMBLEKIN_ASSETS, then beside the program)
   --level FILE         start straight in a level, e.g. Lev3.tmx
+  --room I,J           after the level's intro, put the hero and the camera in room I,J
+                       (column, row from the top-left room; with --level)
   --lang en|ru         the language of this run
   --seed N             seed the random generator (runs repeat exactly)
   --fullscreen         start in fullscreen
@@ -53,6 +56,7 @@ struct Options {
     int fullscreen = -1;  // -1: as the settings remember
     uint32_t seed = 0;
     uint64_t frames = 0;
+    int roomI = -1, roomJ = -1;
 };
 
 bool parseNumber(const std::string& s, uint64_t& out) {
@@ -76,7 +80,17 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         uint64_t n = 0;
         if (a == "--assets") { if (!value(o.assets)) return false; }
         else if (a == "--level") { if (!value(o.level)) return false; }
-        else if (a == "--lang") {
+        else if (a == "--room") {
+            size_t comma = 0;
+            uint64_t i = 0, j = 0;
+            if (!value(v) || (comma = v.find(',')) == std::string::npos || !parseNumber(v.substr(0, comma), i) ||
+                !parseNumber(v.substr(comma + 1), j) || i > 99 || j > 99) {
+                error = "--room takes a column and a row, e.g. 1,0";
+                return false;
+            }
+            o.roomI = int(i);
+            o.roomJ = int(j);
+        } else if (a == "--lang") {
             if (!value(o.lang)) return false;
             if (o.lang != "en" && o.lang != "ru") { error = "--lang takes en or ru"; return false; }
         } else if (a == "--seed") {
@@ -95,6 +109,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
         else { error = "unknown option " + a; return false; }
+    }
+    if (o.roomI >= 0 && o.level.empty()) {
+        error = "--room needs --level";
+        return false;
     }
     if (o.headless && !o.screenshot.empty()) {
         error = "--screenshot draws, so it cannot be headless (use SDL_VIDEODRIVER=offscreen instead)";
@@ -203,9 +221,19 @@ int main(int argc, char** argv) {
     eng::Replay recording;
     if (!o.record.empty()) recording.startRecording();
     RandomPlayer monkey(o.hasSeed ? o.seed : 1);
+    // The room is shown once the level has started, and only once.
+    bool roomShown = o.roomI < 0;
     auto feed = [&] {
         if (replay) replay->dispatch(director.getTotalFrames() + 1);
         if (o.randomPlayer) monkey.play();
+        if (!roomShown && GameLayer::pMyScene && director.getRunningScene() == GameLayer::pMyScene) {
+            for (eng::Node* n : GameLayer::pMyScene->getChildren())
+                if (auto* g = dynamic_cast<GameLayer*>(n); g && g->getPlayer()) {
+                    roomShown = true;
+                    if (!g->lookAtRoom(o.roomI, o.roomJ))
+                        std::fprintf(stderr, "tumblekin: the level has no room %d,%d\n", o.roomI, o.roomJ);
+                }
+        }
     };
 
     if (headless) {

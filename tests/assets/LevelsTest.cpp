@@ -5,8 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "GameLayer.h"
+#include "Hero.h"
+#include "Item.h"
+#include "LevelDoor.h"
+#include "Lock.h"
 #include "MapManager.h"
+#include "PristonDoor.h"
 #include "RunTool.h"
+#include "SkullDoor.h"
+#include "Utils.h"
+#include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/platform/HeadlessApp.h"
 
@@ -56,6 +65,56 @@ TEST(ShippedLevels, LoadAsTheGameLoadsThemAndLeadFromOneToTheNext) {
         EXPECT_GT(count(*demo, kind), 0) << kind;
 }
 
+// What the checker's camera rule stands for, seen in the game itself: with the camera on any room,
+// the hero at the start and every item, door and lock of the room lie whole in the frame's window.
+TEST(ShippedLevels, ShowTheHeroAtTheStartAndEveryItemDoorAndLockWholeInTheirRoom) {
+    eng::HeadlessApp app;
+    ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
+    const eng::Rect window(118, 50, 900, 540);
+    auto inWindow = [&](eng::Node* n) {
+        eng::Rect b = n->getBoundingBox();
+        eng::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
+        eng::Vec2 hi = n->getParent()->convertToWorldSpace(b.origin + eng::Vec2(b.size.width, b.size.height));
+        return lo.x >= window.getMinX() && lo.y >= window.getMinY() && hi.x <= window.getMaxX() && hi.y <= window.getMaxY();
+    };
+    Utils* u = Utils::sharedUtils();
+    for (int level = 1; level <= 6; ++level) {
+        const std::string file = "Lev" + std::to_string(level) + ".tmx";
+        SCOPED_TRACE(file);
+        u->goToLevel(file);
+        app.step();
+        app.stepFrames(222);
+        GameLayer* game = nullptr;
+        for (eng::Node* n : eng::Director::instance().getRunningScene()->getChildren())
+            if (auto* g = dynamic_cast<GameLayer*>(n)) game = g;
+        ASSERT_TRUE(game && game->getPlayer());
+        EXPECT_TRUE(inWindow(game->getPlayer()));
+        const eng::Size ms = game->getMapManager()->getTileMap()->getMapSize();
+        int seen = 0;
+        for (int j = 0; j < int(ms.height) / 12; ++j)
+            for (int i = 0; i < int(ms.width) / 20; ++i) {
+                ASSERT_TRUE(game->lookAtRoom(i, j));
+                std::vector<eng::Node*> todo(game->getChildren().begin(), game->getChildren().end());
+                while (!todo.empty()) {
+                    eng::Node* n = todo.back();
+                    todo.pop_back();
+                    todo.insert(todo.end(), n->getChildren().begin(), n->getChildren().end());
+                    const char* kind = dynamic_cast<Item*>(n)         ? "an item"
+                                       : dynamic_cast<PristonDoor*>(n) ? "a prison door"
+                                       : dynamic_cast<Lock*>(n)        ? "a lock"
+                                       : dynamic_cast<SkullDoor*>(n)   ? "a skull door"
+                                       : dynamic_cast<LevelDoor*>(n)   ? "the level door"
+                                                                       : nullptr;
+                    const eng::Vec2 p = n->getPosition();
+                    if (!kind || p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop) continue;
+                    ++seen;
+                    EXPECT_TRUE(inWindow(n)) << kind << " at " << p.x << ", " << p.y << " in room " << i << "," << j;
+                }
+            }
+        EXPECT_GE(seen, 8);  // seven brothers and the door at least
+    }
+}
+
 TEST(ShippedLevels, PassTheChecker) {
     std::string all;
     for (const char* name : {"Lev1", "Lev2", "Lev3", "Lev4", "Lev5", "Lev6", "Intro"})
@@ -64,7 +123,8 @@ TEST(ShippedLevels, PassTheChecker) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-// A small level that passes; each case breaks one rule of it.
+// A small level that passes; each case breaks one rule of it. Its second room is rock: the
+// camera shows the last room column only in part, so the first one holds the level.
 const char* const kBase = R"(# A small level every broken case starts from.
 Name0: Test
 Name1: Тест
@@ -75,18 +135,18 @@ g: 2
 b: 3
 
 map:
-####################
-#..................#
-#.B..B...H......B..#
-#########H########.#
-#........H.........#
-#........H.........#
-#.B......H..k....B.#
-####H###########H###
-#...H...........H..#
-#...H...........H..#
-#.S.H..B..P..!f!HD.#
-####################
+########################################
+#..................#####################
+#.B..B...H......B..#####################
+#########H########.#####################
+#........H.........#####################
+#........H.........#####################
+#.B......H..k....B.#####################
+####H###########H#######################
+#...H...........H..#####################
+#...H...........H..#####################
+#.S.H..B..P..!f!HD.#####################
+########################################
 
 legend:
 S SpawnPoint
@@ -100,11 +160,13 @@ D LevelDoor toLevel=True toLevelName=Next.tmx
 struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> edits;  // first occurrence of each, replaced
-    const char* message;  // empty: the level passes
+    std::string message;  // empty: the level passes
 };
 
 TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
     const std::string cutLadder = "#########H########.#";
+    std::string rock;  // nine rows of a room of rock
+    for (int r = 0; r < 9; ++r) rock += std::string(40, '#') + "\n";
     const Case cases[] = {
         {"the sound level", {}, ""},
         {"no spawn point", {{"#.S.H", "#...H"}}, "0 spawn points, not one"},
@@ -125,10 +187,16 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
         {"more locks than keys", {{"lockCnt=1", "lockCnt=2"}}, "2 locks but keys for 1"},
         {"a lock out of reach", {{"lockCnt=1", "lockCnt=3"}}, "1 or 2 locks"},
         {"a letter no font has", {{"Name0: Test", "Name0: Test \xE2\x98\x83"}}, "a letter the fonts lack"},
-        {"not whole rooms", {{"####################\n\nlegend", "####################\n####################\n\nlegend"}},
-         "not whole rooms"},
+        {"not whole rooms", {{"\n\nlegend", "\n" + std::string(40, '#') + "\n\nlegend"}}, "not whole rooms"},
         {"an unknown kind", {{"f Frog1", "f Frog9"}}, "no kind of object"},
         {"a fire of no particle file", {{"f Frog1", "f Fire SpriteName=smoke.plist"}}, "a fire burns"},
+        {"a coin where the camera never looks",
+         {{"#..................#####################", "#..................#...............c...#"}, {"f Frog1", "f Frog1\nc Coin"}},
+         "column 36, row 2: a coin is in a strip the camera hides (room 1,0 shows x 900 to 1564"},
+        {"a brother under the bottom row's frame",
+         {{"\n\nlegend", "\n" + std::string(40, '#') + "\n" + rock + "#..............B...#" + std::string(20, '#') +
+                            "\n" + std::string(40, '#') + "\n\nlegend"}},
+         "column 16, row 23: a Brother is in a strip the camera hides (room 0,1 shows x 0 to 900, y 100 to 540"},
         {"a waterfall into nothing", {{"f Frog1", "f WaterFall Delay=2 wfbase=wfbase wfe=wfe"}}, "finds no water"},
     };
     assettest::ScratchDir dir;
@@ -143,7 +211,7 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
         }
         assettest::writeFile(dir.path / "Case.level", text);
         auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(dir.path / "Case.level"));
-        if (*c.message == 0) {
+        if (c.message.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.output;
         } else {
             EXPECT_EQ(run.exitCode, 1);

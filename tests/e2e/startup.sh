@@ -28,6 +28,15 @@ if "$game" --assets "$assets" --headless --replay "$work/bad.txt" 2>"$work/err.t
 fi
 grep -q "line 1: unknown event" "$work/err.txt" || { echo "no clear error for a broken replay"; cat "$work/err.txt"; exit 1; }
 
+# A look at a room: once the intro is over the hero and the camera are in the room asked for.
+"$game" --assets "$assets" --headless --seed 7 --level Lev2.tmx --room 1,1 --frames 240 --dump-state "$work/room.json" 2>>"$work/log.txt"
+grep -q '"room": {"left": 900, "right": 1800, "bottom": 0, "top": 540}' "$work/room.json" || { echo "--room 1,1 shows another room"; grep room "$work/room.json"; exit 1; }
+for bad in "--room 1,1" "--level Lev2.tmx --room 1" "--level Lev2.tmx --room a,b"; do
+  # shellcheck disable=SC2086
+  if "$game" --assets "$assets" --headless --frames 1 $bad 2>"$work/err.txt"; then echo "$bad was accepted"; exit 1; fi
+  grep -q -- "--room" "$work/err.txt" || { echo "no clear error for $bad"; cat "$work/err.txt"; exit 1; }
+done
+
 # The GL driver loads and unloads modules of its own, whose allocations a leak checker cannot
 # name; leaks in the game's code are the unit tests' business.
 for frames in 100 400; do

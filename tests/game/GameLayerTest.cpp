@@ -143,6 +143,35 @@ TEST_F(Level, FallingBelowTheRoomMovesTheCameraDownButStandingOnAStairDoesNot) {
     EXPECT_TRUE(heard.empty());
 }
 
+// The level checker keeps pick-ups out of what these views leave unseen: the frame's window is
+// 900 x 540 at (118, 50), so the right column's room shows only up to 236 points short of its right
+// edge, and the bottom row's only from 100 points above its floor.
+TEST_F(Level, LookingAtARoomPlacesTheHeroInItAndTheCameraAsAfterWalkingIn) {
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    Utils* u = Utils::sharedUtils();
+    struct View {
+        int i, j;
+        Vec2 layer;
+    };
+    for (const View& v : {View{0, 0, {118, -490}}, View{1, 0, {-546, -490}}, View{0, 1, {118, -50}}, View{1, 1, {-546, -50}}}) {
+        SCOPED_TRACE(std::to_string(v.i) + "," + std::to_string(v.j));
+        listen();
+        ASSERT_TRUE(game()->lookAtRoom(v.i, v.j));
+        EXPECT_EQ(heard, (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP"}));
+        heard.clear();
+        NotificationCenter::instance().removeAllObservers(&ear);
+        EXPECT_FLOAT_EQ(u->roomLeft, 900.f * float(v.i));
+        EXPECT_FLOAT_EQ(u->roomTop, 1080 - 540.f * float(v.j));
+        EXPECT_EQ(game()->getPosition(), v.layer);
+        app.stepFrames(30);  // he stands in the room, so the camera stays
+        Vec2 h = hero()->getPosition();
+        EXPECT_TRUE(h.x > u->roomLeft && h.x < u->roomRight && h.y > u->roomBottom && h.y < u->roomTop) << h.x << "," << h.y;
+        EXPECT_EQ(game()->getPosition(), v.layer);
+    }
+    EXPECT_FALSE(game()->lookAtRoom(2, 0));
+    EXPECT_FALSE(game()->lookAtRoom(0, -1));
+}
+
 TEST_F(Level, AJumpAcrossTheTopAndTheRightEdgeChangesBothInOneFrame) {
     ASSERT_NE(play("rooms.tmx"), nullptr);
     Hero* h = hero();

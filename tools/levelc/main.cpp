@@ -179,12 +179,33 @@ int main(int argc, char** argv) {
     auto at = [&](int c, int r) { return r * W + c; };
     auto cell = [&](int c, int r) { return c < 0 || r < 0 || c >= W || r >= H ? '#' : s.grid[r][c]; };
     const std::string solid = "#";
+    // Cells something is drawn over: each object's own, and a door's picture up and to the right
+    // of it (90 points: two cells), a prison door's locks on its left.
+    std::vector<char> busy(W * H, 0);
+    auto mark = [&](int c, int r) {
+        if (c >= 0 && r >= 0 && c < W && r < H) busy[at(c, r)] = 1;
+    };
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+            auto it = s.legend.find(s.grid[r][c]);
+            if (it == s.legend.end() || it->second.name == "ai") continue;
+            mark(c, r);
+            const std::string& n = it->second.name;
+            if (n == "PristonDoor" || n == "SkullDoor" || n == "LevelDoor")
+                for (int dc = n == "PristonDoor" ? -1 : 0; dc <= 1; ++dc) {
+                    mark(c + dc, r);
+                    mark(c + dc, r - 1);
+                }
+        }
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c) {
             char ch = s.grid[r][c];
             int i = at(c, r);
-            // Torches along the back wall now and then, a cobweb in some corners.
-            back[i] = first["scenery"] + ((c * 7 + r * 3) % 23 == 0 ? 6 : (r % 4 == 1 && c % 13 == 4 ? 8 : 0));
+            // Torches along the back wall now and then, cobwebs where a ceiling meets a wall; only on
+            // bare wall, never behind a ladder, a door or what stands in a cell.
+            const bool bare = (ch == '.' || ch == '!') && !busy[i];
+            const bool corner = cell(c, r - 1) == '#' && (cell(c - 1, r) == '#' || cell(c + 1, r) == '#');
+            back[i] = first["scenery"] + (!bare ? 0 : (c * 7 + r * 3) % 23 == 0 ? 6 : corner && (c + r) % 2 == 0 ? 8 : 0);
             if (ch == '#') {
                 bool top = cell(c, r - 1) != '#';
                 walls[i] = wallBase + (top ? 1 : ((c + r) % 5 == 0 ? 2 : 0));
