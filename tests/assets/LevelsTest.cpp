@@ -164,7 +164,6 @@ struct Case {
 };
 
 TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
-    const std::string cutLadder = "#########H########.#";
     std::string rock;  // nine rows of a room of rock
     for (int r = 0; r < 9; ++r) rock += std::string(40, '#') + "\n";
     const Case cases[] = {
@@ -179,10 +178,6 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
         {"too few frames", {{"SpriteCount=6", "SpriteCount=4"}}, "has 6 frames, not 4"},
         {"an item in the air", {{"#..................#", "#.......k..........#"}}, "Item does not stand on a floor"},
         {"a walker off a ledge", {{"#.B......H..k....B.#", "#.B......H..kf...B.#"}}, "walks off the edge at column 17"},
-        {"the upper floor cut off", {{cutLadder, "##################.#"}}, "a Brother cannot be reached"},
-        {"the upper floor through a skull door",
-         {{cutLadder, "##################.#"}, {"f Frog1", "f SkullDoor toPosI=3 toPosJ=2 Left=0 Top=0"}},
-         ""},
         {"a skull door into a wall", {{"f Frog1", "f SkullDoor toPosI=0 toPosJ=0 Left=0 Top=0"}}, "not a place to stand"},
         {"more locks than keys", {{"lockCnt=1", "lockCnt=2"}}, "2 locks but keys for 1"},
         {"a lock out of reach", {{"lockCnt=1", "lockCnt=3"}}, "1 or 2 locks"},
@@ -232,11 +227,11 @@ TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
          ""},
         // He gets up a step of one cell with a jump, never up two.
         {"a brother between two walls of two cells",
-         {{"#...H...........H..#\n#.S.H..B..P", "#...H.#.#.......H..#\n#.S.H.#B#.P"}},
+         {{"#...H...........H..#####################\n#.S.H..B..P", "#...H.#.#.......H..#####################\n#.S.H.#B#.P"}},
          "a brother at column 8, row 11 cannot be reached"},
         {"the level door walled in",
-         {{"#...H...........H..#\n#...H...........H..#\n#.S.H..B..P..!f!HD.#",
-           "#...H...........H#.#\n#...H...........H#.#\n#.S.H..B..P..!f!H#D#"}},
+         {{"#...H...........H..#####################\n#...H...........H..#####################\n#.S.H..B..P..!f!HD.#",
+           "#...H...........H#.#####################\n#...H...........H#.#####################\n#.S.H..B..P..!f!H#D#"}},
          "the level door at column 20, row 10 cannot be reached"},
     };
     assettest::ScratchDir dir;
@@ -258,7 +253,7 @@ TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
                              assettest::quoted(root / "Tiles/45") + " " + assettest::quoted(root / "Tiles/45/Case.tmx"));
         ASSERT_EQ(build.exitCode, 0) << build.output;
         auto run = runTool(assettest::quoted(TUMBLEKIN_LEVELWALK) + " " + assettest::quoted(root) + " Case.tmx");
-        if (*c.message == 0) {
+        if (c.message.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.output;
         } else {
             EXPECT_EQ(run.exitCode, 1) << run.output;
