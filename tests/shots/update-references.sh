@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Draws every scene of scenes.txt again and keeps the pictures as the references (make
+# update-references). Look at what changed before committing: git status tests/shots/references.
+#   update-references.sh BUILD_DIR [NAME...]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-build}" && pwd)"
+shift || true
+names=("$@")
+[ ${#names[@]} -gt 0 ] || mapfile -t names < <(awk '$1 !~ /^#/ && NF {print $1}' "$here/scenes.txt")
+jobs="${SHOT_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
+printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash "$here/shot.sh" "$build/desktop/tumblekin" \
+  "$build/assets" "$build/tests/shots/shotdiff" "$build/shots" {} --update
+echo "references: $(du -cb "$here"/references/*.png | tail -1 | cut -f1) bytes in $(ls "$here"/references/*.png | wc -l) pictures"
