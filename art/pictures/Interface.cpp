@@ -151,22 +151,36 @@ void addInterface() {
         }
     });
     loose("itemPanel.png", 818, 45, [hud](Canvas& c) { plate(c, 1, 1, 816, 43, 10, shade(hud, 0.6f)); });
-    loose("head.png", 20, 24, [](Canvas& c) {
+    // A found brother's head, k times the HUD's size (widths are canvas pixels, so they scale too).
+    auto brotherHead = [](Canvas& c, float k) {
+        c.save();
+        c.scale(k, k);
         Path face;
         face.circle(10, 14, 7.5f);
-        c.part(face, pal::skin, pal::ink, 1.3f, 1.5f);
+        c.part(face, pal::skin, pal::ink, 1.3f * k, 1.5f * k);
         Path hood;
         hood.moveTo(2, 15).quadTo(1, 4, 10, 4).quadTo(18, 4, 18.5f, 12).lineTo(11, 10).quadTo(6, 11, 5, 17);
-        c.part(hood, rgb(0xe8842a), pal::ink, 1.3f, 1.2f);  // a found brother: the orange hood
+        c.part(hood, rgb(0xe8842a), pal::ink, 1.3f * k, 1.2f * k);  // the orange hood
         Path tip;
         tip.moveTo(4, 7).quadTo(2, 1, 8, 1.5f).lineTo(9, 5);
-        c.part(tip, rgb(0xe8842a), pal::ink, 1.f, 0.f);
+        c.part(tip, rgb(0xe8842a), pal::ink, 1.f * k, 0.f);
         Path eye;
         eye.ellipse(13, 14, 1.4f, 2);
         c.fill(eye, pal::ink);
         Path smile;
         smile.moveTo(11, 18).quadTo(13.5f, 19.5f, 16, 17.5f);
-        c.stroke(smile, 0.9f, pal::ink, false);
+        c.stroke(smile, 0.9f * k, pal::ink, false);
+        c.restore();
+    };
+    loose("head.png", 20, 24, [=](Canvas& c) { brotherHead(c, 1.f); });
+    // The splash's line under the title: the seven lost brothers, the same in every language.
+    loose("splash_brothers.png", 7 * 76, 84, [=](Canvas& c) {
+        for (int i = 0; i < 7; ++i) {
+            c.save();
+            c.translate(6.f + float(i) * 76.f, 2.f + float(i % 2) * 3.f);
+            brotherHead(c, 3.2f);
+            c.restore();
+        }
     });
     loose("key.png", 22, 30, [](Canvas& c) {
         c.save();
