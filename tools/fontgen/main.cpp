@@ -169,7 +169,7 @@ bool renderGlyph(FT_Face face, const Recipe& r, uint32_t code, int base, Glyph& 
 
     // The cell holds the glyph, its outline and its shadow: the blur and the outline spread both
     // ways, the offset one way.
-    const int ringSide = int(std::ceil(r.outline));
+    const int ringSide = r.outline > 0 ? int(std::ceil(r.outline + 1)) : 0;
     const int spread = std::max(2 * r.blur, ringSide);
     const int left = spread + std::max(0, -r.shadowX), right = spread + std::max(0, r.shadowX);
     const int top = spread + std::max(0, -r.shadowY), bottom = spread + std::max(0, r.shadowY);
@@ -187,10 +187,11 @@ bool renderGlyph(FT_Face face, const Recipe& r, uint32_t code, int base, Glyph& 
             shadow[size_t((y + top + r.shadowY) * g.width + x + left + r.shadowX)] = a;
         }
     blur(shadow, g.width, g.height, r.blur);
-    // The outline: the letter grown by a disc of the outline's width, with a soft rim.
+    // The outline: the letter grown by a disc of the outline's width, with a soft rim one pixel
+    // wide beyond it.
     std::vector<float> ring(glyph.size(), 0.0f);
     if (r.outline > 0) {
-        const float reach = float(r.outline) + 0.5f;
+        const float reach = float(r.outline) + 1.0f;
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x) {
                 float best = 0.0f;
