@@ -27,6 +27,10 @@ if "$game" --assets "$assets" --headless --replay "$work/bad.txt" 2>"$work/err.t
   echo "a broken replay was accepted"; exit 1
 fi
 grep -q "line 1: unknown event" "$work/err.txt" || { echo "no clear error for a broken replay"; cat "$work/err.txt"; exit 1; }
+if "$game" --assets "$assets" --headless --stage victory 2>"$work/err.txt"; then
+  echo "an unknown --stage was accepted"; exit 1
+fi
+grep -q "takes game-over or level-door" "$work/err.txt" || { echo "no clear error for an unknown stage"; cat "$work/err.txt"; exit 1; }
 
 # The GL driver loads and unloads modules of its own, whose allocations a leak checker cannot
 # name; leaks in the game's code are the unit tests' business.

@@ -8,7 +8,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 line="$(awk -v n="$name" '$1 == n && $1 !~ /^#/' "$here/scenes.txt")"
 [ -n "$line" ] || { echo "no scene $name in scenes.txt"; exit 2; }
-read -r _ frames settings replay scene options <<<"$line"
+read -r _ frames settings replay expect options <<<"$line"
+scene="${expect%%/*}"
+flag=""
+[ "$scene" = "$expect" ] || flag="${expect#*/}"
 
 mkdir -p "$out"
 work="$(mktemp -d)"
@@ -29,6 +32,7 @@ if ! TUMBLEKIN_DATA_DIR="$work/data" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=d
 fi
 got="$(sed -n 's/.*"scene": "\([A-Za-z]*\)".*/\1/p' "$work/state.json")"
 [ "$got" = "$scene" ] || { echo "$name: the run ended in $got, not in $scene"; exit 1; }
+[ -z "$flag" ] || grep -q "\"$flag\": true" "$work/state.json" || { echo "$name: the run ended without $flag"; exit 1; }
 
 ref="$here/references/$name.png"
 if [ "$mode" = --update ]; then
