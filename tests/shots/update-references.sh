@@ -7,7 +7,14 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-build}" && pwd)"
 shift || true
 names=("$@")
-[ ${#names[@]} -gt 0 ] || mapfile -t names < <(awk '$1 !~ /^#/ && NF {print $1}' "$here/scenes.txt")
+if [ ${#names[@]} -eq 0 ]; then
+  mapfile -t names < <(awk '$1 !~ /^#/ && NF {print $1}' "$here/scenes.txt")
+  # A scene taken out of the list takes its picture with it.
+  for ref in "$here"/references/*.png; do
+    [ -e "$ref" ] || continue
+    printf '%s\n' "${names[@]}" | grep -qx "$(basename "$ref" .png)" || { rm "$ref"; echo "removed $ref"; }
+  done
+fi
 jobs="${SHOT_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
 printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash "$here/shot.sh" "$build/desktop/tumblekin" \
   "$build/assets" "$build/tests/shots/shotdiff" "$build/shots" {} --update
