@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak deps bench clean
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak deps bench clean update-references
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -43,6 +43,10 @@ fuzz-smoke: build-fuzz
 SOAK_FRAMES ?= 216000
 soak: build-sanitize
 	bash tests/e2e/soak.sh build-sanitize/desktop/tumblekin build-sanitize/assets $(SOAK_FRAMES) "1 2"
+
+# Draws every scene of tests/shots/scenes.txt again and keeps the pictures as the references.
+update-references: build
+	bash tests/shots/update-references.sh build
 
 bench: build
 	cmake --build build --target benchmarks

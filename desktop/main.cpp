@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "CBattery.h"
 #include "DesktopHost.h"
 #include "GameLayer.h"
 #include "GameState.h"
+#include "Hero.h"
 #include "LeaderboardOverlay.h"
 #include "RandomPlayer.h"
 #include "Utils.h"
@@ -47,11 +49,15 @@ const char* kUsage = R"(usage: tumblekin [options]
   --random-player      a seeded random player taps, swipes and presses keys (soak runs)
   --dump-state FILE    write the game state as JSON at the end of the run
   --screenshot FILE    write the last frame as PNG (needs a window; SDL_VIDEODRIVER=offscreen works)
+  --stage game-over|level-door
+                       once a level's intro is over, empty the hero's life (game over follows), or
+                       count all seven brothers found (the level-door announcement follows);
+                       for pictures of moments that play would take minutes to reach
   --help               this text
 )";
 
 struct Options {
-    std::string assets, level, lang, dumpState, screenshot, replay, record;
+    std::string assets, level, lang, dumpState, screenshot, replay, record, stage;
     bool headless = false, hasSeed = false, randomPlayer = false;
     int fullscreen = -1;  // -1: as the settings remember
     uint32_t seed = 0;
@@ -107,6 +113,13 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--record") { if (!value(o.record)) return false; }
         else if (a == "--random-player") o.randomPlayer = true;
         else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
+        else if (a == "--stage") {
+            if (!value(o.stage)) return false;
+            if (o.stage != "game-over" && o.stage != "level-door") {
+                error = "--stage takes game-over or level-door";
+                return false;
+            }
+        }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
         else { error = "unknown option " + a; return false; }
     }
@@ -133,6 +146,26 @@ std::string findAssets(const Options& o, const char* argv0) {
                        exe.parent_path().parent_path() / "share/tumblekin/assets", fs::path(TUMBLEKIN_INSTALLED_ASSETS)})
         if (fs::is_directory(p, ec)) return p.string();
     return "assets";
+}
+
+// --stage: the game layer of the running scene once its hero stands in the level.
+GameLayer* playingLevel() {
+    eng::Scene* scene = eng::Director::instance().getRunningScene();
+    if (!scene) return nullptr;
+    for (eng::Node* n : scene->getChildren())
+        if (auto* g = dynamic_cast<GameLayer*>(n); g && g->getPlayer() && g->getPlayer()->getLife()) return g;
+    return nullptr;
+}
+
+void applyStage(const std::string& stage) {
+    GameLayer* game = playingLevel();
+    if (!game) return;
+    if (stage == "game-over") {
+        game->getPlayer()->getLife()->setCurrentPower(0);  // the layer's next update ends the level
+    } else {
+        Utils::sharedUtils()->brothersFound = 7;
+        game->showLevelDoorBegin();
+    }
 }
 
 }  // namespace
@@ -221,8 +254,9 @@ int main(int argc, char** argv) {
     eng::Replay recording;
     if (!o.record.empty()) recording.startRecording();
     RandomPlayer monkey(o.hasSeed ? o.seed : 1);
-    // The room is shown once the level has started, and only once.
+    // The room is shown once the level has started, and only once; the same for a stage.
     bool roomShown = o.roomI < 0;
+    bool staged = o.stage.empty();
     auto feed = [&] {
         if (replay) replay->dispatch(director.getTotalFrames() + 1);
         if (o.randomPlayer) monkey.play();
@@ -233,6 +267,10 @@ int main(int argc, char** argv) {
                     if (!g->lookAtRoom(o.roomI, o.roomJ))
                         std::fprintf(stderr, "tumblekin: the level has no room %d,%d\n", o.roomI, o.roomJ);
                 }
+        }
+        if (!staged && playingLevel()) {
+            applyStage(o.stage);
+            staged = true;
         }
     };
 

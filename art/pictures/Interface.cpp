@@ -151,22 +151,36 @@ void addInterface() {
         }
     });
     loose("itemPanel.png", 818, 45, [hud](Canvas& c) { plate(c, 1, 1, 816, 43, 10, shade(hud, 0.6f)); });
-    loose("head.png", 20, 24, [](Canvas& c) {
+    // A found brother's head, k times the HUD's size (widths are canvas pixels, so they scale too).
+    auto brotherHead = [](Canvas& c, float k) {
+        c.save();
+        c.scale(k, k);
         Path face;
         face.circle(10, 14, 7.5f);
-        c.part(face, pal::skin, pal::ink, 1.3f, 1.5f);
+        c.part(face, pal::skin, pal::ink, 1.3f * k, 1.5f * k);
         Path hood;
         hood.moveTo(2, 15).quadTo(1, 4, 10, 4).quadTo(18, 4, 18.5f, 12).lineTo(11, 10).quadTo(6, 11, 5, 17);
-        c.part(hood, rgb(0xe8842a), pal::ink, 1.3f, 1.2f);  // a found brother: the orange hood
+        c.part(hood, rgb(0xe8842a), pal::ink, 1.3f * k, 1.2f * k);  // the orange hood
         Path tip;
         tip.moveTo(4, 7).quadTo(2, 1, 8, 1.5f).lineTo(9, 5);
-        c.part(tip, rgb(0xe8842a), pal::ink, 1.f, 0.f);
+        c.part(tip, rgb(0xe8842a), pal::ink, 1.f * k, 0.f);
         Path eye;
         eye.ellipse(13, 14, 1.4f, 2);
         c.fill(eye, pal::ink);
         Path smile;
         smile.moveTo(11, 18).quadTo(13.5f, 19.5f, 16, 17.5f);
-        c.stroke(smile, 0.9f, pal::ink, false);
+        c.stroke(smile, 0.9f * k, pal::ink, false);
+        c.restore();
+    };
+    loose("head.png", 20, 24, [=](Canvas& c) { brotherHead(c, 1.f); });
+    // The splash's line under the title: the seven lost brothers, the same in every language.
+    loose("splash_brothers.png", 7 * 76, 84, [=](Canvas& c) {
+        for (int i = 0; i < 7; ++i) {
+            c.save();
+            c.translate(6.f + float(i) * 76.f, 2.f + float(i % 2) * 3.f);
+            brotherHead(c, 3.2f);
+            c.restore();
+        }
     });
     loose("key.png", 22, 30, [](Canvas& c) {
         c.save();
@@ -342,32 +356,64 @@ void addInterface() {
     loose("btnN.png", 180, 66, [](Canvas& c) { barButton(c, rgb(0x8a3a2a), State::Up); });
     loose("btnS.png", 180, 66, [](Canvas& c) { barButton(c, rgb(0x8a3a2a), State::Down); });
 
-    // Level selection: a shield-shaped plaque; the game writes the number on it.
+    // Level selection: an arched door in a stone frame, as the hint under them says; the game
+    // writes the number in the dark plate of the arch. Kept above the canvas's lowest 14 pixels so
+    // that the lower row stays clear of the hint.
     auto levelButton = [](Canvas& c, State s) {
-        Color base = s == State::Off ? rgb(0x5a5a62) : s == State::Down ? rgb(0x6a3a20) : rgb(0x9a5a2a);
-        float dy = s == State::Down ? 3.f : 0.f;
-        Path sh;
-        sh.moveTo(12, 10 + dy).quadTo(60, 0 + dy, 108, 10 + dy).lineTo(106, 62 + dy).quadTo(100, 100 + dy, 60, 116 + dy)
-            .quadTo(20, 100 + dy, 14, 62 + dy);
+        const bool off = s == State::Off;
+        const float dy = s == State::Down ? 3.f : 0.f;
+        auto arch = [dy](float l, float t, float r, float b) {
+            Path p;
+            const float mid = (l + r) / 2, shoulder = t + (r - l) / 2 * 0.85f;
+            p.moveTo(l, b + dy).lineTo(l, shoulder + dy).quadTo(l, t + dy, mid, t + dy).quadTo(r, t + dy, r, shoulder + dy)
+                .lineTo(r, b + dy);
+            return p;
+        };
         if (s != State::Down) {
             Path drop;
-            drop.moveTo(12, 14).quadTo(60, 4, 108, 14).lineTo(106, 66).quadTo(100, 104, 60, 119).quadTo(20, 104, 14, 66);
+            drop = arch(21, 8, 103, 107);
             c.fill(drop, rgb(0, 0.4f));
         }
-        c.stroke(sh, 3.5f, pal::ink);
-        c.fill(sh, linear({0, dy}, shade(base, 1.3f), {0, 116 + dy}, shade(base, 0.6f)));
-        Path in;
-        in.moveTo(22, 18 + dy).quadTo(60, 10 + dy, 98, 18 + dy).lineTo(96, 62 + dy).quadTo(92, 92 + dy, 60, 105 + dy)
-            .quadTo(28, 92 + dy, 24, 62 + dy);
-        c.stroke(in, 2.5f, s == State::Off ? rgb(0x8a8a90) : pal::gold);
-        if (s == State::Off) {  // a padlock: the level is not open yet
+        Path frame = arch(18, 4, 102, 104);
+        c.stroke(frame, 3.5f, pal::ink);
+        c.fill(frame, linear({0, 4 + dy}, off ? rgb(0x8a8a90) : rgb(0x9a92a2), {0, 104 + dy}, off ? rgb(0x55555c) : pal::stoneDark));
+        Color woodBase = off ? rgb(0x5a5a62) : s == State::Down ? rgb(0x6a3a20) : rgb(0x9a5a2a);
+        Path leaf = arch(29, 15, 91, 104);
+        c.fill(leaf, linear({0, 15 + dy}, shade(woodBase, 1.25f), {0, 104 + dy}, shade(woodBase, 0.65f)));
+        c.pushClip(leaf);
+        for (float x : {44.5f, 60.f, 75.5f}) {  // planks
+            Path seam;
+            seam.moveTo(x, 10 + dy).lineTo(x, 104 + dy);
+            c.stroke(seam, 1.6f, shade(woodBase, 0.45f), false);
+        }
+        for (float y : {52.f, 86.f}) {  // iron bands
+            Path band;
+            band.rect(29, y + dy, 62, 6);
+            c.fill(band, off ? rgb(0x3a3a40) : rgb(0x2e2a30));
+            for (float x : {35.f, 60.f, 85.f}) {
+                Path rivet;
+                rivet.circle(x, y + 3 + dy, 1.4f);
+                c.fill(rivet, off ? rgb(0x8a8a90) : pal::goldDark);
+            }
+        }
+        c.popClip();
+        c.stroke(leaf, 2.5f, off ? rgb(0x8a8a90) : pal::gold);
+        Path plate;  // where the number goes
+        plate.ellipse(60, 27 + dy, 14, 12);
+        c.fill(plate, rgb(0x1a1014, 0.55f));
+        if (off) {  // a padlock: the level is not open yet
             Path sk;
-            sk.moveTo(50, 58).lineTo(50, 50).quadTo(50, 40, 60, 40).quadTo(70, 40, 70, 50).lineTo(70, 58);
+            sk.moveTo(52, 68).lineTo(52, 62).quadTo(52, 54, 60, 54).quadTo(68, 54, 68, 62).lineTo(68, 68);
             c.stroke(sk, 5.f, pal::ink, false);
             c.stroke(sk, 2.5f, rgb(0xb0b0b4), false);
             Path body;
-            body.roundRect(44, 56, 32, 24, 4);
+            body.roundRect(47, 66, 26, 20, 4);
             c.part(body, rgb(0x9a9aa0), pal::ink, 1.6f, 2.f);
+        } else {  // the ring of the handle
+            Path ring;
+            ring.circle(80, 71 + dy, 4.5f);
+            c.stroke(ring, 3.f, pal::ink);
+            c.stroke(ring, 1.6f, pal::gold);
         }
     };
     loose("btnLevUp1.png", 120, 120, [=](Canvas& c) { levelButton(c, State::Up); });

@@ -108,8 +108,8 @@ std::map<std::string, std::string> fields(const std::string& line) {
     return out;
 }
 
-::testing::AssertionResult load(const std::string& name, Font& f) {
-    std::ifstream in(kRoot + "/fonts/" + name + ".fnt");
+::testing::AssertionResult load(const std::string& name, Font& f, const std::string& dir = kRoot + "/fonts") {
+    std::ifstream in(dir + "/" + name + ".fnt");
     if (!in) return ::testing::AssertionFailure() << "fonts/" << name << ".fnt is missing";
     for (std::string line; std::getline(in, line);) {
         auto kv = fields(line);
@@ -255,6 +255,8 @@ TEST(FontGen, RefusesABrokenRecipeAndKeepsTheOldFont) {
         {"face ../../etc/passwd\nsize 12\ncharset chars.txt\n", "ab\n", "'face' needs a file name"},
         {"face DejaVuSans.ttf\nsize 12\ncharset ../chars.txt\n", "ab\n", "'charset' needs a file beside"},
         {"face DejaVuSans.ttf\nshadow 1 1 99 0.5\nsize 12\ncharset chars.txt\n", "ab\n", "'shadow'"},
+        {"face DejaVuSans.ttf\noutline 12 0.5\nsize 12\ncharset chars.txt\n", "ab\n", "'outline'"},
+        {"face DejaVuSans.ttf\noutline 2 1.5\nsize 12\ncharset chars.txt\n", "ab\n", "'outline'"},
         {"face DejaVuSans.ttf\nsize 12\n", "ab\n", "needs 'face', 'size' and 'charset'"},
         {"face DejaVuSans.ttf\nsize 12\nweight 3\ncharset chars.txt\n", "ab\n", "unknown line 'weight'"},
         {"face NoSuchFace.ttf\nsize 12\ncharset chars.txt\n", "ab\n", "not a font FreeType can read"},
@@ -290,4 +292,42 @@ TEST(FontGen, TheSameRecipeGivesTheSameBytes) {
     EXPECT_NE(fnt.find("chars count=29"), std::string::npos) << fnt.substr(0, 300);
     EXPECT_EQ(readFile(dir.path / "tiny.fnt"), fnt);
     EXPECT_EQ(readFile(dir.path / "tiny.png"), png);
+}
+
+// The outline rings every letter in dark, inside the glyph's cell (not cut at its edges), and
+// leaves the letter itself white; without one (and without a shadow) the cell holds only the letter.
+TEST(FontGen, AnOutlineRingsEachLetterInsideItsCell) {
+    ScratchDir dir;
+    writeFile(dir.path / "chars.txt", "I\n");
+    auto darkAround = [&](const std::string& recipe, int& white) {
+        writeFile(dir.path / "tiny.font", recipe + "charset chars.txt\n");
+        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path / "tiny.font") + " " +
+                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        Font f;
+        Page page;
+        EXPECT_TRUE(load("tiny", f, dir.path.string()));
+        EXPECT_TRUE(readPage((dir.path / "tiny.png").string(), page));
+        const Char& c = f.chars.at('I');
+        int dark = 0, edge = 0;
+        white = 0;
+        for (int y = c.y; y < c.y + c.height; ++y)
+            for (int x = c.x; x < c.x + c.width; ++x) {
+                const uint8_t* p = &page.rgba[(size_t(y) * size_t(page.width) + size_t(x)) * 4];
+                const bool rim = x == c.x || y == c.y || x == c.x + c.width - 1 || y == c.y + c.height - 1;
+                if (p[3] > 200 && p[0] < 40) ++dark;
+                if (p[3] > 200 && p[0] == 255) ++white;
+                if (rim && p[3] > 128) ++edge;
+            }
+        if (recipe.find("outline") != std::string::npos) {
+            EXPECT_EQ(edge, 0) << recipe << ": the cell cuts the outline";
+        }
+        return dark;
+    };
+    int plainWhite = 0, ringedWhite = 0;
+    EXPECT_EQ(darkAround("face DejaVuSans-Bold.ttf\nsize 30\nshadow 0 0 0 0\n", plainWhite), 0);
+    const int ring = darkAround("face DejaVuSans-Bold.ttf\nsize 30\nshadow 0 0 0 0\noutline 2 1\n", ringedWhite);
+    EXPECT_GT(ring, 2 * 20);  // more than a pixel each side of a bar some 20 pixels high
+    EXPECT_GT(ringedWhite, 0);
+    EXPECT_NEAR(ringedWhite, plainWhite, plainWhite / 10);
 }

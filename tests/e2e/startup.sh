@@ -27,6 +27,10 @@ if "$game" --assets "$assets" --headless --replay "$work/bad.txt" 2>"$work/err.t
   echo "a broken replay was accepted"; exit 1
 fi
 grep -q "line 1: unknown event" "$work/err.txt" || { echo "no clear error for a broken replay"; cat "$work/err.txt"; exit 1; }
+if "$game" --assets "$assets" --headless --stage victory 2>"$work/err.txt"; then
+  echo "an unknown --stage was accepted"; exit 1
+fi
+grep -q "takes game-over or level-door" "$work/err.txt" || { echo "no clear error for an unknown stage"; cat "$work/err.txt"; exit 1; }
 
 # A look at a room: once the intro is over the hero and the camera are in the room asked for.
 "$game" --assets "$assets" --headless --seed 7 --level Lev2.tmx --room 1,1 --frames 240 --dump-state "$work/room.json" 2>>"$work/log.txt"

@@ -1,7 +1,8 @@
 // fontgen: renders one bitmap font of the game from its recipe (art/fonts/*.font).
 //   fontgen art/fonts/f8_50sd.font FONT_DIR OUT_DIR
 // Writes OUT_DIR/<name>.fnt (BMFont text) and OUT_DIR/<name>.png (its page). Glyphs are white with a
-// soft dark shadow baked in, so a label's tint colours the letters and leaves the shadow dark.
+// soft dark shadow and an optional dark outline baked in, so a label's tint colours the letters and
+// leaves the rest dark: texts stay readable over a busy level.
 // On a bad recipe or a missing glyph it says why and leaves any previous output untouched.
 #include "PngWriter.h"
 
@@ -25,6 +26,7 @@ struct Recipe {
     int size = 0;
     int shadowX = 2, shadowY = 2, blur = 2;
     double shadowAlpha = 0.7;
+    double outline = 0, outlineAlpha = 0;  // a dark ring this many pixels wide round each letter
     std::set<uint32_t> chars;
 };
 
@@ -112,6 +114,10 @@ bool readRecipe(const std::string& path, Recipe& r) {
             if (!(words >> r.shadowX >> r.shadowY >> r.blur >> r.shadowAlpha) || std::abs(r.shadowX) > 16 ||
                 std::abs(r.shadowY) > 16 || r.blur < 0 || r.blur > 16 || r.shadowAlpha < 0 || r.shadowAlpha > 1)
                 return bad("'shadow' needs offset x and y, blur radius (pixels, up to 16) and opacity 0..1");
+        } else if (key == "outline") {
+            if (!(words >> r.outline >> r.outlineAlpha) || r.outline < 0 || r.outline > 8 || r.outlineAlpha < 0 ||
+                r.outlineAlpha > 1)
+                return bad("'outline' needs a width (pixels, up to 8) and opacity 0..1");
         } else if (key == "charset") {
             std::string file;
             if (!(words >> file) || file.find("..") != std::string::npos) return bad("'charset' needs a file beside the recipe");
@@ -161,8 +167,10 @@ bool renderGlyph(FT_Face face, const Recipe& r, uint32_t code, int base, Glyph& 
     g.xadvance = int(std::lround(double(slot->advance.x) / 64.0));
     if (bm.width == 0 || bm.rows == 0) return true;  // a space: advance only
 
-    // The cell holds the glyph and its shadow: the blur spreads both ways, the offset one way.
-    const int spread = 2 * r.blur;
+    // The cell holds the glyph, its outline and its shadow: the blur and the outline spread both
+    // ways, the offset one way.
+    const int ringSide = r.outline > 0 ? int(std::ceil(r.outline + 1)) : 0;
+    const int spread = std::max(2 * r.blur, ringSide);
     const int left = spread + std::max(0, -r.shadowX), right = spread + std::max(0, r.shadowX);
     const int top = spread + std::max(0, -r.shadowY), bottom = spread + std::max(0, r.shadowY);
     const int gw = int(bm.width), gh = int(bm.rows);
@@ -179,10 +187,28 @@ bool renderGlyph(FT_Face face, const Recipe& r, uint32_t code, int base, Glyph& 
             shadow[size_t((y + top + r.shadowY) * g.width + x + left + r.shadowX)] = a;
         }
     blur(shadow, g.width, g.height, r.blur);
+    // The outline: the letter grown by a disc of the outline's width, with a soft rim one pixel
+    // wide beyond it.
+    std::vector<float> ring(glyph.size(), 0.0f);
+    if (r.outline > 0) {
+        const float reach = float(r.outline) + 1.0f;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                float best = 0.0f;
+                for (int dy = -ringSide; dy <= ringSide; ++dy)
+                    for (int dx = -ringSide; dx <= ringSide; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= g.width || yy >= g.height) continue;
+                        const float weight = std::clamp(reach - std::sqrt(float(dx * dx + dy * dy)), 0.0f, 1.0f);
+                        best = std::max(best, weight * glyph[size_t(yy * g.width + xx)]);
+                    }
+                ring[size_t(y * g.width + x)] = best * float(r.outlineAlpha);
+            }
+    }
     g.rgba.assign(size_t(g.width * g.height) * 4, 0);
     for (size_t i = 0; i < glyph.size(); ++i) {
         const float a = glyph[i];
-        const float s = std::min(1.0f, shadow[i] * float(r.shadowAlpha));
+        const float s = std::max(ring[i], std::min(1.0f, shadow[i] * float(r.shadowAlpha)));
         const float out = a + s * (1.0f - a);
         const float white = out > 0.0f ? a / out : 0.0f;  // white letter over a black shadow
         const uint8_t v = uint8_t(std::lround(white * 255.0f));
