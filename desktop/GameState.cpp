@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include "Finish.h"
 #include "GameLayer.h"
@@ -50,6 +54,11 @@ std::string sceneName() {
         if (dynamic_cast<GameLayer*>(n)) return "GameLayer";
     }
     return "unknown";
+}
+
+std::vector<std::pair<uint64_t, uint64_t>>& memorySamples() {
+    static std::vector<std::pair<uint64_t, uint64_t>> samples;
+    return samples;
 }
 
 GameLayer* gameLayer() {
@@ -104,8 +113,17 @@ std::string gameStateJson() {
         else if (const bool* b = std::get_if<bool>(v)) j << (*b ? "true" : "false");
         else j << quoted(std::get<std::string>(*v));
     }
-    j << (first ? "}\n" : "\n  }\n");
-    j << "}\n";
+    j << (first ? "}" : "\n  }");
+    if (!memorySamples().empty()) {
+        j << ",\n  \"memory\": [";
+        const char* sep = "";
+        for (const auto& [frame, kb] : memorySamples()) {
+            j << sep << "[" << frame << ", " << kb << "]";
+            sep = ", ";
+        }
+        j << "]";
+    }
+    j << "\n}\n";
     return j.str();
 }
 
@@ -114,3 +132,13 @@ bool writeGameState(const std::string& path) {
     out << gameStateJson();
     return bool(out);
 }
+
+uint64_t residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    long page = ::sysconf(_SC_PAGESIZE);
+    return resident * uint64_t(page > 0 ? page : 4096) / 1024;
+}
+
+void sampleMemory(uint64_t frame) { memorySamples().emplace_back(frame, residentKb()); }
