@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak deps bench clean
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -43,6 +43,11 @@ fuzz-smoke: build-fuzz
 SOAK_FRAMES ?= 216000
 soak: build-sanitize
 	bash tests/e2e/soak.sh build-sanitize/desktop/tumblekin build-sanitize/assets $(SOAK_FRAMES) "1 2"
+
+# The game killed at random moments, DURABILITY_KILLS times (60 in make test).
+DURABILITY_KILLS ?= 500
+durability: build
+	DURABILITY_KILLS=$(DURABILITY_KILLS) bash tests/e2e/durability.sh build/desktop/tumblekin build/assets
 
 bench: build
 	cmake --build build --target benchmarks
