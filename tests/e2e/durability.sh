@@ -7,10 +7,11 @@
 # the balance may have gone down only by the price of what was bought.
 #
 # Telling a purchase from a loss: buying sets a good's flag together with the lower balance, and
-# only play uses a good up (worn out in a level, or the immortality spent on leaving one). So in a
-# run that started no level, every coin gone must be paid for by a good that turned on, and no
-# good may turn off. A run that started L levels (the log says "starting level") may also have
-# bought and used up each good up to L times, which the check then allows for.
+# only play uses a good up (worn out in a level, or the immortality spent on leaving one) or picks
+# coins up. So after a run that started no level the balance is exactly what it was, less the
+# price of each good that turned on, plus the social-page reward if its flag turned on; and no
+# good turned off. A run that started L levels (the log says "starting level") may also have
+# bought and used up each good up to L times, and picked coins up, which the check allows for.
 set -euo pipefail
 game="$1"
 assets="$2"
@@ -65,14 +66,17 @@ for i in $(seq 1 "$kills"); do
   done
   [ -z "$lost" ] || { echo "kill $i: lost goods nobody used:$lost"; exit 1; }
   drop=$(( $(coins "$work/before") - $(coins "$settings") ))
+  reward=0
+  [ "$(flag isFacebook "$work/before")$(flag isFacebook "$settings")" != 01 ] || reward=3000
   if [ "$levels" -eq 0 ]; then
     exact=$(( exact + 1 ))
-    [ "$drop" -le "$paid" ] || {
-      echo "kill $i: the balance went from $(coins "$work/before") to $(coins "$settings"), but only $paid coins were spent"
+    [ "$drop" -eq $(( paid - reward )) ] || {
+      echo "kill $i: the balance went from $(coins "$work/before") to $(coins "$settings"); the goods bought cost" \
+           "$paid and the reward paid $reward"
       exit 1; }
   else
     allowed=$(( allowed + 1 )) played=$(( played + levels ))
-    [ "$drop" -le $(( paid + reuse )) ] || {
+    [ "$drop" -le $(( paid + reuse - reward )) ] || {
       echo "kill $i: the balance went down by $drop, more than $paid spent and $reuse for goods used up in $levels levels"
       exit 1; }
   fi
