@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's own count
+#endif
 
 #include "Finish.h"
 #include "GameLayer.h"
@@ -56,8 +60,11 @@ std::string sceneName() {
     return "unknown";
 }
 
-std::vector<std::pair<uint64_t, uint64_t>>& memorySamples() {
-    static std::vector<std::pair<uint64_t, uint64_t>> samples;
+struct MemorySample {
+    uint64_t frame, residentKb, heapKb;
+};
+std::vector<MemorySample>& memorySamples() {
+    static std::vector<MemorySample> samples;
     return samples;
 }
 
@@ -117,8 +124,8 @@ std::string gameStateJson() {
     if (!memorySamples().empty()) {
         j << ",\n  \"memory\": [";
         const char* sep = "";
-        for (const auto& [frame, kb] : memorySamples()) {
-            j << sep << "[" << frame << ", " << kb << "]";
+        for (const MemorySample& m : memorySamples()) {
+            j << sep << "[" << m.frame << ", " << m.residentKb << ", " << m.heapKb << "]";
             sep = ", ";
         }
         j << "]";
@@ -141,4 +148,14 @@ uint64_t residentKb() {
     return resident * uint64_t(page > 0 ? page : 4096) / 1024;
 }
 
-void sampleMemory(uint64_t frame) { memorySamples().emplace_back(frame, residentKb()); }
+uint64_t heapKb() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own count: what is allocated now, without the freed memory it holds back.
+    return __sanitizer_get_current_allocated_bytes() / 1024;
+#else
+    struct mallinfo2 m = ::mallinfo2();
+    return (m.uordblks + m.hblkhd) / 1024;
+#endif
+}
+
+void sampleMemory(uint64_t frame) { memorySamples().push_back({frame, residentKb(), heapKb()}); }

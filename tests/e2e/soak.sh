@@ -28,15 +28,17 @@ for seed in $seeds; do
   fi
   [ ! -e "$TUMBLEKIN_DATA_DIR/settings.txt.bad" ] || { echo "seed $seed: settings were found damaged"; exit 1; }
   scene=$(sed -n 's/.*"scene": "\([A-Za-z]*\)".*/\1/p' "$work/state-$seed.json")
-  # "memory": [[frame, kB], ...] -> one "frame kB" pair a line
-  sed -n 's/.*"memory": \[\(.*\)\].*/\1/p' "$work/state-$seed.json" | tr -d '[] ' | tr ',' '\n' | paste -d' ' - - \
+  # "memory": [[frame, resident kB, heap kB], ...] -> one sample a line
+  sed -n 's/.*"memory": \[\(.*\)\].*/\1/p' "$work/state-$seed.json" | tr -d '[] ' | tr ',' '\n' | paste -d' ' - - - \
     >"$work/samples-$seed"
-  read -r peak atwarm last maxafter < <(awk -v w="$warmup" '
-      { if ($2 > peak) peak = $2; if ($1 <= w) atw = $2; if ($1 >= w && $2 > maxa) maxa = $2; last = $2 }
-      END { print peak + 0, atw + 0, last + 0, maxa + 0 }' "$work/samples-$seed")
-  echo "seed $seed: $frames frames in ${took}s, ended in $scene; resident memory: peak $peak kB" \
-       "(process peak $(cat "$work/mem-$seed") kB), $atwarm kB at frame $warmup, $last kB at the end:" \
-       "grew $(( last - atwarm )) kB after warm-up (highest after it $maxafter kB)"
+  # For resident memory (column 2) and the heap (column 3): the peak, the value at warm-up, at the end.
+  figures() { awk -v w="$warmup" -v c="$1" '
+      { if ($c > peak) peak = $c; if ($1 <= w) atw = $c; last = $c }
+      END { printf "peak %d kB, %d kB at frame %d, %d kB at the end: %+d kB after warm-up", peak, atw, w, last, last - atw }' \
+      "$work/samples-$seed"; }
+  echo "seed $seed: $frames frames in ${took}s, ended in $scene (process peak $(cat "$work/mem-$seed") kB)"
+  echo "  resident: $(figures 2)"
+  echo "  heap:     $(figures 3)"
   if [ -n "${SOAK_SAMPLES_DIR:-}" ]; then cp "$work/samples-$seed" "$SOAK_SAMPLES_DIR/memory-seed-$seed.txt"; fi
 done
 echo "soak ok"
