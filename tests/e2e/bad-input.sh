@@ -36,7 +36,9 @@ args=(--assets "$work/assets" --seed 1 --dump-state "$work/state.json")
 frames=400
 if [ "$start" != menu ]; then args+=(--level "$start"); frames=600; fi
 args+=(--frames "$frames")
-[ "$run" = window ] || args+=(--headless)
+# Mesa's drivers, loaded and unloaded under a window, leave allocations the leak checker cannot
+# name: window runs are checked for everything else; headless runs for leaks too.
+if [ "$run" = window ]; then export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"; else args+=(--headless); fi
 rc=0
 # A run that hangs or floods its log is a failure too, not a full disk.
 ( ulimit -f 65536
