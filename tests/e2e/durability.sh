@@ -26,7 +26,7 @@ cat >"$settings" <<'END'
 # settings
 bool "Lev1.tmx" = true
 bool "Lev2.tmx" = true
-int "coins" = 100000
+int "coins" = 1000000
 # end
 END
 
