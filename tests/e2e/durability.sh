@@ -2,9 +2,8 @@
 # Kills the game at random moments while a random player changes settings, collects coins and
 # plays, KILLS times over the same saved data (argument 3, or DURABILITY_KILLS for the long form);
 # each run first goes shopping (shopping.replay). It starts from saved progress: coins to spend and
-# the first levels finished. After every
-# kill the settings file must read back whole, no finished level may have become unfinished, and
-# the balance may have gone down only by the price of what was bought.
+# the first levels finished. After every kill the settings file must read back whole, no finished
+# level may have become unfinished, and the balance may have gone down only by what was bought.
 #
 # Telling a purchase from a loss: buying sets a good's flag together with the lower balance, and
 # only play uses a good up (worn out in a level, or the immortality spent on leaving one) or picks
