@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak deps bench clean update-references
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -47,6 +47,11 @@ soak: build-sanitize
 # Draws every scene of tests/shots/scenes.txt again and keeps the pictures as the references.
 update-references: build
 	bash tests/shots/update-references.sh build
+
+# The game killed at random moments, DURABILITY_KILLS times (60 in make test).
+DURABILITY_KILLS ?= 500
+durability: build
+	DURABILITY_KILLS=$(DURABILITY_KILLS) bash tests/e2e/durability.sh build/desktop/tumblekin build/assets
 
 bench: build
 	cmake --build build --target benchmarks

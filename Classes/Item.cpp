@@ -67,10 +67,17 @@ bool Item::init(Node* layer_, const TItemAction& action_, float x, float y, bool
     if (animated) {
         animation = Animation::create();
         char name[256];
+        // The count comes from the level file: the animation ends at the first frame the atlas lacks,
+        // so an absurd count costs no more than the frames there are.
         for (int i = 1; i <= spriteCount; ++i) {
             std::snprintf(name, sizeof name, "%s%d.png", spriteName.c_str(), i);
-            if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) animation->addSpriteFrame(f);
-            else ENG_LOGW("item animation frame %s is missing", name);
+            SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name);
+            if (!f) {
+                ENG_LOGW("item animation frame %s is missing; the animation has %d of its %d frames", name, i - 1,
+                         spriteCount);
+                break;
+            }
+            animation->addSpriteFrame(f);
         }
         animation->setDelayPerUnit(0.2);
         runAction(RepeatForever::create(Animate::create(animation.get())));

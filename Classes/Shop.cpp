@@ -200,6 +200,8 @@ void Shop::setOwned(TItemType type) {
 }
 
 void Shop::buyProduct() {
+    // The good and the balance it cost reach the disk together or not at all.
+    TAGameData::OneWrite purchase;
     Utils* u = Utils::sharedUtils();
     u->play_CLICK();
     const Good* g = good(currentProduct);

@@ -5,19 +5,35 @@
 namespace {
 eng::SettingsStore& store() { return eng::SettingsStore::instance(); }
 
+int g_oneWriteDepth = 0;
+bool g_unflushed = false;
+
+void flush() {
+    if (g_oneWriteDepth > 0) g_unflushed = true;
+    else store().flush();
+}
+
 void putInt(const char* key, int v) {
     store().setInt(key, v);
-    store().flush();
+    flush();
 }
 void putFloat(const char* key, float v) {
     store().setFloat(key, v);
-    store().flush();
+    flush();
 }
 void putBool(const std::string& key, bool v) {
     store().setBool(key, v);
-    store().flush();
+    flush();
 }
 }  // namespace
+
+TAGameData::OneWrite::OneWrite() { ++g_oneWriteDepth; }
+
+TAGameData::OneWrite::~OneWrite() {
+    if (--g_oneWriteDepth > 0 || !g_unflushed) return;
+    g_unflushed = false;
+    store().flush();
+}
 
 TAGameData* TAGameData::sharedGameData() {
     static TAGameData* data = new TAGameData();

@@ -1,6 +1,7 @@
 #pragma once
 // What must survive a restart: settings, coins, bought equipment and finished levels. Every
-// value lives in the settings store under a fixed key; every setter writes through at once.
+// value lives in the settings store under a fixed key; every setter writes through at once,
+// except inside a OneWrite, whose values reach the disk together when it ends.
 
 #include <string>
 
@@ -39,6 +40,16 @@ public:
     bool getLevelGoal(const std::string& levelFile);
     void setLevelGoal(const std::string& levelFile);
     void resetLevelGoal(const std::string& levelFile);
+
+    // Values that belong together (a purchase: the balance and the good) go to disk in one flush
+    // when the outermost OneWrite ends, so a crash between them cannot keep one without the other.
+    class OneWrite {
+    public:
+        OneWrite();
+        ~OneWrite();
+        OneWrite(const OneWrite&) = delete;
+        OneWrite& operator=(const OneWrite&) = delete;
+    };
 
 private:
     TAGameData() = default;

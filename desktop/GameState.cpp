@@ -3,6 +3,14 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's own count
+#endif
 
 #include "Finish.h"
 #include "GameLayer.h"
@@ -50,6 +58,14 @@ std::string sceneName() {
         if (dynamic_cast<GameLayer*>(n)) return "GameLayer";
     }
     return "unknown";
+}
+
+struct MemorySample {
+    uint64_t frame, residentKb, heapKb;
+};
+std::vector<MemorySample>& memorySamples() {
+    static std::vector<MemorySample> samples;
+    return samples;
 }
 
 GameLayer* gameLayer() {
@@ -104,8 +120,17 @@ std::string gameStateJson() {
         else if (const bool* b = std::get_if<bool>(v)) j << (*b ? "true" : "false");
         else j << quoted(std::get<std::string>(*v));
     }
-    j << (first ? "}\n" : "\n  }\n");
-    j << "}\n";
+    j << (first ? "}" : "\n  }");
+    if (!memorySamples().empty()) {
+        j << ",\n  \"memory\": [";
+        const char* sep = "";
+        for (const MemorySample& m : memorySamples()) {
+            j << sep << "[" << m.frame << ", " << m.residentKb << ", " << m.heapKb << "]";
+            sep = ", ";
+        }
+        j << "]";
+    }
+    j << "\n}\n";
     return j.str();
 }
 
@@ -114,3 +139,23 @@ bool writeGameState(const std::string& path) {
     out << gameStateJson();
     return bool(out);
 }
+
+uint64_t residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    long page = ::sysconf(_SC_PAGESIZE);
+    return resident * uint64_t(page > 0 ? page : 4096) / 1024;
+}
+
+uint64_t heapKb() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own count: what is allocated now, without the freed memory it holds back.
+    return __sanitizer_get_current_allocated_bytes() / 1024;
+#else
+    struct mallinfo2 m = ::mallinfo2();
+    return (m.uordblks + m.hblkhd) / 1024;
+#endif
+}
+
+void sampleMemory(uint64_t frame) { memorySamples().push_back({frame, residentKb(), heapKb()}); }

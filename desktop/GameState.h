@@ -1,6 +1,15 @@
 #pragma once
 // The state a scripted run leaves behind, as JSON, for tests and tools.
+#include <cstdint>
 #include <string>
 
 std::string gameStateJson();
 bool writeGameState(const std::string& path);
+
+// The resident memory of this process in kB (Linux), or 0 when it cannot be read.
+uint64_t residentKb();
+// The bytes the program has allocated and not freed, in kB.
+uint64_t heapKb();
+// Keeps (frame, resident kB, heap kB) for the dump's "memory" list: long runs report how memory
+// grows.
+void sampleMemory(uint64_t frame);

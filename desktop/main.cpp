@@ -48,6 +48,7 @@ const char* kUsage = R"(usage: tumblekin [options]
   --record FILE        write the input of this run as a replay file at the end
   --random-player      a seeded random player taps, swipes and presses keys (soak runs)
   --dump-state FILE    write the game state as JSON at the end of the run
+  --memory-every N     sample the resident memory every N frames into the state dump
   --screenshot FILE    write the last frame as PNG (needs a window; SDL_VIDEODRIVER=offscreen works)
   --stage game-over|level-door
                        once a level's intro is over, empty the hero's life (game over follows), or
@@ -63,6 +64,7 @@ struct Options {
     uint32_t seed = 0;
     uint64_t frames = 0;
     int roomI = -1, roomJ = -1;
+    uint64_t memoryEvery = 0;
 };
 
 bool parseNumber(const std::string& s, uint64_t& out) {
@@ -109,6 +111,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--frames") {
             if (!value(v) || !parseNumber(v, o.frames)) { error = "--frames takes a number"; return false; }
         } else if (a == "--dump-state") { if (!value(o.dumpState)) return false; }
+        else if (a == "--memory-every") {
+            if (!value(v) || !parseNumber(v, o.memoryEvery) || o.memoryEvery == 0) {
+                error = "--memory-every takes a number of frames above 0";
+                return false;
+            }
+        }
         else if (a == "--replay") { if (!value(o.replay)) return false; }
         else if (a == "--record") { if (!value(o.record)) return false; }
         else if (a == "--random-player") o.randomPlayer = true;
@@ -258,7 +266,9 @@ int main(int argc, char** argv) {
     bool roomShown = o.roomI < 0;
     bool staged = o.stage.empty();
     auto feed = [&] {
-        if (replay) replay->dispatch(director.getTotalFrames() + 1);
+        uint64_t frame = director.getTotalFrames();
+        if (o.memoryEvery && frame % o.memoryEvery == 0) sampleMemory(frame);
+        if (replay) replay->dispatch(frame + 1);
         if (o.randomPlayer) monkey.play();
         if (!roomShown && GameLayer::pMyScene && director.getRunningScene() == GameLayer::pMyScene) {
             for (eng::Node* n : GameLayer::pMyScene->getChildren())
@@ -295,6 +305,7 @@ int main(int argc, char** argv) {
         window->run();
     }
 
+    if (o.memoryEvery) sampleMemory(director.getTotalFrames());
     int rc = 0;
     if (!o.record.empty()) {
         recording.stopRecording();

@@ -59,12 +59,22 @@ TEST_F(Settings, TypedValuesRoundTripThroughTheFile) {
     EXPECT_FALSE(fs::exists(file + ".bad"));
 }
 
-TEST_F(Settings, AValueOfAnotherTypeReadsAsTheDefault) {
-    store.setString("coins", "many");
-    store.setInt("vol", 1);
-    EXPECT_EQ(store.getInt("coins", 7), 7);
+TEST_F(Settings, AValueOfAnotherTypeReadsAsTheDefaultAndTheFileIsKeptAside) {
+    const std::string text =
+        "# settings\nstring \"coins\" = \"many\"\nint \"vol\" = 1\nfloat \"gems\" = 1234\nfloat \"half\" = 2.5\n# end\n";
+    writeFile(text);
+    store.close();
     EXPECT_FLOAT_EQ(store.getFloat("vol", 0.5f), 1.f);  // a whole number is still a number
+    EXPECT_EQ(store.getInt("gems", 0), 1234);            // either way round
+    EXPECT_FALSE(fs::exists(file + ".bad"));
+    EXPECT_EQ(store.getInt("coins", 7), 7);
+    EXPECT_EQ(store.getInt("half", 7), 7);
     EXPECT_TRUE(store.getBool("vol", true));
+    // The next write of such a key replaces it: the file as it was is kept beside it first.
+    store.setInt("coins", 5);
+    ASSERT_TRUE(store.flush());
+    std::ifstream bad(file + ".bad", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(bad)), {}), text);
 }
 
 TEST_F(Settings, ADamagedFileIsMovedAsideAndItsReadableValuesKept) {
@@ -91,6 +101,10 @@ TEST_F(Settings, ADamagedFileIsMovedAsideAndItsReadableValuesKept) {
         std::ifstream bad(file + ".bad", std::ios::binary);
         std::string kept((std::istreambuf_iterator<char>(bad)), {});
         EXPECT_EQ(kept, c.text) << c.what << ": the damaged copy keeps the original bytes";
+        // What could be read is on disk again at once, before any write of the game's.
+        store.close();
+        EXPECT_EQ(store.getInt("coins", 0), c.coins) << c.what << ": after a restart";
+        EXPECT_EQ(store.getBool("isMusic", true), c.isMusic) << c.what << ": after a restart";
         // The next write produces a whole file again.
         store.setInt("coins", 5);
         ASSERT_TRUE(store.flush());

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "TAGameData.h"
 #include "TAViewBridge.h"
@@ -72,6 +75,37 @@ TEST_F(Persisted, EveryWriteSurvivesARestartAtOnce) {
     d->resetLevelGoal("Lev3.tmx");
     restart();
     EXPECT_FALSE(d->getLevelGoal("Lev3.tmx"));
+}
+
+// A purchase is the good and its price: a crash between two flushes would keep one without the other.
+TEST_F(Persisted, ValuesThatBelongTogetherReachTheDiskInOneWrite) {
+    TAGameData* d = TAGameData::sharedGameData();
+    d->setCoins(300);
+    auto onDisk = [&] {
+        std::ifstream in(dir / "settings.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::map<std::string, eng::SettingsStore::Value, std::less<>> values;
+        EXPECT_TRUE(eng::SettingsStore::parse(text.str(), values));
+        return values;
+    };
+    {
+        TAGameData::OneWrite purchase;
+        d->setHelmetEx(true);
+        {
+            TAGameData::OneWrite inner;
+            d->setCoins(200);
+        }
+        EXPECT_TRUE(d->isHelmetEx());  // the game sees its own writes at once
+        auto disk = onDisk();
+        EXPECT_EQ(std::get<int>(disk.at("coins")), 300);
+        EXPECT_EQ(disk.count("isHelmet"), 0u);
+    }
+    auto disk = onDisk();
+    EXPECT_EQ(std::get<int>(disk.at("coins")), 200);
+    EXPECT_TRUE(std::get<bool>(disk.at("isHelmet")));
+    d->setCoins(150);  // and after it every setter writes through again
+    EXPECT_EQ(std::get<int>(onDisk().at("coins")), 150);
 }
 
 TEST(TextTables, PairKInTheChosenLanguage) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -193,8 +194,27 @@ void SettingsStore::ensureLoaded() {
     std::string bad = path_ + ".bad";
     std::error_code ec;
     fs::rename(path_, bad, ec);
+    keptAside_ = !ec;
     ENG_LOGE("settings: %s is damaged; kept %zu readable values, moved the file to %s%s", path_.c_str(),
              values_.size(), bad.c_str(), ec ? " (the move failed)" : "");
+    // What could be read is written back at once: a restart before the next write would
+    // otherwise find no file and start from nothing.
+    if (!ec) flush();
+}
+
+void SettingsStore::wrongType(std::string_view key, const Value& v, const char* wanted) {
+    static const char* const kTypes[] = {"an int", "a float", "a bool", "a string"};
+    std::string bad = path_ + ".bad";
+    bool copied = false;
+    std::error_code ec;
+    // The next write of this key replaces what may be the player's only copy of it.
+    if (!keptAside_ && !path_.empty() && fs::exists(path_, ec)) {
+        copied = fs::copy_file(path_, bad, fs::copy_options::overwrite_existing, ec);
+        keptAside_ = copied;
+    }
+    if (!wrongTypeLogged_.insert(std::string(key)).second) return;
+    ENG_LOGE("settings: \"%.*s\" holds %s where %s is wanted; it reads as the default%s%s", int(key.size()),
+             key.data(), kTypes[v.index()], wanted, copied ? ", the file is kept as " : "", copied ? bad.c_str() : "");
 }
 
 const SettingsStore::Value* SettingsStore::find(std::string_view key) {
@@ -212,7 +232,11 @@ void SettingsStore::put(std::string_view key, Value v) {
 
 int SettingsStore::getInt(std::string_view key, int def) {
     const Value* v = find(key);
-    if (const int* i = v ? std::get_if<int>(v) : nullptr) return *i;
+    if (!v) return def;
+    if (const int* i = std::get_if<int>(v)) return *i;
+    // A hand-edited "1234.0" is still the whole number it says.
+    if (const float* f = std::get_if<float>(v); f && *f == std::trunc(*f) && std::fabs(*f) <= 16777216.f) return int(*f);
+    wrongType(key, *v, "an int");
     return def;
 }
 float SettingsStore::getFloat(std::string_view key, float def) {
@@ -220,16 +244,21 @@ float SettingsStore::getFloat(std::string_view key, float def) {
     if (!v) return def;
     if (const float* f = std::get_if<float>(v)) return *f;
     if (const int* i = std::get_if<int>(v)) return float(*i);  // a hand-edited "1" is still a number
+    wrongType(key, *v, "a float");
     return def;
 }
 bool SettingsStore::getBool(std::string_view key, bool def) {
     const Value* v = find(key);
-    if (const bool* b = v ? std::get_if<bool>(v) : nullptr) return *b;
+    if (!v) return def;
+    if (const bool* b = std::get_if<bool>(v)) return *b;
+    wrongType(key, *v, "a bool");
     return def;
 }
 std::string SettingsStore::getString(std::string_view key, std::string_view def) {
     const Value* v = find(key);
-    if (const std::string* s = v ? std::get_if<std::string>(v) : nullptr) return *s;
+    if (!v) return std::string(def);
+    if (const std::string* s = std::get_if<std::string>(v)) return *s;
+    wrongType(key, *v, "a string");
     return std::string(def);
 }
 bool SettingsStore::has(std::string_view key) { return find(key) != nullptr; }
@@ -294,6 +323,8 @@ bool SettingsStore::flush() {
 
 void SettingsStore::close() {
     loaded_ = false;
+    keptAside_ = false;
+    wrongTypeLogged_.clear();
     values_.clear();
 }
 

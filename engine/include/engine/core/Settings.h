@@ -2,7 +2,10 @@
 // The key-value settings store: typed values under case-sensitive keys, kept in one
 // human-readable file. Every flush replaces the file atomically, so a crash or power cut leaves
 // the old or the new file, never a mix. A file that cannot be read back whole is moved aside as
-// "<file>.bad"; the lines that could be read keep their values, the rest read as defaults.
+// "<file>.bad"; the lines that could be read keep their values (written back at once), the rest
+// read as defaults. A value of another type than asked reads as the default too (a whole number
+// stored as a float still reads as an int), and the file is copied aside as "<file>.bad" first,
+// since the next write of that key would replace it.
 //
 // File format, one value per line, closed by an end marker so a cut-off file is noticed:
 //   # settings
@@ -14,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -59,9 +63,12 @@ private:
     void ensureLoaded();
     const Value* find(std::string_view key);
     void put(std::string_view key, Value v);
+    void wrongType(std::string_view key, const Value& v, const char* wanted);
 
     std::string path_;
     bool loaded_ = false;
+    bool keptAside_ = false;  // this load's file is already beside it as .bad
+    std::set<std::string, std::less<>> wrongTypeLogged_;
     std::map<std::string, Value, std::less<>> values_;
 };
 
