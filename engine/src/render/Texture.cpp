@@ -90,6 +90,7 @@ std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string_vie
     }
     return out;
 }
+#endif
 
 void premultiplyAlpha(Image& image) {
     uint8_t* p = image.rgba.data();
@@ -102,6 +103,7 @@ void premultiplyAlpha(Image& image) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba) {
     png_image img;
     std::memset(&img, 0, sizeof img);
