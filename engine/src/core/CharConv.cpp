@@ -26,20 +26,16 @@ std::from_chars_result parse(const char* first, const char* last, T& out) {
         text.resize(digits + 1);
     errno = 0;
     char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
+    T v;
+    if constexpr (sizeof(T) == sizeof(float)) v = std::strtof(text.c_str(), &end);
+    else v = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) return bad;
     std::from_chars_result r{first + (end - text.c_str()), std::errc()};
     if (errno == ERANGE) {
         r.ec = std::errc::result_out_of_range;
         return r;
     }
-    if constexpr (sizeof(T) == sizeof(float)) {
-        if (std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38) {
-            r.ec = std::errc::result_out_of_range;
-            return r;
-        }
-    }
-    out = T(v);
+    out = v;
     return r;
 }
 
@@ -51,10 +47,11 @@ std::from_chars_result fromCharsPortable(const char* first, const char* last, fl
 std::to_chars_result toCharsPortable(char* first, char* last, float v) {
     char best[64] = {};
     size_t bestLen = 0;
+    // The shorter of the scientific and the plain form, plain when they tie.
     auto consider = [&](const char* text) {
         size_t n = std::strlen(text);
         if (std::strtof(text, nullptr) != v && !std::isnan(v)) return;
-        if (bestLen == 0 || n < bestLen) {
+        if (bestLen == 0 || n < bestLen || (n == bestLen && !std::strchr(text, 'e'))) {
             std::memcpy(best, text, n + 1);
             bestLen = n;
         }
@@ -63,11 +60,13 @@ std::to_chars_result toCharsPortable(char* first, char* last, float v) {
     if (!std::isfinite(v)) {
         consider(std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (v < 0 ? "-inf" : "inf"));
     } else {
-        for (int p = 1; p <= 9 && bestLen == 0; ++p) {
-            std::snprintf(buf, sizeof buf, "%.*g", p, double(v));
-            consider(buf);
+        for (int p = 0; p <= 8; ++p) {
+            std::snprintf(buf, sizeof buf, "%.*e", p, double(v));
+            if (std::strtof(buf, nullptr) == v) {
+                consider(buf);
+                break;
+            }
         }
-        // Plain decimals when they are no longer ("100" rather than "1e+02").
         if (std::fabs(v) < 1e16f)
             for (int d = 0; d <= 45; ++d) {
                 std::snprintf(buf, sizeof buf, "%.*f", d, double(v));

@@ -108,7 +108,8 @@ std::optional<std::vector<uint8_t>> inflateWithStb(const uint8_t* data, size_t s
         }
         if (flags & 0x02) pos += 2;
         if (pos + 8 > size) return std::nullopt;
-        auto out = rawOrZlib(data + pos, size - pos - 8, maxSize, false);
+        // The trailer stays in view: stb reads a few bytes ahead of where the deflate data ends.
+        auto out = rawOrZlib(data + pos, size - pos, maxSize, false);
         if (!out) return std::nullopt;
         const uint8_t* tail = data + size - 8;
         if (le32(tail) != crc32Of(out->data(), out->size()) || le32(tail + 4) != uint32_t(out->size()))
