@@ -171,6 +171,15 @@ async function main() {
       if (back.persisted[key] !== afterTouch.persisted[key]) fail(`the setting ${key} did not survive a reload`);
     await page.screenshot({ path: path.join(out, 'menu-after-reload.png') });
 
+    // Leaving: the back key asks, "Yes" (the right of the question's two buttons) shows the
+    // closing screen; the page stays.
+    await page.keyboard.press('Escape');
+    await waitSteps(page, 20);
+    const yes = onPage(W / 2 + 800 / 6, H / 2 - 450 / 5);
+    await page.mouse.click(yes.x, yes.y);
+    await until(page, 'the closing screen', () => window.tumblekin.phase() === 'closed', 10);
+    await page.screenshot({ path: path.join(out, 'closed.png') });
+
     const callbacks = f1.callbacks - f0.callbacks;
     const report = {
       downloadBytes: download,
