@@ -82,7 +82,9 @@ TEST(WebPort, NumbersReadAsFromCharsReadsThem) {
         auto rfa = std::from_chars(c, end, fa);
         auto rfb = detail::fromCharsPortable(c, end, fb);
         EXPECT_EQ(rfa.ec, rfb.ec) << "float '" << c << "'";
-        if (rfa.ec == std::errc()) EXPECT_TRUE(fa == fb || (std::isnan(fa) && std::isnan(fb))) << "float '" << c << "'";
+        if (rfa.ec == std::errc()) {
+            EXPECT_TRUE(fa == fb || (std::isnan(fa) && std::isnan(fb))) << "float '" << c << "'";
+        }
     }
 }
 

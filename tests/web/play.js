@@ -45,7 +45,8 @@ function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                   '.data': 'application/octet-stream' };
   const server = http.createServer((req, res) => {
-    const url = decodeURIComponent((req.url || '/').split('?')[0]);
+    let url;
+    try { url = decodeURIComponent((req.url || '/').split('?')[0]); } catch (e) { res.writeHead(400); res.end(); return; }
     const file = path.resolve(root, '.' + (url.endsWith('/') ? url + 'index.html' : url));
     if (!file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
     fs.readFile(file, (err, data) => {
@@ -76,15 +77,20 @@ async function waitSteps(page, n) {
   await until(page, n + ' frames', `window.tumblekin.frames().steps >= ${start + n}`, 30 + n / 10);
 }
 
-async function openGame(page, url) {
+// Milliseconds from asking for the page to its first game frame (download, compile, start-up) and
+// to the main menu (after the splash and the menu's own delay).
+async function openGame(page, url, reload) {
   const t0 = Date.now();
-  await page.goto(url);
+  if (reload) await page.reload();
+  else await page.goto(url);
+  await until(page, 'the first frame', () => window.tumblekin && window.tumblekin.state(), 120);
+  const firstFrame = Date.now() - t0;
   await until(page, 'the main menu', () => {
     const s = window.tumblekin && window.tumblekin.state();
     return s && s.scene === 'Intro';
   }, 120);
   await waitSteps(page, 65);  // the menu comes up a second into the scene
-  return Date.now() - t0;
+  return { firstFrame, menu: Date.now() - t0 };
 }
 
 async function main() {
@@ -113,7 +119,7 @@ async function main() {
       if (/Aborted|exception|RuntimeError/.test(t)) problems.push('console: ' + t);
     });
 
-    const msToMenu = await openGame(page, url);
+    const opened = await openGame(page, url, false);
     await page.screenshot({ path: path.join(out, 'menu.png') });
     const before = await state(page);
 
@@ -163,8 +169,7 @@ async function main() {
         return window.tumblekin.saved() && s.persisted.coins === ${coins}; })()`, 20);
     if (!(coins > before.coins)) fail(`no coins were gathered on the way (${before.coins} -> ${coins})`);
 
-    await page.reload();
-    const msToMenuAgain = await openGame(page, url);
+    const reopened = await openGame(page, url, true);
     const back = await state(page);
     if (back.coins !== coins) fail(`the coins did not survive a reload (${coins} -> ${back.coins})`);
     for (const key of ['keys.right', 'keys.jump', 'pad.jump'])
@@ -184,7 +189,8 @@ async function main() {
     const report = {
       downloadBytes: download,
       wasmBytes: size('game.wasm'), dataBytes: size('game.data'), jsBytes: size('game.js'),
-      msToMainMenu: msToMenu, msToMainMenuAfterReload: msToMenuAgain,
+      msToFirstFrame: opened.firstFrame, msToMainMenu: opened.menu,
+      msToFirstFrameAfterReload: reopened.firstFrame, msToMainMenuAfterReload: reopened.menu,
       frameWorkMs: +((f1.workMs - f0.workMs) / callbacks).toFixed(2),
       frameMaxWorkMs: +f1.maxWorkMs.toFixed(2),
       frameIntervalMs: +((f1.intervalMs - f0.intervalMs) / callbacks).toFixed(2),
