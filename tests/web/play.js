@@ -176,6 +176,23 @@ async function main() {
       if (back.persisted[key] !== afterTouch.persisted[key]) fail(`the setting ${key} did not survive a reload`);
     await page.screenshot({ path: path.join(out, 'menu-after-reload.png') });
 
+    // A setting changed in the options: the buttons' side ("Left" under "Buttons").
+    const options = onPage(W / 2, H / 2 + 1.2 * (0.40 * H - H / 2) + 10);
+    await page.mouse.click(options.x, options.y);
+    await until(page, 'the options', () => window.tumblekin.state().scene === 'TAOptions', 20);
+    await waitSteps(page, 130);  // the options slide in
+    await page.screenshot({ path: path.join(out, 'options.png') });
+    const side = onPage(700, 283);
+    await page.mouse.click(side.x, side.y);
+    await until(page, 'the buttons side to be saved', () => {
+      const s = window.tumblekin.state();
+      return window.tumblekin.saved() && s.persisted.isLeft === false;
+    }, 20);
+    await openGame(page, url, true);
+    const third = await state(page);
+    if (third.persisted.isLeft !== false) fail('the buttons side chosen in the options did not survive a reload');
+    if (third.coins !== coins) fail(`the coins did not survive a second reload (${coins} -> ${third.coins})`);
+
     // Leaving: the back key asks, "Yes" (the right of the question's two buttons) shows the
     // closing screen; the page stays.
     await page.keyboard.press('Escape');
