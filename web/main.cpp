@@ -36,13 +36,17 @@ EMSCRIPTEN_KEEPALIVE const char* tumblekin_state_json() {
     return json.c_str();
 }
 
-// How the frames went: the browser's callbacks, the 1/60 s steps, and the time they took.
+// How the frames went (the browser's callbacks, the 1/60 s steps, and the time they took) and
+// what the sound does.
 EMSCRIPTEN_KEEPALIVE const char* tumblekin_frame_stats() {
-    static char buf[256];
+    static char buf[320];
     const eng::WebFrameStats& s = eng::WebApp::instance().frameStats();
+    eng::AudioEngine& audio = eng::AudioEngine::instance();
     std::snprintf(buf, sizeof buf,
-                  "{\"callbacks\":%llu,\"steps\":%llu,\"workMs\":%.3f,\"maxWorkMs\":%.3f,\"intervalMs\":%.3f}",
-                  (unsigned long long)s.callbacks, (unsigned long long)s.steps, s.workMs, s.maxWorkMs, s.intervalMs);
+                  "{\"callbacks\":%llu,\"steps\":%llu,\"workMs\":%.3f,\"maxWorkMs\":%.3f,\"intervalMs\":%.3f,"
+                  "\"sound\":\"%s\",\"music\":%s}",
+                  (unsigned long long)s.callbacks, (unsigned long long)s.steps, s.workMs, s.maxWorkMs, s.intervalMs,
+                  audio.backend().name(), audio.isBackgroundMusicPlaying() ? "true" : "false");
     return buf;
 }
 

@@ -120,6 +120,8 @@ async function main() {
     });
 
     const opened = await openGame(page, url, false);
+    const sound = await frames(page);
+    if (sound.sound !== 'openal' || !sound.music) fail(`no music at the menu (${sound.sound}, playing ${sound.music})`);
     await page.screenshot({ path: path.join(out, 'menu.png') });
     const before = await state(page);
 
