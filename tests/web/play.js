@@ -165,6 +165,25 @@ async function main() {
     const f1 = await frames(page);
     await page.screenshot({ path: path.join(out, 'level.png') });
 
+    // The browser takes the WebGL context away and gives it back: the game draws on.
+    const lost = await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl');
+      const ext = gl && gl.getExtension('WEBGL_lose_context');
+      if (!ext) return false;
+      ext.loseContext();
+      setTimeout(() => ext.restoreContext(), 300);
+      return true;
+    });
+    if (!lost) fail('the page gives no WEBGL_lose_context to test with');
+    await page.waitForTimeout(600);
+    await waitSteps(page, 30);
+    const drawn = await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl');
+      return !gl.isContextLost();
+    });
+    if (!drawn) fail('the WebGL context did not come back');
+    await page.screenshot({ path: path.join(out, 'level-after-context-loss.png') });
+
     // What was gathered must be in the browser's storage before the page goes.
     const coins = afterTouch.coins;
     await until(page, 'the progress to be saved', `(() => { const s = window.tumblekin.state();
