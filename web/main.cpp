@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/WebApp.h"
 
@@ -84,6 +85,9 @@ int main() {
         showPage("closed", "");
     };
     g_app->applicationDidFinishLaunching();
+    // "?seed=N" repeats a run's randomness, as the desktop's --seed does; only plain digits count.
+    int seed = EM_ASM_INT({ return Module.tumblekinSeed ? Module.tumblekinSeed() : -1; });
+    if (seed >= 0) eng::seedRandom(uint32_t(seed));
     // Players on unusual screens may prefer bars to a cropped picture.
     if (eng::SettingsStore::instance().getBool("letterbox", false))
         eng::Director::instance().setDesignResolution(1136, 640, eng::ResolutionPolicy::ShowAll);

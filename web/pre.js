@@ -24,3 +24,9 @@ Module['tumblekinSync'] = function () {
 };
 // True when every flush so far has reached the browser's storage.
 Module['tumblekinSaved'] = function () { return !tumblekinSaving.busy && !tumblekinSaving.again; };
+
+// "?seed=N" in the page's address, as plain digits (at most nine), or -1.
+Module['tumblekinSeed'] = function () {
+  var s = new URLSearchParams(location.search).get('seed');
+  return s !== null && /^[0-9]{1,9}$/.test(s) ? Number(s) : -1;
+};

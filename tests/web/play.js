@@ -101,7 +101,7 @@ async function main() {
   const download = ['index.html', 'game.js', 'game.wasm', 'game.data'].reduce((a, f) => a + size(f), 0);
 
   const server = await serve(site);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = `http://127.0.0.1:${server.address().port}/?seed=7`;
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -184,8 +184,28 @@ async function main() {
     if (!drawn) fail('the WebGL context did not come back');
     await page.screenshot({ path: path.join(out, 'level-after-context-loss.png') });
 
+    // A hidden tab is the background: the game stands still until the tab shows again.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await page.keyboard.down('ArrowRight');
+    await setHidden(true);
+    await waitSteps(page, 5);
+    const hiddenAt = (await state(page)).hero.x;
+    await waitSteps(page, 60);
+    const stillAt = (await state(page)).hero.x;
+    await setHidden(false);
+    await waitSteps(page, 60);
+    const shownAt = (await state(page)).hero.x;
+    await page.keyboard.up('ArrowRight');
+    if (stillAt !== hiddenAt) fail(`the game went on in a hidden tab (x ${hiddenAt} -> ${stillAt})`);
+    if (shownAt === stillAt) fail('the game did not come back when the tab showed again');
+
     // What was gathered must be in the browser's storage before the page goes.
-    const coins = afterTouch.coins;
+    const played = await state(page);
+    const coins = played.coins;
     await until(page, 'the progress to be saved', `(() => { const s = window.tumblekin.state();
         return window.tumblekin.saved() && s.persisted.coins === ${coins}; })()`, 20);
     if (!(coins > before.coins)) fail(`no coins were gathered on the way (${before.coins} -> ${coins})`);
@@ -194,7 +214,7 @@ async function main() {
     const back = await state(page);
     if (back.coins !== coins) fail(`the coins did not survive a reload (${coins} -> ${back.coins})`);
     for (const key of ['keys.right', 'keys.jump', 'pad.jump'])
-      if (back.persisted[key] !== afterTouch.persisted[key]) fail(`the setting ${key} did not survive a reload`);
+      if (back.persisted[key] !== played.persisted[key]) fail(`the setting ${key} did not survive a reload`);
     await page.screenshot({ path: path.join(out, 'menu-after-reload.png') });
 
     // A setting changed in the options: the buttons' side ("Left" under "Buttons").
