@@ -67,6 +67,8 @@ private:
     bool first_ = true, running_ = false, hidden_ = false, lost_ = false;
     int cssW_ = 0, cssH_ = 0, bufW_ = 0, bufH_ = 0;
     WebFrameStats stats_;
+    double windowSeconds_ = 0;
+    int windowSteps_ = 0;
     std::function<void()> beforeStep_, onBackground_, onForeground_;
 
     struct PadState {

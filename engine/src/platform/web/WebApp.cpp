@@ -81,7 +81,8 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     Key k = keyFromDomCode(e->code);
     WebApp::instance().key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat);
     // The browser keeps its own shortcuts (function keys, anything with Ctrl or Meta).
-    bool ours = k != Key::Unknown && !(k >= Key::F1 && k <= Key::F12) && !e->ctrlKey && !e->metaKey;
+    bool ours = WebApp::instance().isRunning() && k != Key::Unknown && !(k >= Key::F1 && k <= Key::F12) &&
+                !e->ctrlKey && !e->metaKey;
     return ours ? EM_TRUE : EM_FALSE;
 }
 
@@ -154,8 +155,11 @@ void WebApp::fitCanvas() {
     // device pixels, and the director's no-border scaling does the rest.
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(canvas_.c_str(), &cssW, &cssH);
+    // Beyond two device pixels per CSS pixel a phone only spends its fill rate on detail the eye
+    // cannot see at arm's length.
     double ratio = emscripten_get_device_pixel_ratio();
     if (!(ratio > 0)) ratio = 1;
+    if (ratio > 2) ratio = 2;
     int w = int(std::lround(cssW * ratio)), h = int(std::lround(cssH * ratio));
     if (w <= 0 || h <= 0) return;
     cssW_ = int(cssW);
@@ -310,8 +314,14 @@ void WebApp::frame() {
     ++stats_.callbacks;
     stats_.workMs += work;
     if (work > stats_.maxWorkMs) stats_.maxWorkMs = work;
-    if (renderer_ && stats_.callbacks % 30 == 0 && stats_.steps > 0)
-        renderer_->setMeasuredFrameTime(stats_.intervalMs / 1000.0 / double(stats_.callbacks - 1));
+    // The frame-time display averages over half-second windows, as on the desktop.
+    windowSeconds_ += elapsed;
+    windowSteps_ += steps;
+    if (renderer_ && windowSeconds_ >= 0.5 && windowSteps_ > 0) {
+        renderer_->setMeasuredFrameTime(windowSeconds_ / windowSteps_);
+        windowSeconds_ = 0;
+        windowSteps_ = 0;
+    }
 }
 
 void WebApp::run() {
