@@ -83,7 +83,11 @@ async function openGame(page, url, reload) {
   const t0 = Date.now();
   if (reload) await page.reload();
   else await page.goto(url);
-  await until(page, 'the first frame', () => window.tumblekin && window.tumblekin.state(), 120);
+  await until(page, 'the first frame', () => window.tumblekin &&
+    (window.tumblekin.phase() === 'error' || window.tumblekin.state()), 120);
+  const phase = await page.evaluate(() => window.tumblekin.phase());
+  if (phase === 'error')
+    fail('the page shows an error: ' + await page.evaluate(() => document.getElementById('errortext').textContent));
   const firstFrame = Date.now() - t0;
   await until(page, 'the main menu', () => {
     const s = window.tumblekin && window.tumblekin.state();
@@ -105,9 +109,10 @@ async function main() {
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
-    // WebGL through SwiftShader, the software rasteriser: no GPU or display is needed.
+    // WebGL through SwiftShader, the software rasteriser: no GPU or display is needed. No sandbox,
+    // as CI runs as root; shared memory in /tmp, as containers keep /dev/shm small.
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-           '--autoplay-policy=no-user-gesture-required', '--no-sandbox'],
+           '--autoplay-policy=no-user-gesture-required', '--no-sandbox', '--disable-dev-shm-usage'],
   });
   const problems = [];
   try {
