@@ -39,10 +39,6 @@ constexpr int kStreamBuffers = 4;
 constexpr int kStreamFrames = 8192;    // per buffer: about 0.19 s at 44.1 kHz
 constexpr double kPumpMs = 50;
 
-struct Pcm {
-    ALuint buffer = 0;
-};
-
 class OpenAlBackend : public AudioBackend {
 public:
     static std::unique_ptr<AudioBackend> open() {
@@ -58,8 +54,7 @@ public:
             alcCloseDevice(device);
             return nullptr;
         }
-        auto b = std::unique_ptr<OpenAlBackend>(new OpenAlBackend(device, context));
-        return b;
+        return std::unique_ptr<AudioBackend>(new OpenAlBackend(device, context));
     }
 
     ~OpenAlBackend() override { shutdown(); }
