@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references web web-serve test-web
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -19,6 +19,7 @@ play: build
 test: build
 	ctest --preset release -j $(TEST_JOBS) $(CTEST_ARGS)
 	$(MAKE) fuzz-smoke
+	$(MAKE) test-web
 
 build-sanitize: deps
 	@[ -f build-sanitize/build.ninja ] || cmake --preset sanitize
@@ -53,8 +54,27 @@ DURABILITY_KILLS ?= 500
 durability: build
 	DURABILITY_KILLS=$(DURABILITY_KILLS) bash tests/e2e/durability.sh build/desktop/tumblekin build/assets
 
+# The web build: build-web/site is a folder any static server can serve (index.html, game.js,
+# game.wasm, game.data). Its resource root comes from the native build's generators.
+WEB_PORT ?= 8000
+web: build
+	@[ -f build-web/build.ninja ] || cmake --preset web
+	cmake --build --preset web
+
+web-serve: web
+	@echo "Tumblekin on http://localhost:$(WEB_PORT)/ (Ctrl+C stops)"
+	cd build-web/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The browser test's one npm package (playwright-core, pinned by its lock file); the browser is
+# Debian's chromium, never a downloaded one.
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json | deps
+	cd tests/web && npm ci --no-audit --no-fund
+
+test-web: web tests/web/node_modules/.package-lock.json
+	node tests/web/play.js build-web/site build-web/screens
+
 bench: build
 	cmake --build build --target benchmarks
 
 clean:
-	rm -rf build build-debug build-sanitize build-fuzz
+	rm -rf build build-debug build-sanitize build-fuzz build-web

@@ -1,11 +1,28 @@
 #include "SceneLoaders.h"
 
+#include "Finish.h"
+#include "Intro.h"
+#include "LevMap.h"
+#include "PreIntro.h"
+#include "Shop.h"
+#include "TAOptions.h"
 #include "Utils.h"
 #include "VisibleRect.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 
 using namespace eng;
+
+template <class Scene>
+Node* createSceneLayer() {
+    return Scene::create();
+}
+template Node* createSceneLayer<PreIntro>();
+template Node* createSceneLayer<Intro>();
+template Node* createSceneLayer<LevMap>();
+template Node* createSceneLayer<TAOptions>();
+template Node* createSceneLayer<Shop>();
+template Node* createSceneLayer<Finish>();
 
 Scene* buildMenuScene(const char* layoutFile, const char* className, std::shared_ptr<NodeLoader> loader,
                       Node** layerOut) {

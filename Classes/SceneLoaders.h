@@ -4,10 +4,15 @@
 
 #include "engine/layout/Layout.h"
 
+// Defined beside the loaders for the six scenes, so no file needs every scene's definition (clang
+// builds a template's virtual functions wherever the loader classes are seen).
+template <class Scene>
+eng::Node* createSceneLayer();
+
 template <class Scene>
 class SceneLoaderOf : public eng::NodeLoader {
 public:
-    eng::Node* create(const eng::LayoutNode&, eng::LayoutReader&) override { return Scene::create(); }
+    eng::Node* create(const eng::LayoutNode&, eng::LayoutReader&) override { return createSceneLayer<Scene>(); }
 };
 
 class PreIntro;

@@ -170,14 +170,14 @@ void TAMainHUD::initTopPanel() {
     scoreLabel = LabelBMFont::create(text(kScore), kFontSmall);
     if (scoreLabel) {
         scoreLabel->setAnchorPoint(Vec2(0, 0.5f));
-        scoreLabel->setColor(Color3B(255, 255, 255));
+        scoreLabel->setColor(Color3B{255, 255, 255});
         scoreLabel->setPosition(afterGauges + 10, headsPanel->getPositionY());
         topPanel->addChild(scoreLabel);
     }
     coinsLabel = LabelBMFont::create(withNumber(text(kCoins), u->coins), kFontSmall);
     if (coinsLabel) {
         coinsLabel->setAnchorPoint(Vec2(0, 0.5f));
-        coinsLabel->setColor(Color3B(255, 255, 255));
+        coinsLabel->setColor(Color3B{255, 255, 255});
         coinsLabel->setPosition(afterGauges + 220, headsPanel->getPositionY());
         topPanel->addChild(coinsLabel);
     }
@@ -321,7 +321,7 @@ void TAMainHUD::onKnifeBlink() { blink(IT_KNIFE); }
 void TAMainHUD::onArmorBlink() { blink(IT_ARMOR); }
 
 void TAMainHUD::setPanelScreenRGB(uint8_t r, uint8_t g, uint8_t b) {
-    panelColor = Color3B(r, g, b);
+    panelColor = Color3B{r, g, b};
     for (Sprite* s : {screenFrame, itemPanel, topPanel})
         if (s) s->setColor(panelColor);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Inflate.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 #include "engine/core/Settings.h"
@@ -60,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 #elif defined(FUZZ_PNG)
     (void)eng::decodePng(data, size, "fuzz.png");
+    // The web build's readers of the same bytes: stb's PNG decoder, and its inflater, which must
+    // unpack whatever zlib unpacks to the same bytes.
+    (void)eng::detail::decodePngWithStb(data, size, "fuzz.png");
+    auto byZlib = eng::detail::inflateWithZlib(data, size, 1u << 20);
+    auto byStb = eng::detail::inflateWithStb(data, size, 1u << 20);
+    if (byZlib && byStb && *byZlib != *byStb) __builtin_trap();
 #else
 #error "choose a FUZZ_ target"
 #endif

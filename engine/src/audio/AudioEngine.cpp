@@ -29,7 +29,11 @@ bool AudioEngine::openDevice() {
     // Let go of a device already open before asking for it again.
     backend_->shutdown();
     backend_ = std::make_unique<NullAudioBackend>();
+#ifdef __EMSCRIPTEN__
+    auto real = createOpenAlBackend();
+#else
     auto real = createSdlMixerBackend();
+#endif
     if (!real) {
         ENG_LOGW("audio: no sound device; playing silently");
         useBackend(std::make_unique<NullAudioBackend>());

@@ -3,10 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <pugixml.hpp>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Xml.h"
 
 namespace eng {
 
@@ -21,7 +22,7 @@ bool parseDouble(std::string_view s, double& out) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
     if (s.empty()) return false;
     if (s.front() == '+') s.remove_prefix(1);
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = fromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
 
@@ -29,25 +30,25 @@ bool parseDouble(std::string_view s, double& out) {
 // exhaust the stack.
 constexpr int kMaxDepth = 64;
 
-std::optional<PlistValue> convert(const pugi::xml_node& n, int depth, std::string& err) {
+std::optional<PlistValue> convert(const XmlElement& n, int depth, std::string& err) {
     if (depth > kMaxDepth) {
         err = "nested too deeply";
         return std::nullopt;
     }
-    std::string_view name = n.name();
-    if (name == "string" || name == "data" || name == "date") return PlistValue(std::string(n.child_value()));
+    std::string_view name = n.name;
+    if (name == "string" || name == "data" || name == "date") return PlistValue(std::string(n.text));
     if (name == "integer") {
         double d = 0;
-        if (!parseDouble(n.child_value(), d)) {
-            err = std::string("bad integer '") + n.child_value() + "'";
+        if (!parseDouble(n.text, d)) {
+            err = std::string("bad integer '") + n.text + "'";
             return std::nullopt;
         }
         return PlistValue(int64_t(d));
     }
     if (name == "real") {
         double d = 0;
-        if (!parseDouble(n.child_value(), d)) {
-            err = std::string("bad real '") + n.child_value() + "'";
+        if (!parseDouble(n.text, d)) {
+            err = std::string("bad real '") + n.text + "'";
             return std::nullopt;
         }
         return PlistValue(d);
@@ -56,8 +57,7 @@ std::optional<PlistValue> convert(const pugi::xml_node& n, int depth, std::strin
     if (name == "false") return PlistValue(false);
     if (name == "array") {
         PlistValue::Array a;
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
+        for (const XmlElement& c : n.children) {
             auto v = convert(c, depth + 1, err);
             if (!v) return std::nullopt;
             a.push_back(std::move(*v));
@@ -68,15 +68,14 @@ std::optional<PlistValue> convert(const pugi::xml_node& n, int depth, std::strin
         PlistValue::Dict d;
         std::string key;
         bool haveKey = false;
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            if (std::string_view(c.name()) == "key") {
-                key = c.child_value();
+        for (const XmlElement& c : n.children) {
+            if (c.name == "key") {
+                key = c.text;
                 haveKey = true;
                 continue;
             }
             if (!haveKey) {
-                err = std::string("value <") + c.name() + "> without a key";
+                err = "value <" + c.name + "> without a key";
                 return std::nullopt;
             }
             auto v = convert(c, depth + 1, err);
@@ -147,27 +146,23 @@ bool PlistValue::has(std::string_view key) const {
 }
 
 std::optional<PlistValue> parsePropertyList(std::string_view xml, std::string_view nameForLog) {
-    pugi::xml_document doc;
-    pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size());
-    if (!res) {
-        ENG_LOGE("%.*s: not a readable property list (%s at byte %td)", int(nameForLog.size()), nameForLog.data(),
-                 res.description(), res.offset);
+    XmlDocument doc;
+    if (!doc.parse(xml)) {
+        ENG_LOGE("%.*s: not a readable property list (%s at byte %zu)", int(nameForLog.size()), nameForLog.data(),
+                 doc.error.c_str(), doc.errorOffset);
         return std::nullopt;
     }
-    pugi::xml_node root = doc.child("plist");
+    const XmlElement* root = doc.element("plist");
     if (!root) {
         ENG_LOGE("%.*s: no <plist> element", int(nameForLog.size()), nameForLog.data());
         return std::nullopt;
     }
-    pugi::xml_node top;
-    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) { top = c; break; }
-    if (!top) {
+    if (root->children.empty()) {
         ENG_LOGE("%.*s: empty property list", int(nameForLog.size()), nameForLog.data());
         return std::nullopt;
     }
     std::string err;
-    auto v = convert(top, 0, err);
+    auto v = convert(root->children.front(), 0, err);
     if (!v) ENG_LOGE("%.*s: %s", int(nameForLog.size()), nameForLog.data(), err.c_str());
     return v;
 }

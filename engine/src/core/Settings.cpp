@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -126,7 +127,7 @@ std::optional<std::pair<std::string, SettingsStore::Value>> parseLine(std::strin
     }
     if (type == "float") {
         float v = 0;
-        auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+        auto [end, ec] = fromChars(rest.data(), rest.data() + rest.size(), v);
         if (ec != std::errc() || end != rest.data() + rest.size() || rest.empty()) return std::nullopt;
         return std::make_pair(*key, SettingsStore::Value(v));
     }
@@ -167,7 +168,7 @@ std::string SettingsStore::serialise(const std::map<std::string, Value, std::les
             out += "int " + quote(key) + " = " + std::to_string(*i) + "\n";
         } else if (const float* f = std::get_if<float>(&v)) {
             char buf[64];
-            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);  // shortest exact form
+            auto [end, ec] = toChars(buf, buf + sizeof buf, *f);  // shortest exact form
             out += "float " + quote(key) + " = " + std::string(buf, ec == std::errc() ? end : buf) + "\n";
         } else if (const bool* b = std::get_if<bool>(&v)) {
             out += "bool " + quote(key) + " = " + (*b ? "true" : "false") + "\n";
@@ -289,6 +290,15 @@ bool writeAll(int fd, const std::string& data) {
 }
 }  // namespace
 
+namespace {
+std::function<void(const std::string&)>& flushListener() {
+    static auto* fn = new std::function<void(const std::string&)>();
+    return *fn;
+}
+}  // namespace
+
+void SettingsStore::setFlushListener(std::function<void(const std::string& path)> fn) { flushListener() = std::move(fn); }
+
 bool SettingsStore::flush() {
     ensureLoaded();
     if (path_.empty()) return false;
@@ -318,6 +328,7 @@ bool SettingsStore::flush() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (flushListener()) flushListener()(path_);
     return true;
 }
 

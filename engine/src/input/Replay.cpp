@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 
@@ -31,7 +32,7 @@ int indexOf(const char* const (&names)[N], std::string_view name) {
 }
 
 bool toNumber(std::string_view s, double& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [end, ec] = fromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/render/Label.h"
@@ -134,7 +135,7 @@ private:
             std::string w = word();
             if (w.empty()) return fail("unexpected character '" + std::string(1, text_[pos_]) + "' in " + p.key);
             double d = 0;
-            auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), d);
+            auto [end, ec] = fromChars(w.data(), w.data() + w.size(), d);
             if (ec == std::errc() && end == w.data() + w.size()) p.values.push_back({d});
             else p.values.push_back({w});
         }

@@ -1,12 +1,12 @@
 #include "engine/render/ParticleSystem.h"
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "engine/core/Files.h"
+#include "engine/core/Inflate.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -59,25 +59,7 @@ std::optional<std::vector<uint8_t>> decodeBase64(std::string_view s) {
 
 // gzip or zlib, chosen by the header.
 std::optional<std::vector<uint8_t>> inflateAny(const std::vector<uint8_t>& in) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 32) != Z_OK) return std::nullopt;
-    std::vector<uint8_t> out;
-    uint8_t buf[16384];
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = uInt(in.size());
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = buf;
-        z.avail_out = sizeof buf;
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
-        if (out.size() > kMaxEmbeddedBytes) { rc = Z_MEM_ERROR; break; }
-        if (z.avail_in == 0 && rc == Z_OK && z.avail_out != 0) break;  // truncated
-    }
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END) return std::nullopt;
-    return out;
+    return inflateZlibOrGzip(in.data(), in.size(), kMaxEmbeddedBytes);
 }
 
 // A soft white dot, for systems whose picture is missing.

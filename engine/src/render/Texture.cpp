@@ -1,6 +1,8 @@
 #include "engine/render/Texture.h"
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "../core/StbCodecs.h"
 
 namespace eng {
 
@@ -20,6 +23,46 @@ std::unordered_set<Texture*>& liveTextures() {
 }
 }  // namespace
 
+namespace detail {
+std::optional<Image> decodePngWithStb(const uint8_t* data, size_t size, std::string_view name) {
+    int w = 0, h = 0;
+    if (size > size_t(INT32_MAX) || !stb::pngInfo(data, int(size), w, h)) {
+        ENG_LOGE("%.*s: not a PNG picture", int(name.size()), name.data());
+        return std::nullopt;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) {
+        ENG_LOGE("%.*s: picture size %dx%d is out of range (at most %d a side)", int(name.size()), name.data(), w, h,
+                 kMaxTextureSide);
+        return std::nullopt;
+    }
+    std::string why;
+    uint8_t* px = stb::loadPng(data, int(size), w, h, why);
+    if (!px) {
+        ENG_LOGE("%.*s: broken PNG picture (%s)", int(name.size()), name.data(), why.c_str());
+        return std::nullopt;
+    }
+    Image out;
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
+    stb::freePixels(px);
+    return out;
+}
+}  // namespace detail
+
+#ifdef __EMSCRIPTEN__
+std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string_view name) {
+    return detail::decodePngWithStb(data, size, name);
+}
+
+bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba) {
+    if (!stb::writePng(path, width, height, rgba)) {
+        ENG_LOGE("%s: cannot write picture", path.c_str());
+        return false;
+    }
+    return true;
+}
+#else
 std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string_view name) {
     png_image img;
     std::memset(&img, 0, sizeof img);
@@ -47,6 +90,7 @@ std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string_vie
     }
     return out;
 }
+#endif
 
 void premultiplyAlpha(Image& image) {
     uint8_t* p = image.rgba.data();
@@ -59,6 +103,7 @@ void premultiplyAlpha(Image& image) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba) {
     png_image img;
     std::memset(&img, 0, sizeof img);
@@ -72,6 +117,7 @@ bool writePngFile(const std::string& path, int width, int height, const uint8_t*
     }
     return true;
 }
+#endif
 
 // ---- Texture ----
 

@@ -1,17 +1,19 @@
 #include "engine/tilemap/TmxMap.h"
 
-#include <zlib.h>
+#ifndef __EMSCRIPTEN__
 #include <zstd.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <pugixml.hpp>
 
 #include "engine/core/Files.h"
+#include "engine/core/Inflate.h"
 #include "engine/core/Log.h"
+#include "engine/core/Xml.h"
 
 namespace eng {
 
@@ -36,27 +38,30 @@ bool parseIntText(std::string_view s, long long& out) {
 }
 
 // A required positive integer attribute.
-bool intAttr(Reader& r, const pugi::xml_node& n, const char* name, int& out, int lo, int hi) {
-    pugi::xml_attribute a = n.attribute(name);
+bool intAttr(Reader& r, const XmlElement& n, const char* name, int& out, int lo, int hi) {
+    const std::string* a = n.attribute(name);
     long long v = 0;
-    if (!a || !parseIntText(a.value(), v)) return r.fail(std::string("<") + n.name() + "> has no whole number \"" + name + "\"");
+    if (!a || !parseIntText(*a, v)) return r.fail("<" + n.name + "> has no whole number \"" + name + "\"");
     if (v < lo || v > hi)
-        return r.fail(std::string("<") + n.name() + "> \"" + name + "\" = " + std::to_string(v) + " is out of range");
+        return r.fail("<" + n.name + "> \"" + name + "\" = " + std::to_string(v) + " is out of range");
     out = int(v);
     return true;
 }
 
-int optIntAttr(const pugi::xml_node& n, const char* name, int def) {
+int optIntAttr(const XmlElement& n, const char* name, int def) {
     long long v = 0;
-    return parseIntText(n.attribute(name).value(), v) && v >= INT32_MIN && v <= INT32_MAX ? int(v) : def;
+    return parseIntText(n.attr(name), v) && v >= INT32_MIN && v <= INT32_MAX ? int(v) : def;
 }
 
-void readProperties(const pugi::xml_node& owner, TmxProperties& out) {
-    for (pugi::xml_node p : owner.child("properties").children("property")) {
-        const char* name = p.attribute("name").value();
-        if (!*name) continue;
-        pugi::xml_attribute value = p.attribute("value");
-        out[name] = value ? value.value() : p.text().get();  // multi-line values live in the text
+void readProperties(const XmlElement& owner, TmxProperties& out) {
+    const XmlElement* props = owner.child("properties");
+    if (!props) return;
+    for (const XmlElement& p : props->children) {
+        if (p.name != "property") continue;
+        std::string_view name = p.attr("name");
+        if (name.empty()) continue;
+        const std::string* value = p.attribute("value");
+        out[std::string(name)] = value ? *value : p.text;  // multi-line values live in the text
     }
 }
 
@@ -94,42 +99,36 @@ std::optional<std::vector<uint8_t>> decodeBase64(std::string_view in) {
 
 // zlib or gzip (the header tells which); the output must be exactly `expected` bytes.
 std::optional<std::vector<uint8_t>> inflateExact(const std::vector<uint8_t>& in, size_t expected) {
-    std::vector<uint8_t> out(expected);
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return std::nullopt;
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = uInt(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = uInt(out.size());
-    int rc = inflate(&zs, Z_FINISH);
-    size_t produced = zs.total_out;
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END || produced != expected) return std::nullopt;
+    auto out = inflateZlibOrGzip(in.data(), in.size(), expected);
+    if (!out || out->size() != expected) return std::nullopt;
     return out;
 }
 
+#ifndef __EMSCRIPTEN__
 std::optional<std::vector<uint8_t>> unzstdExact(const std::vector<uint8_t>& in, size_t expected) {
     std::vector<uint8_t> out(expected);
     size_t n = ZSTD_decompress(out.data(), out.size(), in.data(), in.size());
     if (ZSTD_isError(n) || n != expected) return std::nullopt;
     return out;
 }
+#endif
 
-bool readLayerData(Reader& r, const pugi::xml_node& data, TmxLayer& layer) {
+bool readLayerData(Reader& r, const XmlElement& data, TmxLayer& layer) {
     const size_t count = size_t(layer.width) * size_t(layer.height);
-    std::string encoding = data.attribute("encoding").value();
-    std::string compression = data.attribute("compression").value();
+    std::string encoding(data.attr("encoding"));
+    std::string compression(data.attr("compression"));
     std::string where = "layer \"" + layer.name + "\"";
     if (data.child("chunk")) return r.fail(where + " is an infinite-map chunk; save the map as a fixed-size map");
     layer.gids.clear();
     layer.gids.reserve(count);
     if (encoding.empty()) {
-        for (pugi::xml_node t : data.children("tile")) {
+        for (const XmlElement& t : data.children) {
+            if (t.name != "tile") continue;
             if (layer.gids.size() == count) return r.fail(where + " has more tiles than its size");
-            layer.gids.push_back(uint32_t(t.attribute("gid").as_ullong(0)));
+            layer.gids.push_back(uint32_t(t.attrUint("gid", 0)));
         }
     } else if (encoding == "csv") {
-        std::string_view text = data.text().get();
+        std::string_view text = data.text;
         size_t start = 0;
         while (start < text.size()) {
             size_t comma = text.find(',', start);
@@ -145,12 +144,17 @@ bool readLayerData(Reader& r, const pugi::xml_node& data, TmxLayer& layer) {
             layer.gids.push_back(uint32_t(v));
         }
     } else if (encoding == "base64") {
-        auto raw = decodeBase64(data.text().get());
+        auto raw = decodeBase64(data.text);
         if (!raw) return r.fail(where + " has broken base64 data");
         std::optional<std::vector<uint8_t>> bytes;
         if (compression.empty()) bytes = std::move(raw);
         else if (compression == "zlib" || compression == "gzip") bytes = inflateExact(*raw, count * 4);
+#ifndef __EMSCRIPTEN__
         else if (compression == "zstd") bytes = unzstdExact(*raw, count * 4);
+#else
+        else if (compression == "zstd")
+            return r.fail(where + " is zstd-compressed, which the web build cannot read; save the level with zlib");
+#endif
         else return r.fail(where + " uses unknown compression \"" + compression + "\"");
         if (!bytes) return r.fail(where + " has " + compression + " data that does not unpack to its size");
         if (bytes->size() != count * 4) return r.fail(where + " holds " + std::to_string(bytes->size() / 4) + " tiles, not " + std::to_string(count));
@@ -166,20 +170,20 @@ bool readLayerData(Reader& r, const pugi::xml_node& data, TmxLayer& layer) {
     return true;
 }
 
-bool readTilesetBody(Reader& r, const pugi::xml_node& ts, const std::string& ownerFile, TmxTileset& out) {
-    out.name = ts.attribute("name").value();
+bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFile, TmxTileset& out) {
+    out.name = ts.attr("name");
     if (!intAttr(r, ts, "tilewidth", out.tileWidth, 1, TmxMap::kMaxTileSize)) return false;
     if (!intAttr(r, ts, "tileheight", out.tileHeight, 1, TmxMap::kMaxTileSize)) return false;
     out.spacing = std::clamp(optIntAttr(ts, "spacing", 0), 0, TmxMap::kMaxTileSize);
     out.margin = std::clamp(optIntAttr(ts, "margin", 0), 0, TmxMap::kMaxTileSize);
-    pugi::xml_node image = ts.child("image");
+    const XmlElement* image = ts.child("image");
     if (!image) return r.fail("tileset \"" + out.name + "\" has no picture (collections of single images are not supported)");
-    auto imagePath = Files::join(ownerFile, image.attribute("source").value());
+    auto imagePath = Files::join(ownerFile, image->attr("source"));
     if (!imagePath) return r.fail("tileset \"" + out.name + "\" names its picture with a path outside the assets");
     out.image = *imagePath;
     if (!Files::instance().exists(out.image)) return r.fail("tileset \"" + out.name + "\" picture " + out.image + " is missing");
-    out.imageWidth = optIntAttr(image, "width", 0);
-    out.imageHeight = optIntAttr(image, "height", 0);
+    out.imageWidth = optIntAttr(*image, "width", 0);
+    out.imageHeight = optIntAttr(*image, "height", 0);
     if (out.imageWidth <= 0 || out.imageHeight <= 0 || out.imageWidth > 16384 || out.imageHeight > 16384)
         return r.fail("tileset \"" + out.name + "\" picture has no sensible width and height");
     int perRow = (out.imageWidth - 2 * out.margin + out.spacing) / (out.tileWidth + out.spacing);
@@ -188,9 +192,10 @@ bool readTilesetBody(Reader& r, const pugi::xml_node& ts, const std::string& own
     if (out.columns <= 0) out.columns = std::max(1, perRow);
     out.tileCount = optIntAttr(ts, "tilecount", std::max(0, perRow) * std::max(0, rows));
     if (out.tileCount <= 0 || out.tileCount > TmxMap::kMaxTiles) return r.fail("tileset \"" + out.name + "\" holds no tiles");
-    for (pugi::xml_node tile : ts.children("tile")) {
+    for (const XmlElement& tile : ts.children) {
+        if (tile.name != "tile") continue;
         long long id = -1;
-        if (!parseIntText(tile.attribute("id").value(), id) || id < 0 || id >= out.tileCount) continue;
+        if (!parseIntText(tile.attr("id"), id) || id < 0 || id >= out.tileCount) continue;
         TmxProperties props;
         readProperties(tile, props);
         if (!props.empty()) out.tileProperties[uint32_t(id)] = std::move(props);
@@ -198,25 +203,24 @@ bool readTilesetBody(Reader& r, const pugi::xml_node& ts, const std::string& own
     return true;
 }
 
-bool readTileset(Reader& r, const pugi::xml_node& ts, const std::string& mapFile, TmxTileset& out) {
+bool readTileset(Reader& r, const XmlElement& ts, const std::string& mapFile, TmxTileset& out) {
     long long first = 0;
-    if (!parseIntText(ts.attribute("firstgid").value(), first) || first < 1 || first > tmx::kGidMask)
+    if (!parseIntText(ts.attr("firstgid"), first) || first < 1 || first > tmx::kGidMask)
         return r.fail("a tileset has no valid firstgid");
     out.firstGid = uint32_t(first);
-    const char* source = ts.attribute("source").value();
-    if (!*source) return readTilesetBody(r, ts, mapFile, out);
+    std::string source(ts.attr("source"));
+    if (source.empty()) return readTilesetBody(r, ts, mapFile, out);
 
     auto tsxPath = Files::join(mapFile, source);
-    if (!tsxPath) return r.fail(std::string("tileset ") + source + " lies outside the assets");
+    if (!tsxPath) return r.fail("tileset " + source + " lies outside the assets");
     auto text = Files::instance().readText(*tsxPath);
     if (!text) return r.fail("tileset " + *tsxPath + " cannot be read");
-    pugi::xml_document doc;
-    pugi::xml_parse_result res = doc.load_buffer(text->data(), text->size());
-    if (!res) return r.fail("tileset " + *tsxPath + " is not valid XML: " + res.description());
-    pugi::xml_node root = doc.child("tileset");
+    XmlDocument doc;
+    if (!doc.parse(*text)) return r.fail("tileset " + *tsxPath + " is not valid XML: " + doc.error);
+    const XmlElement* root = doc.element("tileset");
     if (!root) return r.fail("tileset " + *tsxPath + " has no <tileset>");
     Reader inner{*tsxPath, {}};
-    if (!readTilesetBody(inner, root, *tsxPath, out)) return r.fail(*tsxPath + ": " + inner.fault);
+    if (!readTilesetBody(inner, *root, *tsxPath, out)) return r.fail(*tsxPath + ": " + inner.fault);
     return true;
 }
 
@@ -250,25 +254,25 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
         ENG_LOGE("tile map %s: %s", r.file.c_str(), r.fault.c_str());
         return std::nullopt;
     };
-    pugi::xml_document doc;
-    pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size());
-    if (!res) {
-        r.fail(std::string("not valid XML: ") + res.description() + " at byte " + std::to_string(res.offset));
+    XmlDocument doc;
+    if (!doc.parse(xml)) {
+        r.fail("not valid XML: " + doc.error + " at byte " + std::to_string(doc.errorOffset));
         return refuse();
     }
-    pugi::xml_node root = doc.child("map");
-    if (!root) {
+    const XmlElement* mapElement = doc.element("map");
+    if (!mapElement) {
         r.fail("no <map> element");
         return refuse();
     }
+    const XmlElement& root = *mapElement;
     TmxMap map;
     map.path = r.file;
-    std::string orientation = root.attribute("orientation").value();
+    std::string orientation(root.attr("orientation"));
     if (orientation != "orthogonal") {
         r.fail("orientation \"" + orientation + "\" is not supported (only orthogonal maps)");
         return refuse();
     }
-    if (root.attribute("infinite").as_int(0) != 0) {
+    if (root.attrInt("infinite", 0) != 0) {
         r.fail("infinite maps are not supported; save it with a fixed size");
         return refuse();
     }
@@ -282,7 +286,8 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
     }
     readProperties(root, map.properties);
 
-    for (pugi::xml_node ts : root.children("tileset")) {
+    for (const XmlElement& ts : root.children) {
+        if (ts.name != "tileset") continue;
         TmxTileset t;
         if (!readTileset(r, ts, map.path, t)) return refuse();
         map.tilesets.push_back(std::move(t));
@@ -292,11 +297,11 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
 
     const float mapHeight = float(map.height * map.tileHeight);
     int order = 0;
-    for (pugi::xml_node n : root.children()) {
-        std::string_view kind = n.name();
+    for (const XmlElement& n : root.children) {
+        std::string_view kind = n.name;
         if (kind == "layer") {
             TmxLayer layer;
-            layer.name = n.attribute("name").value();
+            layer.name = n.attr("name");
             layer.order = order++;
             layer.width = optIntAttr(n, "width", map.width);
             layer.height = optIntAttr(n, "height", map.height);
@@ -304,18 +309,18 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
                 r.fail("layer \"" + layer.name + "\" is not the size of the map");
                 return refuse();
             }
-            layer.visible = n.attribute("visible").as_int(1) != 0;
-            layer.opacity = std::clamp(n.attribute("opacity").as_float(1.f), 0.f, 1.f);
-            layer.offsetX = n.attribute("offsetx").as_float(0.f);
-            layer.offsetY = n.attribute("offsety").as_float(0.f);
+            layer.visible = n.attrInt("visible", 1) != 0;
+            layer.opacity = std::clamp(n.attrFloat("opacity", 1.f), 0.f, 1.f);
+            layer.offsetX = n.attrFloat("offsetx", 0.f);
+            layer.offsetY = n.attrFloat("offsety", 0.f);
             if (!std::isfinite(layer.offsetX) || !std::isfinite(layer.offsetY)) layer.offsetX = layer.offsetY = 0.f;
             readProperties(n, layer.properties);
-            pugi::xml_node data = n.child("data");
+            const XmlElement* data = n.child("data");
             if (!data) {
                 r.fail("layer \"" + layer.name + "\" has no data");
                 return refuse();
             }
-            if (!readLayerData(r, data, layer)) return refuse();
+            if (!readLayerData(r, *data, layer)) return refuse();
             for (uint32_t gid : layer.gids) {
                 if ((gid & tmx::kGidMask) != 0 && !map.tilesetFor(gid)) {
                     r.fail("layer \"" + layer.name + "\" uses tile id " + std::to_string(gid & tmx::kGidMask) +
@@ -326,25 +331,26 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
             map.layers.push_back(std::move(layer));
         } else if (kind == "objectgroup") {
             TmxObjectGroup group;
-            group.name = n.attribute("name").value();
+            group.name = n.attr("name");
             group.order = order++;
             readProperties(n, group.properties);
-            for (pugi::xml_node o : n.children("object")) {
+            for (const XmlElement& o : n.children) {
+                if (o.name != "object") continue;
                 TmxObject obj;
                 readProperties(o, obj.values);
-                float x = o.attribute("x").as_float(0.f), y = o.attribute("y").as_float(0.f);
-                float w = o.attribute("width").as_float(0.f), h = o.attribute("height").as_float(0.f);
+                float x = o.attrFloat("x", 0.f), y = o.attrFloat("y", 0.f);
+                float w = o.attrFloat("width", 0.f), h = o.attrFloat("height", 0.f);
                 if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) x = y = w = h = 0.f;
                 // Tile objects are anchored at their bottom edge in the editor, rectangles at their top.
-                bool tileObject = o.attribute("gid").as_ullong(0) != 0;
+                bool tileObject = o.attrUint("gid", 0) != 0;
                 float levelY = tileObject ? mapHeight - y : mapHeight - y - h;
-                obj.values["name"] = o.attribute("name").value();
-                obj.values["type"] = o.attribute("type") ? o.attribute("type").value() : o.attribute("class").value();
+                obj.values["name"] = o.attr("name");
+                obj.values["type"] = o.attribute("type") ? o.attr("type") : o.attr("class");
                 obj.values["x"] = std::to_string(std::lround(x));
                 obj.values["y"] = std::to_string(std::lround(levelY));
                 obj.values["width"] = std::to_string(std::lround(w));
                 obj.values["height"] = std::to_string(std::lround(h));
-                if (tileObject) obj.values["gid"] = o.attribute("gid").value();
+                if (tileObject) obj.values["gid"] = o.attr("gid");
                 group.objects.push_back(std::move(obj));
             }
             map.objectGroups.push_back(std::move(group));

@@ -49,6 +49,8 @@ public:
 // The SDL2_mixer back end (44100 Hz stereo, Ogg Vorbis), or nothing when the device cannot
 // be opened (the reason is logged).
 std::unique_ptr<AudioBackend> createSdlMixerBackend();
+// The web build's back end: the browser's OpenAL with Ogg Vorbis decoded by stb_vorbis.
+std::unique_ptr<AudioBackend> createOpenAlBackend();
 
 class AudioEngine {
 public:

@@ -1,5 +1,5 @@
 #pragma once
-// XML property lists (frame lists, particle definitions): a small value tree read with pugixml.
+// XML property lists (frame lists, particle definitions): a small value tree read with the engine's XML reader.
 // A broken file gives no value and a logged reason; lookups of missing keys give defaults.
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 //   string "name" = "text with \" and \\ escaped"
 //   # end
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -52,6 +53,9 @@ public:
 
     // Writes every value to disk; false (and a log line) when it could not.
     bool flush();
+    // Hears every successful flush of any store, with its file (the web build then writes the
+    // page's file system through to the browser's storage).
+    static void setFlushListener(std::function<void(const std::string& path)> fn);
     // Forgets the in-memory copy; the file is read again on next use.
     void close();
 

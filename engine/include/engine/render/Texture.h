@@ -28,8 +28,12 @@ struct Image {
 constexpr int kMaxTextureSide = 4096;
 
 // Decodes a PNG into 8-bit RGBA. Nothing, with a logged reason naming `name`, when it is not a
-// picture we can use.
+// picture we can use. Natively through libpng, in the web build through stb_image.
 std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string_view name);
+namespace detail {
+// The web build's decoder, built natively too so tests can hold it to libpng's pictures.
+std::optional<Image> decodePngWithStb(const uint8_t* data, size_t size, std::string_view name);
+}
 void premultiplyAlpha(Image& image);
 // Writes RGBA rows from the top as a PNG file (a path on disk, not in the asset root).
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba);
