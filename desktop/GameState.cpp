@@ -152,9 +152,11 @@ uint64_t heapKb() {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's own count: what is allocated now, without the freed memory it holds back.
     return __sanitizer_get_current_allocated_bytes() / 1024;
-#else
+#elif defined(__GLIBC__)
     struct mallinfo2 m = ::mallinfo2();
     return (m.uordblks + m.hblkhd) / 1024;
+#else
+    return 0;  // no count of the heap here (the browser build)
 #endif
 }
 
