@@ -36,7 +36,15 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
-// The game class of the running scene's main layer.
+GameLayer* gameLayer() {
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene) return nullptr;
+    for (Node* n : scene->getChildren())
+        if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
+    return nullptr;
+}
+}  // namespace
+
 std::string sceneName() {
     Scene* scene = Director::instance().getRunningScene();
     if (!scene) return "none";
@@ -52,14 +60,10 @@ std::string sceneName() {
     return "unknown";
 }
 
-GameLayer* gameLayer() {
-    Scene* scene = Director::instance().getRunningScene();
-    if (!scene) return nullptr;
-    for (Node* n : scene->getChildren())
-        if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
-    return nullptr;
+bool isPlaying() {
+    GameLayer* g = gameLayer();
+    return g && g->getPlayer();
 }
-}  // namespace
 
 std::string gameStateJson() {
     Utils* u = Utils::sharedUtils();

@@ -1,0 +1,193 @@
+// Whole frames on the real GLES2 back end (SDL's offscreen driver, Mesa's software rasteriser)
+// at 1136 x 640: the main menu with its demo level, the busiest room of every level with the HUD,
+// the shop and the finish screen with its fireworks. Per scene: the median frame, its draw calls
+// and what they may be at most (one per atlas, tile layer, label, particle system, loose picture
+// and colour layer on screen). Then a coin's settings flush inside rendered frames.
+//
+//   SDL_VIDEODRIVER=offscreen build/bench/render_bench [--frames N]
+#include <GLES2/gl2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "BenchSupport.h"
+#include "GameLayer.h"
+#include "TAGameData.h"
+#include "Utils.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/SdlApp.h"
+#include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/tilemap/TmxTiledMap.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrameMs = 1000.0 / 60.0;
+eng::SdlApp* g_app = nullptr;
+
+// One frame as the player gets it: drawn, swapped, and waited for (the rasteriser works behind).
+void frame() {
+    g_app->pumpEvents();
+    g_app->drawFrame();
+    g_app->swapBuffers();
+    uint8_t px[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+}
+
+double timedFrame(const std::function<void()>& before = {}) {
+    const auto t0 = Clock::now();
+    if (before) before();
+    frame();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// What may cost a draw call on screen, by kind.
+struct Drawables {
+    int batches = 0, tileLayers = 0, labels = 0, particles = 0, loose = 0, colourLayers = 0;
+    int total() const { return batches + tileLayers + labels + particles + loose + colourLayers; }
+};
+
+void count(const eng::Node* n, Drawables& d) {
+    if (!n->isVisible()) return;
+    if (auto* b = dynamic_cast<const eng::SpriteBatchNode*>(n)) {
+        d.batches += b->getChildrenCount() > 0;
+        return;  // its sprites are in its one draw call
+    }
+    if (dynamic_cast<const eng::TmxLayerNode*>(n)) d.tileLayers++;
+    else if (dynamic_cast<const eng::LabelBMFont*>(n)) d.labels++;
+    else if (dynamic_cast<const eng::ParticleSystem*>(n)) d.particles++;
+    else if (auto* s = dynamic_cast<const eng::Sprite*>(n)) d.loose += s->getTexture() != nullptr;
+    else if (dynamic_cast<const eng::LayerColor*>(n)) d.colourLayers++;
+    for (const eng::Node* c : n->getChildren()) count(c, d);
+}
+
+struct Figures {
+    std::string scene;
+    double medianMs = 0, p95Ms = 0;
+    uint32_t drawCalls = 0, quads = 0;
+    Drawables drawables;
+};
+std::vector<Figures> g_results;
+
+void measure(const std::string& name, int frames) {
+    std::vector<double> ms;
+    std::vector<double> calls, quads;
+    for (int i = 0; i < frames; ++i) {
+        ms.push_back(timedFrame());
+        calls.push_back(g_app->renderer().getFrameStats().drawCalls);
+        quads.push_back(g_app->renderer().getFrameStats().quads);
+    }
+    Figures f;
+    f.scene = name;
+    f.medianMs = bench::median(ms);
+    f.p95Ms = bench::quantile(ms, 0.95);
+    f.drawCalls = uint32_t(bench::quantile(calls, 1.0));
+    f.quads = uint32_t(bench::median(quads));
+    count(eng::Director::instance().getRunningScene(), f.drawables);
+    const Drawables& d = f.drawables;
+    std::printf("%-26s %7.2f ms (p95 %6.2f)  %3u draw calls, at most %3d allowed (%d atlases, %d tile layers, "
+                "%d labels, %d particle systems, %d loose pictures, %d colour layers), %u quads\n",
+                name.c_str(), f.medianMs, f.p95Ms, f.drawCalls, d.total(), d.batches, d.tileLayers, d.labels,
+                d.particles, d.loose, d.colourLayers, f.quads);
+    std::fflush(stdout);
+    g_results.push_back(f);
+}
+
+void settle(int frames) {
+    for (int i = 0; i < frames; ++i) frame();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 300;
+    if (argc > 2 && std::strcmp(argv[1], "--frames") == 0) frames = std::max(10, std::atoi(argv[2]));
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    eng::setLogLevel(eng::LogLevel::Warn);
+    if (!bench::useAssets()) {
+        std::fprintf(stderr, "render_bench: no built assets (build the project first)\n");
+        return 1;
+    }
+    bench::useTemporarySettings();
+    eng::SdlApp app;
+    eng::AppConfig config;
+    config.hidden = true;
+    config.vsync = false;
+    if (!app.init(config)) {
+        std::fprintf(stderr, "render_bench: no GLES2 context\n");
+        return 1;
+    }
+    g_app = &app;
+    std::printf("%s on %s, %dx%d, %d frames per scene\n", (const char*)glGetString(GL_VERSION),
+                (const char*)glGetString(GL_RENDERER), config.width, config.height, frames);
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    eng::seedRandom(1);
+    Utils* u = Utils::sharedUtils();
+
+    u->goToIntro();
+    settle(120);
+    measure("main menu with demo", frames);
+
+    for (const std::string& level : bench::levels()) {
+        if (!bench::startLevel(level, frame)) {
+            std::printf("%-26s did not start\n", level.c_str());
+            continue;
+        }
+        GameLayer* game = bench::gameLayer();
+        bench::Room room = bench::busiestRoom(game);
+        if (!bench::enterRoom(game, room)) {
+            std::printf("%-26s no floor in its busiest room\n", level.c_str());
+            continue;
+        }
+        settle(120);
+        measure(level + " busiest room + HUD", frames);
+    }
+
+    // A coin picked up in play writes the settings file and flushes it on the frame thread.
+    if (bench::startLevel(bench::levels()[0], frame)) {
+        GameLayer* game = bench::gameLayer();
+        bench::enterRoom(game, bench::busiestRoom(game));
+        settle(60);
+        std::vector<double> plain, withFlush, flush;
+        int coins = 0;
+        for (int i = 0; i < frames; ++i) {
+            plain.push_back(timedFrame());
+            withFlush.push_back(timedFrame([&] {
+                const auto t0 = Clock::now();
+                TAGameData::sharedGameData()->setCoins(++coins);
+                flush.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            }));
+        }
+        auto missed = [](const std::vector<double>& v) {
+            return std::count_if(v.begin(), v.end(), [](double ms) { return ms > kFrameMs; });
+        };
+        std::printf("settings flush: %.3f ms median, %.3f ms p99, %.3f ms max; frames over 16.7 ms: %ld of %d "
+                    "with a flush, %ld of %d without\n",
+                    bench::median(flush), bench::quantile(flush, 0.99), bench::quantile(flush, 1.0), long(missed(withFlush)),
+                    frames, long(missed(plain)), frames);
+        u->isImmortal = false;
+    }
+
+    u->goShop();
+    settle(60);
+    measure("shop", frames);
+
+    u->goToFinish();
+    settle(120);
+    measure("finish with fireworks", frames);
+
+    eng::Director::instance().end();
+    app.shutdown();
+    return 0;
+}
