@@ -75,6 +75,8 @@ struct Figures {
     std::string scene;
     double medianMs = 0, p95Ms = 0;
     uint32_t drawCalls = 0, quads = 0;
+    long rssKb = 0;
+    double growthKbPerFrame = 0;
     Drawables drawables;
 };
 std::vector<Figures> g_results;
@@ -82,6 +84,7 @@ std::vector<Figures> g_results;
 void measure(const std::string& name, int frames) {
     std::vector<double> ms;
     std::vector<double> calls, quads;
+    const long rss0 = bench::residentKb();
     for (int i = 0; i < frames; ++i) {
         ms.push_back(timedFrame());
         calls.push_back(g_app->renderer().getFrameStats().drawCalls);
@@ -89,6 +92,8 @@ void measure(const std::string& name, int frames) {
     }
     Figures f;
     f.scene = name;
+    f.rssKb = bench::residentKb();
+    f.growthKbPerFrame = double(f.rssKb - rss0) / frames;
     f.medianMs = bench::median(ms);
     f.p95Ms = bench::quantile(ms, 0.95);
     f.drawCalls = uint32_t(bench::quantile(calls, 1.0));
@@ -96,9 +101,10 @@ void measure(const std::string& name, int frames) {
     count(eng::Director::instance().getRunningScene(), f.drawables);
     const Drawables& d = f.drawables;
     std::printf("%-26s %7.2f ms (p95 %6.2f)  %3u draw calls, at most %3d allowed (%d atlases, %d tile layers, "
-                "%d labels, %d particle systems, %d loose pictures, %d colour layers), %u quads\n",
+                "%d labels, %d particle systems, %d loose pictures, %d colour layers), %u quads, %.0f MB resident "
+                "(%+.1f kB a frame)\n",
                 name.c_str(), f.medianMs, f.p95Ms, f.drawCalls, d.total(), d.batches, d.tileLayers, d.labels,
-                d.particles, d.loose, d.colourLayers, f.quads);
+                d.particles, d.loose, d.colourLayers, f.quads, double(f.rssKb) / 1024, f.growthKbPerFrame);
     std::fflush(stdout);
     g_results.push_back(f);
 }
