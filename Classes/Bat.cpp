@@ -67,7 +67,7 @@ bool Bat::init(Node* layer, float x, float y, MapManager* map, Hero* hero_) {
 Bat::~Bat() { bus().removeAllObservers(this); }
 
 void Bat::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
+    loops.run(this, a);
 }
 
 Rect Bat::getRect() const {

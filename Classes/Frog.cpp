@@ -67,7 +67,7 @@ bool Frog::init(Node* layer, float x, float y, MapManager* map, bool isJumper, H
 Frog::~Frog() { bus().removeAllObservers(this); }
 
 void Frog::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
+    loops.run(this, a);
 }
 
 void Frog::runOnce(Animation* a) {

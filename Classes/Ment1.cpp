@@ -204,7 +204,7 @@ void Ment1::runStand() {
 }
 
 void Ment1::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
+    loops.run(this, a);
 }
 
 // Beyond the map's edges counts as solid, so a guard can neither walk, jump nor fall out of it.

@@ -92,7 +92,7 @@ void Ment2::runStand() {
 }
 
 void Ment2::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
+    loops.run(this, a);
 }
 
 // Beyond the map's edges counts as solid, so a guard can neither walk, jump nor fall out of it.

@@ -77,7 +77,7 @@ bool Scorp::init(Node* layer, float x, float y, const std::string& name, float s
 Scorp::~Scorp() { bus().removeAllObservers(this); }
 
 void Scorp::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
+    loops.run(this, a);
 }
 
 Rect Scorp::getRect() const {

@@ -73,7 +73,7 @@ bool Skeleton::init(Node* layer_, float x, float y, float, MapManager* map, bool
 Skeleton::~Skeleton() { bus().removeAllObservers(this); }
 
 void Skeleton::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
+    loops.run(this, a);
 }
 
 Rect Skeleton::getRect() const {

@@ -66,7 +66,7 @@ bool Skull::init(Node* layer, float x, float y, MapManager* map, bool isJumper, 
 Skull::~Skull() { bus().removeAllObservers(this); }
 
 void Skull::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
+    loops.run(this, a);
 }
 
 Rect Skull::getRect() const {

@@ -13,6 +13,7 @@
 #include "Hero.h"
 #include "MapManager.h"
 #include "Utils.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
@@ -70,6 +71,31 @@ void useTemporarySettings() {
     std::atexit(removeDataDir);
     eng::SettingsStore::instance().setFilePath((g_dataDir / "settings.txt").string());
 }
+
+namespace {
+// Sound that goes nowhere and keeps no record (the tests' null back end records every request).
+struct SilentAudio : eng::AudioBackend {
+    const char* name() const override { return "silent"; }
+    void preloadMusic(const std::string&) override {}
+    bool playMusic(const std::string&, bool) override { return playing_ = true; }
+    void stopMusic() override { playing_ = false; }
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    bool isMusicPlaying() const override { return playing_; }
+    void setMusicVolume(float) override {}
+    void preloadEffect(const std::string&) override {}
+    eng::EffectId playEffect(const std::string&, bool, float) override { return ++next_; }
+    void stopEffect(eng::EffectId) override {}
+    void stopAllEffects() override {}
+    void unloadEffect(const std::string&) override {}
+    void setEffectsVolume(float) override {}
+    void shutdown() override {}
+    bool playing_ = false;
+    eng::EffectId next_ = 0;
+};
+}  // namespace
+
+void useSilentAudio() { eng::AudioEngine::instance().useBackend(std::make_unique<SilentAudio>()); }
 
 bool useAssets() {
     const char* env = std::getenv("TUMBLEKIN_ASSETS");

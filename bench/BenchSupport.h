@@ -16,6 +16,9 @@ size_t allocations();
 // A fresh folder for the settings file of this run, removed at exit.
 void useTemporarySettings();
 
+// Sound through a back end that plays nothing and records nothing.
+void useSilentAudio();
+
 // Points the engine at the built resource root ($TUMBLEKIN_ASSETS or the build's). False if absent.
 bool useAssets();
 

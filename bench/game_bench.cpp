@@ -14,8 +14,6 @@
 #include "MapManager.h"
 #include "TAGameData.h"
 #include "Utils.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
@@ -59,6 +57,7 @@ void levelFrame(benchmark::State& state, const std::string& level, bool allAwake
     std::vector<double> us;
     us.reserve(size_t(state.max_iterations));
     size_t allocs = 0, framesAllocating = 0, most = 0;
+
     for (auto _ : state) {
         const size_t a0 = bench::allocations();
         const auto t0 = Clock::now();
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bench::useTemporarySettings();
-    eng::AudioEngine::instance().useBackend(std::make_unique<eng::NullAudioBackend>());
+    bench::useSilentAudio();
     eng::HeadlessApp app;
     g_app = &app;
     Utils::sharedUtils();

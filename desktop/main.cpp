@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
         eng::AudioEngine::instance().openDevice();
     }
 
+    timings.stamp("window");
     AppDelegate app;
     bool quit = false;
     if (window) {
@@ -241,6 +242,7 @@ int main(int argc, char** argv) {
         if (window) window->quit();
     };
     app.applicationDidFinishLaunching();
+    timings.stamp("launched");
     // Players on unusual screens may prefer bars to a cropped picture.
     if (eng::SettingsStore::instance().getBool("letterbox", false))
         director.setDesignResolution(1136, 640, eng::ResolutionPolicy::ShowAll);
