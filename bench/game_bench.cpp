@@ -14,6 +14,7 @@
 #include "MapManager.h"
 #include "TAGameData.h"
 #include "Utils.h"
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
@@ -69,7 +70,19 @@ void levelFrame(benchmark::State& state, const std::string& level, bool allAwake
         framesAllocating += n > 0;
         most = std::max(most, n);
     }
+    // The same frames with the scene hidden, so that nothing is walked or drawn: what is left is
+    // the game logic (scheduler, actions, messages) and the frame's own bookkeeping.
+    std::vector<double> updateUs;
+    eng::Scene* scene = eng::Director::instance().getRunningScene();
+    scene->setVisible(false);
+    for (int i = 0; i < 1000; ++i) {
+        const auto t0 = Clock::now();
+        step();
+        updateUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    scene->setVisible(true);
     const double frames = double(us.size());
+    state.counters["update_us"] = bench::median(updateUs);
     state.counters["actors"] = room.actors;
     state.counters["median_us"] = bench::median(us);
     state.counters["p99_us"] = bench::quantile(us, 0.99);

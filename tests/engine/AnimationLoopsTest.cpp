@@ -43,7 +43,9 @@ TEST_F(Loops, AStoppedLoopRunsAgainFromItsFirstFrameWithoutAllocating) {
     loops.run(sprite, walk.get());
     app.stepFrames(13);  // into the third frame
     EXPECT_EQ(shown(), 2);
-    app.step();  // the frame's autoreleased objects are gone
+    sprite->stopAllActions();  // the first stop sizes the action manager's lists
+    loops.run(sprite, walk.get());
+    app.step();
     test::AllocationCounter allocations;
     for (int turn = 0; turn < 50; ++turn) {
         sprite->stopAllActions();
