@@ -158,6 +158,29 @@ int main(int argc, char** argv) {
         }
         settle(120);
         measure(level + " busiest room + HUD", frames);
+        if (getenv("EXPERIMENT")) {
+            std::vector<eng::Node*> big, layers, batches, labels;
+            std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
+                if (auto* sp = dynamic_cast<eng::Sprite*>(n); sp && !sp->getBatchNode() && sp->getContentSize().width >= 1000 && sp->isVisible()) big.push_back(n);
+                if (dynamic_cast<eng::TmxLayerNode*>(n) && n->isVisible()) layers.push_back(n);
+                if (dynamic_cast<eng::SpriteBatchNode*>(n) && n->isVisible()) batches.push_back(n);
+                for (auto* c : n->getChildren()) walk(c);
+            };
+            walk(eng::Director::instance().getRunningScene());
+            for (auto* n : big) { n->setVisible(false); measure("  without big " + std::to_string(int(n->getContentSize().width)) + "x" + std::to_string(int(n->getContentSize().height)), frames); n->setVisible(true); }
+            for (auto* n : layers) { n->setVisible(false); measure("  without layer " + static_cast<eng::TmxLayerNode*>(n)->getLayerName(), frames); n->setVisible(true); }
+            for (auto* n : batches) n->setVisible(false);
+            measure("  without batches", frames);
+            for (auto* n : batches) n->setVisible(true);
+            for (auto* n : big) n->setVisible(false);
+            for (auto* n : layers) n->setVisible(false);
+            for (auto* n : batches) n->setVisible(false);
+            measure("  nothing but HUD", frames);
+            for (auto* n : big) n->setVisible(true);
+            for (auto* n : layers) n->setVisible(true);
+            for (auto* n : batches) n->setVisible(true);
+            break;
+        }
     }
 
     // A coin picked up in play writes the settings file and flushes it on the frame thread.
