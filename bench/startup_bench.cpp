@@ -35,7 +35,7 @@ struct Stamp {
 struct Run {
     long long spawned = 0;
     std::map<std::string, Stamp> stamps;
-    long rssKb = 0, peakKb = 0;
+    long rssKb = 0, peakKb = 0, anonKb = 0, fileKb = 0;
     bool ok = false;
 };
 
@@ -76,6 +76,8 @@ Run run(const std::vector<std::string>& args) {
         if (word != "timing") continue;
         if (what == "VmRSS:") in >> r.rssKb;
         else if (what == "VmHWM:") in >> r.peakKb;
+        else if (what == "RssAnon:") in >> r.anonKb;
+        else if (what == "RssFile:") in >> r.fileKb;
         else {
             Stamp s;
             in >> s.at >> s.frameMs;
@@ -124,29 +126,37 @@ int main(int argc, char** argv) {
         return a;
     };
 
-    std::vector<double> toMain, toFirstFrame, firstFrame, menuFrame, menuRss;
+    std::vector<double> toMain, toWindow, toLaunched, toFirstFrame, firstFrame, menuFrame, menuRss, menuAnon, menuFile;
     for (int i = 0; i < runs; ++i) {
         Run r = run(with({"--frames", "1"}));
         if (!r.ok || !r.stamps.count("first-frame")) continue;
         toMain.push_back(ms(r.spawned, r.stamps["main"].at));
+        toWindow.push_back(ms(r.stamps["main"].at, r.stamps["window"].at));
+        toLaunched.push_back(ms(r.stamps["window"].at, r.stamps["launched"].at));
         toFirstFrame.push_back(ms(r.spawned, r.stamps["first-frame"].at));
         firstFrame.push_back(r.stamps["first-frame"].frameMs);
     }
-    report("start-up: to main()", toMain, "ms");
     report("start-up: to the first drawn frame", toFirstFrame, "ms");
-    report("  of which the first frame itself", firstFrame, "ms");
+    report("  loading the program, to main()", toMain, "ms");
+    report("  the window and its GL context", toWindow, "ms");
+    report("  the game's start (sounds, splash)", toLaunched, "ms");
+    report("  the first frame itself", firstFrame, "ms");
     for (int i = 0; i < std::max(3, runs / 2); ++i) {
         Run r = run(with({"--frames", "300"}));
         if (!r.ok || !r.stamps.count("scene-Intro")) continue;
         menuFrame.push_back(r.stamps["scene-Intro"].frameMs);
         menuRss.push_back(double(r.rssKb) / 1024);
+        menuAnon.push_back(double(r.anonKb) / 1024);
+        menuFile.push_back(double(r.fileKb) / 1024);
     }
     report("main menu: the frame that builds it", menuFrame, "ms");
     report("main menu: resident memory", menuRss, "MB");
+    report("  of it the process's own (anonymous)", menuAnon, "MB");
+    report("  of it mapped code of the program and libraries", menuFile, "MB");
 
     const char* levels[] = {"Lev1.tmx", "Lev2.tmx", "Lev3.tmx", "Lev4.tmx", "Lev5.tmx", "Lev6.tmx"};
     for (const char* level : levels) {
-        std::vector<double> load, rss;
+        std::vector<double> load, rss, intro;
         for (int i = 0; i < std::max(3, runs / 2); ++i) {
             Run r = run(with({"--level", level, "--frames", "240"}));
             if (!r.ok || !r.stamps.count("level-start") || !r.stamps.count("scene-GameLayer") || !r.stamps.count("playing"))
@@ -154,9 +164,12 @@ int main(int argc, char** argv) {
             // Start to the level scene's first frame, plus the frame that builds the play.
             load.push_back(ms(r.stamps["level-start"].at, r.stamps["scene-GameLayer"].at) + r.stamps["playing"].frameMs);
             rss.push_back(double(r.rssKb) / 1024);
+            intro.push_back(r.stamps["intro-worst-frame"].frameMs);
         }
         std::string name = std::string(level) + ": load to the first playing frame";
         report(name.c_str(), load, "ms");
+        name = std::string(level) + ": slowest intro frame";
+        report(name.c_str(), intro, "ms");
         name = std::string(level) + ": resident memory";
         report(name.c_str(), rss, "MB");
     }

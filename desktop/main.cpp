@@ -1,6 +1,7 @@
 // The desktop program: a window (or a headless run for tests and tools) driving the game.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -142,16 +143,23 @@ public:
         if (frames_++ == 0) std::printf("timing first-frame %lld %.3f\n", end, ms);
         std::string scene = sceneName();
         if (scene != scene_) std::printf("timing scene-%s %lld %.3f\n", scene.c_str(), end, ms);
-        scene_ = scene;
         bool playing = isPlaying();
-        if (playing && !playing_) std::printf("timing playing %lld %.3f\n", end, ms);
+        if (playing && !playing_) {
+            std::printf("timing playing %lld %.3f\n", end, ms);
+            std::printf("timing intro-worst-frame %lld %.3f\n", end, introWorst_);
+        }
+        // The slowest frame of a level's intro, its first one aside (that one loads the map).
+        if (scene == "GameLayer" && !playing && scene == scene_ && scene != "none") introWorst_ = std::max(introWorst_, ms);
         playing_ = playing;
+        scene_ = scene;
     }
     void memory() {
         if (!on_) return;
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0) std::printf("timing %s\n", line.c_str());
+            if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0 || line.rfind("RssAnon:", 0) == 0 ||
+                line.rfind("RssFile:", 0) == 0)
+                std::printf("timing %s\n", line.c_str());
         std::fflush(stdout);
     }
 
@@ -161,6 +169,7 @@ private:
     uint64_t frames_ = 0;
     std::string scene_ = "none";
     bool playing_ = false;
+    double introWorst_ = 0;
 };
 
 }  // namespace
