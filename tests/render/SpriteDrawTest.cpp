@@ -228,6 +228,33 @@ TEST_F(GlTest, ColourLayersBlendWithPremultipliedAlpha) {
     EXPECT_COLOR(gl.at(900, 500), kRed);
 }
 
+// Opaque pictures are drawn without blending when nothing shows through; faded ones, and the
+// half-transparent ones drawn after them, still blend.
+TEST_F(GlTest, OpaquePicturesCoverWhatIsBelowAndFadedOrSeeThroughOnesStillBlend) {
+    assets.solidPng("solid.png", 4, 4, kBlue);
+    assets.solidPng("half.png", 4, 4, Color4B{0, 255, 0, 128});
+    scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}));
+    auto place = [&](const char* file, float x, uint8_t opacity) {
+        Sprite* s = Sprite::create(file);
+        s->setScale(10);
+        s->setPosition(x, 300);
+        s->setOpacity(opacity);
+        scene->addChild(s);
+        return s;
+    };
+    place("solid.png", 200, 255);
+    place("solid.png", 400, 128);
+    place("half.png", 400, 255);  // over the faded one, right after it
+    place("solid.png", 600, 255);
+    place("half.png", 600, 255);  // right after an opaque one
+    EXPECT_TRUE(TextureCache::instance().getTextureForKey("solid.png")->isOpaque());
+    EXPECT_FALSE(TextureCache::instance().getTextureForKey("half.png")->isOpaque());
+    gl.frame();
+    EXPECT_COLOR(gl.at(200, 300), kBlue);
+    EXPECT_COLOR(gl.at(400, 300), (Color4B{64, 128, 64, 255}));  // red under faded blue, under half green
+    EXPECT_COLOR(gl.at(600, 300), (Color4B{0, 128, 127, 255}));  // half green over opaque blue
+}
+
 TEST_F(GlTest, TheStatsDisplayDrawsInTheCornerWithoutCountingItself) {
     gl.gl().setStatsDisplay(true);
     gl.frame();

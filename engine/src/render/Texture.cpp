@@ -75,6 +75,12 @@ bool writePngFile(const std::string& path, int width, int height, const uint8_t*
 
 // ---- Texture ----
 
+static bool allOpaque(const std::vector<uint8_t>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return !rgba.empty();
+}
+
 static std::optional<Image> loadAsset(std::string_view assetPath) {
     auto bytes = Files::instance().readBytes(assetPath);
     if (!bytes) return std::nullopt;
@@ -90,6 +96,7 @@ Texture* Texture::createFromFile(std::string_view assetPath) {
     t->path_ = std::string(assetPath);
     t->width_ = img->width;
     t->height_ = img->height;
+    t->opaque_ = allOpaque(img->rgba);
     t->pixels_ = std::move(img->rgba);
     liveTextures().insert(t);
     return t;
@@ -106,6 +113,7 @@ Texture* Texture::createFromImage(Image image, std::string_view key, bool premul
     Texture* t = createAutoreleased<Texture>();
     t->width_ = image.width;
     t->height_ = image.height;
+    t->opaque_ = allOpaque(image.rgba);
     t->pixels_ = std::move(image.rgba);
     (void)key;
     liveTextures().insert(t);

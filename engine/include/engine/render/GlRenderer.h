@@ -62,6 +62,7 @@ private:
     Color4B clear_{0, 0, 0, 255};
     uint32_t boundProgram_ = 0, boundTexture_ = 0;
     std::optional<BlendFunc> boundBlend_;
+    std::optional<bool> blending_;  // GL_BLEND as last set
     std::vector<Vertex> staging_;
     std::string pendingCapture_;
 };

@@ -53,6 +53,8 @@ public:
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(float(width_), float(height_)); }
     const std::string& getPath() const { return path_; }
+    // Every texel fully opaque: drawn at full opacity it covers what lies below without blending.
+    bool isOpaque() const { return opaque_; }
 
     // --- for the back end ---
     // The pixels to upload; for file pictures they are decoded again if they were dropped.
@@ -80,6 +82,7 @@ private:
     static inline PixelFormat defaultFormat_ = PixelFormat::RGBA8888;
     std::string path_;  // empty for memory pictures
     int width_ = 0, height_ = 0;
+    bool opaque_ = false;
     std::vector<uint8_t> pixels_;
     uint32_t gpuName_ = 0;
     uint32_t gpuGeneration_ = 0;
