@@ -7,7 +7,9 @@
 //   SDL_VIDEODRIVER=offscreen build/bench/render_bench [--frames N]
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,14 @@ void frame() {
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
 }
 
+// CPU time of the whole process, the rasteriser's threads included: less shaken than the wall
+// clock when other work shares the cores.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double timedFrame(const std::function<void()>& before = {}) {
     const auto t0 = Clock::now();
     if (before) before();
@@ -73,7 +83,7 @@ void count(const eng::Node* n, Drawables& d) {
 
 struct Figures {
     std::string scene;
-    double medianMs = 0, p95Ms = 0;
+    double medianMs = 0, p95Ms = 0, cpuMs = 0;
     uint32_t drawCalls = 0, quads = 0;
     long rssKb = 0;
     double growthKbPerFrame = 0;
@@ -85,12 +95,14 @@ void measure(const std::string& name, int frames) {
     std::vector<double> ms;
     std::vector<double> calls, quads;
     const long rss0 = bench::residentKb();
+    const double cpu0 = cpuMs();
     for (int i = 0; i < frames; ++i) {
         ms.push_back(timedFrame());
         calls.push_back(g_app->renderer().getFrameStats().drawCalls);
         quads.push_back(g_app->renderer().getFrameStats().quads);
     }
     Figures f;
+    f.cpuMs = (cpuMs() - cpu0) / frames;
     f.scene = name;
     f.rssKb = bench::residentKb();
     f.growthKbPerFrame = double(f.rssKb - rss0) / frames;
@@ -100,10 +112,10 @@ void measure(const std::string& name, int frames) {
     f.quads = uint32_t(bench::median(quads));
     count(eng::Director::instance().getRunningScene(), f.drawables);
     const Drawables& d = f.drawables;
-    std::printf("%-26s %7.2f ms (p95 %6.2f)  %3u draw calls, at most %3d allowed (%d atlases, %d tile layers, "
+    std::printf("%-26s %7.2f ms (p95 %6.2f, %5.2f ms of CPU on all threads)  %3u draw calls, at most %3d allowed (%d atlases, %d tile layers, "
                 "%d labels, %d particle systems, %d loose pictures, %d colour layers), %u quads, %.0f MB resident "
                 "(%+.1f kB a frame)\n",
-                name.c_str(), f.medianMs, f.p95Ms, f.drawCalls, d.total(), d.batches, d.tileLayers, d.labels,
+                name.c_str(), f.medianMs, f.p95Ms, f.cpuMs, f.drawCalls, d.total(), d.batches, d.tileLayers, d.labels,
                 d.particles, d.loose, d.colourLayers, f.quads, double(f.rssKb) / 1024, f.growthKbPerFrame);
     std::fflush(stdout);
     g_results.push_back(f);
