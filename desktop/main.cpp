@@ -289,6 +289,8 @@ int main(int argc, char** argv) {
             feed();
             window->drawFrame();
             if (f + 1 < o.frames) window->swapBuffers();
+            // Timed frames end when they are drawn, not when they are queued in the driver.
+            if (o.timings) window->waitForGpu();
             timings.frameEnds();
         }
     } else {

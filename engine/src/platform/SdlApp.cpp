@@ -234,6 +234,10 @@ void SdlApp::swapBuffers() {
     glFlush();
 }
 
+void SdlApp::waitForGpu() {
+    if (window_) glFinish();
+}
+
 void SdlApp::run() {
     if (!window_) return;
     running_ = true;
