@@ -38,6 +38,7 @@
 #include "engine/core/Notifications.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Menu.h"
@@ -130,7 +131,7 @@ const char* const kStartPictures[] = {
 
 // The level start would decode every picture of the HUD and the actors in its one frame. The
 // title and briefing stand still for three seconds first, so the pictures are decoded then, one a
-// frame, into the texture cache the level start takes them from.
+// frame, into the texture cache the level start takes them from, and handed to the GPU.
 void GameLayer::warmPictures() {
     std::vector<std::string> pending(std::begin(kStartPictures), std::end(kStartPictures));
     for (const auto& [sprite, group] : Utils::sharedUtils()->spriteGroups) {
@@ -143,7 +144,8 @@ void GameLayer::warmPictures() {
         while (*next < pending.size()) {
             const std::string& picture = pending[(*next)++];
             if (!Files::instance().exists(picture) || TextureCache::instance().getTextureForKey(picture)) continue;
-            TextureCache::instance().addImage(picture);
+            Texture* texture = TextureCache::instance().addImage(picture);
+            if (Renderer* renderer = Director::instance().getRenderer()) renderer->prepareTexture(texture);
             return;
         }
         unschedule("warm");

@@ -210,6 +210,15 @@ bool GlRenderer::uploadTexture(Texture& t) {
     return true;
 }
 
+void GlRenderer::prepareTexture(Texture* texture) {
+    if (!ready_ || !texture || (texture->gpuName() && texture->gpuGeneration() == generation_)) return;
+    const GLuint bound = boundTexture_;
+    uploadTexture(*texture);
+    // The draw in progress keeps its texture bound.
+    glBindTexture(GL_TEXTURE_2D, bound);
+    boundTexture_ = bound;
+}
+
 void GlRenderer::releaseTexture(uint32_t name, uint32_t generation) {
     if (!ready_ || generation != generation_) return;
     GLuint n = name;

@@ -29,6 +29,7 @@ public:
 
     void beginFrame(const Viewport& viewport) override;
     void endFrame() override;
+    void prepareTexture(Texture* texture) override;
 
     // Clear colour of the whole drawable, before the scene draws.
     void setClearColor(Color4B c) { clear_ = c; }
