@@ -138,14 +138,25 @@ void GameLayer::warmPictures() {
         std::string atlas = "batch/" + group + ".png";
         if (!group.empty() && std::find(pending.begin(), pending.end(), atlas) == pending.end()) pending.push_back(atlas);
     }
-    auto next = std::make_shared<size_t>(0);
-    // From the moment the title has risen (0.7 s) until the level starts (3.7 s).
-    schedule("warm", [this, pending = std::move(pending), next](double) {
-        while (*next < pending.size()) {
-            const std::string& picture = pending[(*next)++];
+    struct Warm {
+        std::vector<std::string> pending;
+        size_t next = 0;
+        RefPtr<Texture> decoded;  // handed to the GPU the frame after its decoding
+    };
+    auto warm = std::make_shared<Warm>();
+    warm->pending = std::move(pending);
+    // From the moment the title has risen (0.7 s) until the level starts (3.7 s). A frame either
+    // decodes one picture or uploads the last one, so that no frame of the intro does both.
+    schedule("warm", [this, warm](double) {
+        if (warm->decoded) {
+            if (Renderer* renderer = Director::instance().getRenderer()) renderer->prepareTexture(warm->decoded.get());
+            warm->decoded = nullptr;
+            return;
+        }
+        while (warm->next < warm->pending.size()) {
+            const std::string& picture = warm->pending[warm->next++];
             if (!Files::instance().exists(picture) || TextureCache::instance().getTextureForKey(picture)) continue;
-            Texture* texture = TextureCache::instance().addImage(picture);
-            if (Renderer* renderer = Director::instance().getRenderer()) renderer->prepareTexture(texture);
+            warm->decoded = TextureCache::instance().addImage(picture);
             return;
         }
         unschedule("warm");
