@@ -255,6 +255,33 @@ TEST_F(GlTest, OpaquePicturesCoverWhatIsBelowAndFadedOrSeeThroughOnesStillBlend)
     EXPECT_COLOR(gl.at(600, 300), (Color4B{0, 128, 127, 255}));  // half green over opaque blue
 }
 
+// A picture that frames an empty middle is drawn as the bands around it, in its one draw call:
+// the frame lands where the whole picture would, scaled, and the middle shows what is below.
+TEST_F(GlTest, AFrameWithAnEmptyMiddleDrawsItsBordersOnlyAndLetsTheMiddleThrough) {
+    assets.png("frame.png", 200, 160, [](int x, int y) {
+        bool border = x < 20 || x >= 180 || y < 10 || y >= 150;
+        return border ? (y < 80 ? kBlue : kWhite) : Color4B{0, 0, 0, 0};
+    });
+    scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}));
+    Sprite* s = Sprite::create("frame.png");
+    ASSERT_NE(s, nullptr);
+    const Rect hole = s->getTexture()->getClearInterior();
+    EXPECT_EQ(hole, Rect(22, 12, 156, 136));  // two texels clear of the border
+    s->setScale(2);
+    s->setPosition(568, 320);  // covers 368..768 x 160..480
+    scene->addChild(s);
+    gl.frame();
+    EXPECT_EQ(gl.gl().getFrameStats().drawCalls, 2u);  // the ground, then the frame
+    EXPECT_COLOR(gl.at(568, 320), kRed);                     // the middle
+    EXPECT_COLOR(gl.at(380, 280), kWhite);                   // left border, lower half (y up)
+    EXPECT_COLOR(gl.at(380, 400), kBlue);                    // left border, upper half
+    EXPECT_COLOR(gl.at(568, 470), kBlue);                    // top border
+    EXPECT_COLOR(gl.at(568, 165), kWhite);                   // bottom border
+    EXPECT_COLOR(gl.at(760, 170), kWhite);                   // bottom-right corner
+    EXPECT_COLOR(gl.at(412, 320), kRed);                     // just inside the left border
+    EXPECT_COLOR(gl.at(770, 320), kRed);                     // just outside the picture
+}
+
 TEST_F(GlTest, TheStatsDisplayDrawsInTheCornerWithoutCountingItself) {
     gl.gl().setStatsDisplay(true);
     gl.frame();
