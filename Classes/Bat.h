@@ -70,5 +70,6 @@ private:
     eng::Vec2 birthPoint;
     bool isAwake = true, isBusy = false, isDead = false;
     double respawnTime = 0;
+    eng::AnimationLoops loops;  // the animations below run for ever, each with its action made once
     eng::RefPtr<eng::Animation> walkAnimation, birthAnimation, deathAnimation;
 };

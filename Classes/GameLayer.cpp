@@ -1,6 +1,8 @@
 #include "GameLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "Bat.h"
 #include "CBattery.h"
@@ -31,11 +33,14 @@
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Director.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 
@@ -111,7 +116,51 @@ bool GameLayer::init() {
                      : static_cast<Action*>(DelayTime::create(0.3));
     timer->runAction(Sequence::create(DelayTime::create(0.4), rise, DelayTime::create(3.0),
                                       CallFunc::create([this] { initGame(); })));
+    warmPictures();
     return true;
+}
+
+namespace {
+// What the first playing frame shows besides the map: the HUD, its gauges and big font, and the
+// on-screen controls. The actors' atlases are added from the sprite-group table.
+const char* const kStartPictures[] = {
+    "screen.png", "panel.png", "hpanel.png", "itemPanel.png", "dlgbody.png", "btnPause.png", "btnPause_s.png",
+    "liframe.png", "life.png", "exframe.png", "exp.png", "Gfx/joystick_background.png", "Gfx/joystick_thumb.png",
+    "btnJump.png", "btnKick.png", "fonts/f8_50sd.png"};
+}  // namespace
+
+// The level start would decode every picture of the HUD and the actors in its one frame. The
+// title and briefing stand still for three seconds first, so the pictures are decoded then, one a
+// frame, into the texture cache the level start takes them from, and handed to the GPU.
+void GameLayer::warmPictures() {
+    std::vector<std::string> pending(std::begin(kStartPictures), std::end(kStartPictures));
+    for (const auto& [sprite, group] : Utils::sharedUtils()->spriteGroups) {
+        std::string atlas = "batch/" + group + ".png";
+        if (!group.empty() && std::find(pending.begin(), pending.end(), atlas) == pending.end()) pending.push_back(atlas);
+    }
+    struct Warm {
+        std::vector<std::string> pending;
+        size_t next = 0;
+        RefPtr<Texture> decoded;  // handed to the GPU the frame after its decoding
+    };
+    auto warm = std::make_shared<Warm>();
+    warm->pending = std::move(pending);
+    // From the moment the title has risen (0.7 s) until the level starts (3.7 s). A frame either
+    // decodes one picture or uploads the last one, so that no frame of the intro does both.
+    schedule("warm", [this, warm](double) {
+        if (warm->decoded) {
+            if (Renderer* renderer = Director::instance().getRenderer()) renderer->prepareTexture(warm->decoded.get());
+            warm->decoded = nullptr;
+            return;
+        }
+        while (warm->next < warm->pending.size()) {
+            const std::string& picture = warm->pending[warm->next++];
+            if (!Files::instance().exists(picture) || TextureCache::instance().getTextureForKey(picture)) continue;
+            warm->decoded = TextureCache::instance().addImage(picture);
+            return;
+        }
+        unschedule("warm");
+    }, 0.0, Scheduler::kRepeatForever, 0.8);
 }
 
 void GameLayer::loadLevelParams() {
@@ -128,6 +177,7 @@ void GameLayer::loadLevelParams() {
 
 void GameLayer::initGame() {
     if (gameStarted || levelBroken) return;
+    unschedule("warm");
     gameStarted = true;
     Utils* u = Utils::sharedUtils();
     removeChildByTag(kTitleTag, true);

@@ -140,6 +140,8 @@ public:
     static std::string leaderboardId(const std::string& levelFile);
 
 private:
+    // Decodes the pictures the level start needs while the intro shows.
+    void warmPictures();
     // What a hit costs once it gets past immortality, the cool-down and the equipment.
     void takeHit(float loss, bool all);
     // A score's number or picture rising 200 points and growing for a second, then gone.

@@ -74,7 +74,7 @@ void Ghost::stopActions() {
 }
 
 void Ghost::runFly() {
-    if (flyAnimation) runAction(RepeatForever::create(Animate::create(flyAnimation.get())));
+    loops.run(this, flyAnimation.get());
 }
 
 guardian::Sense Ghost::sense() const {

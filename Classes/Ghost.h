@@ -72,5 +72,6 @@ private:
     TMoveStatus lastAiDir = MS_STAY;
     bool isFirstStep = true;
     guardian::Draw draw;
+    eng::AnimationLoops loops;  // the animations below run for ever, each with its action made once
     eng::RefPtr<eng::Animation> flyAnimation, defeatAnimation;
 };

@@ -90,9 +90,8 @@ struct Body {
         g.runAction(eng::Sequence::create(there, there->reverse()));
     }
 
-    static void runForever(G& g, eng::Animation* a) {
-        if (a) g.runAction(eng::RepeatForever::create(eng::Animate::create(a)));
-    }
+    // Each animation's endless action is made once per actor and run again.
+    static void runForever(G& g, eng::Animation* a) { g.loops.run(&g, a); }
 
     // Beyond the map's edges counts as solid, so a guard can neither walk, jump nor fall out of it.
     static bool onMap(const G& g, eng::Vec2 p) {

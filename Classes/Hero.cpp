@@ -92,7 +92,7 @@ void Hero::createGoAnimation(float delay) {
 }
 
 void Hero::runForever(Animation* a) {
-    if (a) runAction(RepeatForever::create(Animate::create(a)));
+    loops.run(this, a);
 }
 
 void Hero::runOnce(Animation* a) {

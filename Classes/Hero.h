@@ -145,6 +145,7 @@ private:
     // even where no HUD shows them (the demo level).
     eng::RefPtr<CBattery> life, exp;
     Knife* knife = nullptr;
+    eng::AnimationLoops loops;  // the animations below run for ever, each with its action made once
     eng::RefPtr<eng::Animation> stayAnimation, stairStayAnimation, goAnimation, climbAnimation, jumpAnimation,
         kickAnimation, kickGoAnimation, kickJumpAnimation, goDoorAnimation;
 };

@@ -125,6 +125,7 @@ private:
     TMoveStatus lastAiDir = MS_STAY;
     bool isFirstStep = true;
     guardian::Draw draw;
+    eng::AnimationLoops loops;  // the animations below run for ever, each with its action made once
     eng::RefPtr<eng::Animation> standAnimation, walkAnimation, climbAnimation, jumpAnimation, defeatAnimation,
         firePoseAnimation;
 };

@@ -46,9 +46,8 @@ struct Body {
         }
     }
 
-    static void runForever(G& g, eng::Animation* a) {
-        if (a) g.runAction(eng::RepeatForever::create(eng::Animate::create(a)));
-    }
+    // Each animation's endless action is made once per actor and run again.
+    static void runForever(G& g, eng::Animation* a) { g.loops.run(&g, a); }
 
     static eng::Rect getRect(const G& g) {
         const eng::Size s = g.getContentSize();

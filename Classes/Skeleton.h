@@ -72,5 +72,6 @@ private:
     bool isAttacking = false;
     TMoveStatus savedStatus = MS_STAY;
     double attackCooldown = 0;
+    eng::AnimationLoops loops;  // the animations below run for ever, each with its action made once
     eng::RefPtr<eng::Animation> walkAnimation, birthAnimation, deathAnimation, attackAnimation;
 };

@@ -101,9 +101,14 @@ void Weight::rebuildChain() {
     float e = position_.y + contentSize_.height / 2;
     do {
         if (n == chain.size()) {
-            Sprite* link = Utils::sharedUtils()->getSprite("chain");
-            if (!link) break;
-            chain.emplace_back(link);
+            if (!spareLinks.empty()) {
+                chain.push_back(std::move(spareLinks.back()));
+                spareLinks.pop_back();
+            } else if (Sprite* link = Utils::sharedUtils()->getSprite("chain")) {
+                chain.emplace_back(link);
+            } else {
+                break;
+            }
         }
         Sprite* link = chain[n].get();
         link->setPosition(position_.x, e);
@@ -114,8 +119,10 @@ void Weight::rebuildChain() {
         ++n;
         e += kLinkSpacing;
     } while (e <= mapTop && mapManager->is(Vec2(position_.x, e), MO_NONE));
+    // Links no longer needed wait off the scene for the next fall, so the chain's frames allocate nothing.
     while (chain.size() > n) {
         chain.back()->removeFromParent();
+        spareLinks.push_back(std::move(chain.back()));
         chain.pop_back();
     }
 }
@@ -123,6 +130,7 @@ void Weight::rebuildChain() {
 void Weight::onTerminate(Ref*) {
     unscheduleUpdate();
     chain.clear();  // the batch keeps the links on screen as they are
+    spareLinks.clear();
     // Leave the registry; the map manager may already have emptied it on the same message.
     std::vector<Ref*> owners = mapManager->getRoomObject();
     std::erase(owners, static_cast<Ref*>(this));

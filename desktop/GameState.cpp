@@ -44,7 +44,15 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
-// The game class of the running scene's main layer.
+GameLayer* gameLayer() {
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene) return nullptr;
+    for (Node* n : scene->getChildren())
+        if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
+    return nullptr;
+}
+}  // namespace
+
 std::string sceneName() {
     Scene* scene = Director::instance().getRunningScene();
     if (!scene) return "none";
@@ -60,6 +68,7 @@ std::string sceneName() {
     return "unknown";
 }
 
+namespace {
 struct MemorySample {
     uint64_t frame, residentKb, heapKb;
 };
@@ -67,15 +76,12 @@ std::vector<MemorySample>& memorySamples() {
     static std::vector<MemorySample> samples;
     return samples;
 }
-
-GameLayer* gameLayer() {
-    Scene* scene = Director::instance().getRunningScene();
-    if (!scene) return nullptr;
-    for (Node* n : scene->getChildren())
-        if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
-    return nullptr;
-}
 }  // namespace
+
+bool isPlaying() {
+    GameLayer* g = gameLayer();
+    return g && g->getPlayer();
+}
 
 std::string gameStateJson() {
     Utils* u = Utils::sharedUtils();

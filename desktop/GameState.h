@@ -13,3 +13,7 @@ uint64_t heapKb();
 // Keeps (frame, resident kB, heap kB) for the dump's "memory" list: long runs report how memory
 // grows.
 void sampleMemory(uint64_t frame);
+// The game class of the running scene's main layer ("GameLayer", "Intro", ...; "none").
+std::string sceneName();
+// True once a level's intro is over and its hero plays.
+bool isPlaying();

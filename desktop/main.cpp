@@ -1,6 +1,8 @@
 // The desktop program: a window (or a headless run for tests and tools) driving the game.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,12 +56,14 @@ const char* kUsage = R"(usage: tumblekin [options]
                        once a level's intro is over, empty the hero's life (game over follows), or
                        count all seven brothers found (the level-door announcement follows);
                        for pictures of moments that play would take minutes to reach
+  --timings            print when the first frame, each new scene and the first playing frame were
+                       drawn, and the resident memory at the end (for the benchmarks)
   --help               this text
 )";
 
 struct Options {
     std::string assets, level, lang, dumpState, screenshot, replay, record, stage;
-    bool headless = false, hasSeed = false, randomPlayer = false;
+    bool headless = false, hasSeed = false, randomPlayer = false, timings = false;
     int fullscreen = -1;  // -1: as the settings remember
     uint32_t seed = 0;
     uint64_t frames = 0;
@@ -120,6 +124,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--replay") { if (!value(o.replay)) return false; }
         else if (a == "--record") { if (!value(o.record)) return false; }
         else if (a == "--random-player") o.randomPlayer = true;
+        else if (a == "--timings") o.timings = true;
         else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
         else if (a == "--stage") {
             if (!value(o.stage)) return false;
@@ -176,6 +181,56 @@ void applyStage(const std::string& stage) {
     }
 }
 
+// Steady-clock stamps (the clock every process shares) so that a benchmark that started us can
+// tell how long start-up and level loads took, frame by frame.
+class Timings {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit Timings(bool on) : on_(on) {}
+    static long long now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    }
+    void stamp(const char* what) {
+        if (on_) std::printf("timing %s %lld\n", what, now());
+    }
+    void frameBegins() { begin_ = now(); }
+    // After a frame is drawn: the first one, a new scene's first, and the first one playing.
+    void frameEnds() {
+        if (!on_) return;
+        long long end = now();
+        double ms = double(end - begin_) / 1e6;
+        if (frames_++ == 0) std::printf("timing first-frame %lld %.3f\n", end, ms);
+        std::string scene = sceneName();
+        if (scene != scene_) std::printf("timing scene-%s %lld %.3f\n", scene.c_str(), end, ms);
+        bool playing = isPlaying();
+        if (playing && !playing_) {
+            std::printf("timing playing %lld %.3f\n", end, ms);
+            std::printf("timing intro-worst-frame %lld %.3f\n", end, introWorst_);
+        }
+        // The slowest frame of a level's intro, its first one aside (that one loads the map).
+        if (scene == "GameLayer" && !playing && scene == scene_ && scene != "none") introWorst_ = std::max(introWorst_, ms);
+        playing_ = playing;
+        scene_ = scene;
+    }
+    void memory() {
+        if (!on_) return;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0 || line.rfind("RssAnon:", 0) == 0 ||
+                line.rfind("RssFile:", 0) == 0)
+                std::printf("timing %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    bool on_;
+    long long begin_ = 0;
+    uint64_t frames_ = 0;
+    std::string scene_ = "none";
+    bool playing_ = false;
+    double introWorst_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +240,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tumblekin: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    Timings timings(o.timings);
+    timings.stamp("main");
     std::optional<eng::Replay> replay;
     if (!o.replay.empty()) {
         std::string why;
@@ -231,6 +288,7 @@ int main(int argc, char** argv) {
         eng::AudioEngine::instance().openDevice();
     }
 
+    timings.stamp("window");
     AppDelegate app;
     bool quit = false;
     if (window) {
@@ -252,13 +310,17 @@ int main(int argc, char** argv) {
         if (window) window->quit();
     };
     app.applicationDidFinishLaunching();
+    timings.stamp("launched");
     // Players on unusual screens may prefer bars to a cropped picture.
     if (eng::SettingsStore::instance().getBool("letterbox", false))
         director.setDesignResolution(1136, 640, eng::ResolutionPolicy::ShowAll);
     Utils* utils = Utils::sharedUtils();
     if (o.hasSeed) eng::seedRandom(o.seed);
     if (!o.lang.empty()) utils->language = o.lang == "ru" ? 1 : 0;
-    if (!o.level.empty()) utils->goToLevel(o.level);
+    if (!o.level.empty()) {
+        timings.stamp("level-start");
+        utils->goToLevel(o.level);
+    }
     eng::Replay recording;
     if (!o.record.empty()) recording.startRecording();
     RandomPlayer monkey(o.hasSeed ? o.seed : 1);
@@ -291,21 +353,28 @@ int main(int argc, char** argv) {
                 app.applicationDidFinishLaunching();
             }
             feed();
+            timings.frameBegins();
             headless->step();
+            timings.frameEnds();
         }
     } else if (o.frames > 0) {
         // Scripted runs step as fast as they can, one frame of exactly 1/60 s at a time.
         for (uint64_t f = 0; !quit && f < o.frames; ++f) {
+            timings.frameBegins();
             window->pumpEvents();
             feed();
             window->drawFrame();
             if (f + 1 < o.frames) window->swapBuffers();
+            // Timed frames end when they are drawn, not when they are queued in the driver.
+            if (o.timings) window->waitForGpu();
+            timings.frameEnds();
         }
     } else {
         window->run();
     }
 
     if (o.memoryEvery) sampleMemory(director.getTotalFrames());
+    timings.memory();
     int rc = 0;
     if (!o.record.empty()) {
         recording.stopRecording();

@@ -25,6 +25,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
+#include "engine/render/Texture.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -477,4 +478,31 @@ TEST_F(Level, TheLastLevelsDoorLeadsToTheFinishScreen) {
     Scene* s = Director::instance().getRunningScene();
     ASSERT_NE(s, nullptr);
     EXPECT_NE(shell::sceneLayer<Finish>(), nullptr);
+}
+
+// The pictures the level start shows are decoded while the intro stands still, not in the frame
+// that starts the play; nothing of it is left running once the hero plays.
+TEST(LevelStart, TheIntroDecodesTheHudAndTheAtlasesBeforeThePlayBegins) {
+    HeadlessApp app;
+    ASSERT_TRUE(Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
+    Utils* u = Utils::sharedUtils();
+    u->goToLevel("Lev1.tmx");
+    app.step();
+    auto cached = [](const char* picture) { return TextureCache::instance().getTextureForKey(picture) != nullptr; };
+    EXPECT_FALSE(cached("screen.png"));  // the title and briefing show first, at once
+    app.stepFrames(220);
+    Scene* scene = Director::instance().getRunningScene();
+    GameLayer* game = scene ? dynamic_cast<GameLayer*>(scene->getChildren().front()) : nullptr;
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getPlayer(), nullptr);
+    for (const char* picture : {"screen.png", "dlgbody.png", "fonts/f8_50sd.png", "batch/hero.png", "batch/enimes.png"})
+        EXPECT_TRUE(cached(picture)) << picture;
+    app.step();
+    ASSERT_NE(game->getPlayer(), nullptr);
+    EXPECT_FALSE(game->isScheduled("warm"));
+    u->goToIntro();
+    app.step();
+    Director::instance().end();
+    NotificationCenter::instance().removeAll();
+    u->purgeMem();
 }

@@ -228,6 +228,60 @@ TEST_F(GlTest, ColourLayersBlendWithPremultipliedAlpha) {
     EXPECT_COLOR(gl.at(900, 500), kRed);
 }
 
+// Opaque pictures are drawn without blending when nothing shows through; faded ones, and the
+// half-transparent ones drawn after them, still blend.
+TEST_F(GlTest, OpaquePicturesCoverWhatIsBelowAndFadedOrSeeThroughOnesStillBlend) {
+    assets.solidPng("solid.png", 4, 4, kBlue);
+    assets.solidPng("half.png", 4, 4, Color4B{0, 255, 0, 128});
+    scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}));
+    auto place = [&](const char* file, float x, uint8_t opacity) {
+        Sprite* s = Sprite::create(file);
+        s->setScale(10);
+        s->setPosition(x, 300);
+        s->setOpacity(opacity);
+        scene->addChild(s);
+        return s;
+    };
+    place("solid.png", 200, 255);
+    place("solid.png", 400, 128);
+    place("half.png", 400, 255);  // over the faded one, right after it
+    place("solid.png", 600, 255);
+    place("half.png", 600, 255);  // right after an opaque one
+    EXPECT_TRUE(TextureCache::instance().getTextureForKey("solid.png")->isOpaque());
+    EXPECT_FALSE(TextureCache::instance().getTextureForKey("half.png")->isOpaque());
+    gl.frame();
+    EXPECT_COLOR(gl.at(200, 300), kBlue);
+    EXPECT_COLOR(gl.at(400, 300), (Color4B{64, 128, 64, 255}));  // red under faded blue, under half green
+    EXPECT_COLOR(gl.at(600, 300), (Color4B{0, 128, 127, 255}));  // half green over opaque blue
+}
+
+// A picture that frames an empty middle is drawn as the bands around it, in its one draw call:
+// the frame lands where the whole picture would, scaled, and the middle shows what is below.
+TEST_F(GlTest, AFrameWithAnEmptyMiddleDrawsItsBordersOnlyAndLetsTheMiddleThrough) {
+    assets.png("frame.png", 200, 160, [](int x, int y) {
+        bool border = x < 20 || x >= 180 || y < 10 || y >= 150;
+        return border ? (y < 80 ? kBlue : kWhite) : Color4B{0, 0, 0, 0};
+    });
+    scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}));
+    Sprite* s = Sprite::create("frame.png");
+    ASSERT_NE(s, nullptr);
+    const Rect hole = s->getTexture()->getClearInterior();
+    EXPECT_EQ(hole, Rect(22, 12, 156, 136));  // two texels clear of the border
+    s->setScale(2);
+    s->setPosition(568, 320);  // covers 368..768 x 160..480
+    scene->addChild(s);
+    gl.frame();
+    EXPECT_EQ(gl.gl().getFrameStats().drawCalls, 2u);  // the ground, then the frame
+    EXPECT_COLOR(gl.at(568, 320), kRed);                     // the middle
+    EXPECT_COLOR(gl.at(380, 280), kWhite);                   // left border, lower half (y up)
+    EXPECT_COLOR(gl.at(380, 400), kBlue);                    // left border, upper half
+    EXPECT_COLOR(gl.at(568, 470), kBlue);                    // top border
+    EXPECT_COLOR(gl.at(568, 165), kWhite);                   // bottom border
+    EXPECT_COLOR(gl.at(760, 170), kWhite);                   // bottom-right corner
+    EXPECT_COLOR(gl.at(412, 320), kRed);                     // just inside the left border
+    EXPECT_COLOR(gl.at(770, 320), kRed);                     // just outside the picture
+}
+
 TEST_F(GlTest, TheStatsDisplayDrawsInTheCornerWithoutCountingItself) {
     gl.gl().setStatsDisplay(true);
     gl.frame();

@@ -26,6 +26,9 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     }
     png_init_io(png, f);
     png_set_compression_level(png, 9);
+    // Rows filtered by "sub" or "up" only: Paeth rows compress little better here but take the
+    // game about a third longer to decode, and every picture is decoded at start-up or level start.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

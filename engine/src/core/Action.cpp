@@ -397,7 +397,9 @@ void ActionManager::update(double dt) {
 
 void ActionManager::compact() {
     needsCompact_ = false;
-    std::vector<Action*> released;
+    // The list of the last compaction, emptied; one started by a release below gets its own.
+    std::vector<Action*> released = std::move(released_);
+    released.clear();
     auto it = std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
         if (e.dead) released.push_back(e.action);
         return e.dead;
@@ -405,6 +407,8 @@ void ActionManager::compact() {
     entries_.erase(it, entries_.end());
     // Released last: an action's destructor may release nodes that remove further actions.
     for (Action* a : released) a->release();
+    released.clear();
+    if (released.capacity() > released_.capacity()) released_ = std::move(released);
 }
 
 }  // namespace eng

@@ -227,7 +227,15 @@ void SdlApp::makeCurrent() {
 }
 
 void SdlApp::swapBuffers() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    SDL_GL_SwapWindow(window_);
+    // A window with nothing to show (the offscreen driver's pbuffer) swaps nothing, so the
+    // frame would stay queued in the driver and every further frame pile up behind it.
+    glFlush();
+}
+
+void SdlApp::waitForGpu() {
+    if (window_) glFinish();
 }
 
 void SdlApp::run() {

@@ -47,6 +47,27 @@ Animation* Animation::clone() const {
 
 // ---- Animate ----
 
+void AnimationLoops::run(Node* target, Animation* animation) {
+    if (!target || !animation) return;
+    const double duration = animation->getDuration() * animation->getLoops();
+    const size_t frames = animation->getFrames().size();
+    for (Loop& l : loops_) {
+        if (l.animation.get() != animation) continue;
+        if (l.action->getTarget()) break;  // still running: a fresh one joins it
+        if (l.duration != duration || l.frames != frames) {
+            l.action = RefPtr<Action>(RepeatForever::create(Animate::create(animation)));
+            l.duration = duration;
+            l.frames = frames;
+        }
+        target->runAction(l.action.get());
+        return;
+    }
+    Action* action = RepeatForever::create(Animate::create(animation));
+    if (std::none_of(loops_.begin(), loops_.end(), [&](const Loop& l) { return l.animation.get() == animation; }))
+        loops_.push_back(Loop{RefPtr<Animation>(animation), RefPtr<Action>(action), duration, frames});
+    target->runAction(action);
+}
+
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
     auto* a = new Animate(animation);

@@ -162,6 +162,7 @@ bool GlRenderer::initGl() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
+    blending_ = true;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     boundBlend_.reset();
@@ -178,6 +179,7 @@ void GlRenderer::contextLost() {
     vbo_ = ibo_ = 0;
     boundProgram_ = boundTexture_ = 0;
     boundBlend_.reset();
+    blending_.reset();
     Texture::forEachLive([](Texture& t) { t.forgetGpu(); });
     ++generation_;
 }
@@ -206,6 +208,15 @@ bool GlRenderer::uploadTexture(Texture& t) {
                  px->data());
     t.uploaded(name, generation_, this);
     return true;
+}
+
+void GlRenderer::prepareTexture(Texture* texture) {
+    if (!ready_ || !texture || (texture->gpuName() && texture->gpuGeneration() == generation_)) return;
+    const GLuint bound = boundTexture_;
+    uploadTexture(*texture);
+    // The draw in progress keeps its texture bound.
+    glBindTexture(GL_TEXTURE_2D, bound);
+    boundTexture_ = bound;
 }
 
 void GlRenderer::releaseTexture(uint32_t name, uint32_t generation) {
@@ -263,7 +274,20 @@ void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, si
             boundTexture_ = texture->gpuName();
         }
     }
-    if (!boundBlend_ || !(*boundBlend_ == blend)) {
+    // An opaque picture drawn at full opacity covers what is below exactly as blending would;
+    // without blending the software rasteriser need not read the frame back (opaque tiles).
+    bool blending = true;
+    if (texture && texture->isOpaque() && blend == BlendFunc::premultiplied()) {
+        blending = false;
+        for (size_t i = 0; i < count && !blending; ++i)
+            blending = quads[i].bl.a != 255 || quads[i].br.a != 255 || quads[i].tl.a != 255 || quads[i].tr.a != 255;
+    }
+    if (blending_ != blending) {
+        if (blending) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+        blending_ = blending;
+    }
+    if (blending && (!boundBlend_ || !(*boundBlend_ == blend))) {
         glBlendFunc(blend.src, blend.dst);
         boundBlend_ = blend;
     }

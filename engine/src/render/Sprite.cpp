@@ -198,10 +198,37 @@ void Sprite::buildQuad(const Affine& t, float parentOpacity, Quad& q) const {
     q.br.a = q.tl.a = q.tr.a = q.bl.a;
 }
 
+namespace {
+// The point of a quad at (s, t) of its width and height, from its bottom-left corner, with the
+// texture coordinates and colour there.
+Vertex along(const Quad& q, float s, float t) {
+    Vertex v = q.bl;
+    v.x = q.bl.x + (q.br.x - q.bl.x) * s + (q.tl.x - q.bl.x) * t;
+    v.y = q.bl.y + (q.br.y - q.bl.y) * s + (q.tl.y - q.bl.y) * t;
+    v.u = q.bl.u + (q.br.u - q.bl.u) * s + (q.tl.u - q.bl.u) * t;
+    v.v = q.bl.v + (q.br.v - q.bl.v) * s + (q.tl.v - q.bl.v) * t;
+    return v;
+}
+Quad part(const Quad& q, float s0, float t0, float s1, float t1) {
+    return Quad{along(q, s0, t0), along(q, s1, t0), along(q, s0, t1), along(q, s1, t1)};
+}
+}  // namespace
+
 void Sprite::draw(Renderer& renderer, const Affine& transform, float opacity) {
     if (!texture_ || batch_) return;
     Quad q;
     buildQuad(transform, opacity, q);
+    // A whole picture with an empty middle (the HUD's frame around the room) is drawn as the
+    // four bands around it: the same pixels, without blending a third of a screen of nothing.
+    const Rect& hole = texture_->getClearInterior();
+    const float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());
+    if (hole.size.width > 0 && !rotated_ && !flipX_ && !flipY_ && rect_.origin == Vec2() && rect_.size == Size(tw, th)) {
+        const float s0 = hole.getMinX() / tw, s1 = hole.getMaxX() / tw;
+        const float t0 = 1.f - hole.getMaxY() / th, t1 = 1.f - hole.getMinY() / th;  // t runs up
+        const Quad bands[4] = {part(q, 0, 0, 1, t0), part(q, 0, t1, 1, 1), part(q, 0, t0, s0, t1), part(q, s1, t0, 1, t1)};
+        renderer.drawQuads(texture_.get(), blend_, bands, 4);
+        return;
+    }
     renderer.drawQuads(texture_.get(), blend_, &q, 1);
 }
 

@@ -121,6 +121,33 @@ bool writePngFile(const std::string& path, int width, int height, const uint8_t*
 
 // ---- Texture ----
 
+// The clear rectangle around the centre of a big picture whose middle is empty, found along the
+// centre row and column and then checked texel by texel; inset by two texels so that filtering at
+// its edges never reaches a visible texel. Worth it only when it is a good part of the picture.
+static Rect findClearInterior(const std::vector<uint8_t>& rgba, int w, int h) {
+    if (w < 128 || h < 128 || rgba.size() != size_t(w) * size_t(h) * 4) return {};
+    auto clear = [&](int x, int y) { return rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] == 0; };
+    const int cx = w / 2, cy = h / 2;
+    if (!clear(cx, cy)) return {};
+    int l = cx, r = cx, t = cy, b = cy;
+    while (l > 0 && clear(l - 1, cy)) --l;
+    while (r + 1 < w && clear(r + 1, cy)) ++r;
+    while (t > 0 && clear(cx, t - 1)) --t;
+    while (b + 1 < h && clear(cx, b + 1)) ++b;
+    l += 2, t += 2, r -= 2, b -= 2;
+    if (r - l + 1 < w / 4 || b - t + 1 < h / 4) return {};
+    for (int y = t; y <= b; ++y)
+        for (int x = l; x <= r; ++x)
+            if (!clear(x, y)) return {};
+    return Rect(float(l), float(t), float(r - l + 1), float(b - t + 1));
+}
+
+static bool allOpaque(const std::vector<uint8_t>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return !rgba.empty();
+}
+
 static std::optional<Image> loadAsset(std::string_view assetPath) {
     auto bytes = Files::instance().readBytes(assetPath);
     if (!bytes) return std::nullopt;
@@ -136,6 +163,8 @@ Texture* Texture::createFromFile(std::string_view assetPath) {
     t->path_ = std::string(assetPath);
     t->width_ = img->width;
     t->height_ = img->height;
+    t->opaque_ = allOpaque(img->rgba);
+    t->clearInterior_ = findClearInterior(img->rgba, img->width, img->height);
     t->pixels_ = std::move(img->rgba);
     liveTextures().insert(t);
     return t;
@@ -152,6 +181,8 @@ Texture* Texture::createFromImage(Image image, std::string_view key, bool premul
     Texture* t = createAutoreleased<Texture>();
     t->width_ = image.width;
     t->height_ = image.height;
+    t->opaque_ = allOpaque(image.rgba);
+    t->clearInterior_ = findClearInterior(image.rgba, image.width, image.height);
     t->pixels_ = std::move(image.rgba);
     (void)key;
     liveTextures().insert(t);

@@ -64,13 +64,33 @@ void TmxLayerNode::draw(Renderer& renderer, const Affine& t, float parentOpacity
     if (c0 > c1 || r0 > r1) return;
 
     const float alpha = float(opacity_) / 255.f * parentOpacity;
+    // The tiles never change, so while the layer stays where it is on screen (the camera moves
+    // only from room to room) the quads of the last frame are drawn again as they are.
+    const DrawnKey key{t, alpha, color_, c0, c1, r0, r1};
+    if (!(drawnValid_ && drawnKey_ == key)) {
+        buildQuads(t, alpha, c0, c1, r0, r1);
+        drawnKey_ = key;
+        drawnValid_ = true;
+    }
+    for (size_t s = 0; s < drawn_.size(); ++s) {
+        if (drawn_[s].empty()) continue;
+        renderer.drawQuads(textures_[s].get(), BlendFunc::premultiplied(), drawn_[s].data(), drawn_[s].size());
+        renderer.flush();  // one draw call per tileset and layer
+    }
+}
+
+void TmxLayerNode::buildQuads(const Affine& t, float alpha, int c0, int c1, int r0, int r1) {
+    const TmxLayer& info = getLayerInfo();
+    const int tw = map_->tileWidth, th = map_->tileHeight;
+    drawn_.resize(map_->tilesets.size());
     // One pass per tileset keeps each tileset's tiles in one draw call.
     for (size_t s = 0; s < map_->tilesets.size(); ++s) {
+        std::vector<Quad>& quads = drawn_[s];
+        quads.clear();
         Texture* tex = textures_[s].get();
         if (!tex) continue;
         const TmxTileset& ts = map_->tilesets[s];
         const float iw = 1.f / float(tex->getPixelsWide()), ih = 1.f / float(tex->getPixelsHigh());
-        scratch_.clear();
         for (int row = r0; row <= r1; ++row) {
             for (int col = c0; col <= c1; ++col) {
                 uint32_t gid = info.gids[size_t(row) * size_t(info.width) + size_t(col)];
@@ -95,12 +115,8 @@ void TmxLayerNode::draw(Renderer& renderer, const Affine& t, float parentOpacity
                 q.br = {q.br.x, q.br.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.br.u, q.br.v};
                 q.tl = {q.tl.x, q.tl.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.tl.u, q.tl.v};
                 q.tr = {q.tr.x, q.tr.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.tr.u, q.tr.v};
-                scratch_.push_back(q);
+                quads.push_back(q);
             }
-        }
-        if (!scratch_.empty()) {
-            renderer.drawQuads(tex, BlendFunc::premultiplied(), scratch_.data(), scratch_.size());
-            renderer.flush();  // one draw call per tileset and layer
         }
     }
 }

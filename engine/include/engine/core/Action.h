@@ -338,6 +338,7 @@ private:
     void compact();
 
     std::vector<Entry> entries_;
+    std::vector<Action*> released_;  // kept between compactions so that stopping allocates nothing
     bool updating_ = false;
     bool needsCompact_ = false;
 };

@@ -56,6 +56,9 @@ public:
     // One director frame of exactly the animation interval, without swapping (tests read the pixels).
     void drawFrame();
     void swapBuffers();
+    // Blocks until the GL driver has finished every frame given to it (a software rasteriser
+    // works behind the caller): for measuring what a frame really costs.
+    void waitForGpu();
     // Makes this app's GL context current again (after other code used its own).
     void makeCurrent();
     // Frames this app has drawn since init.

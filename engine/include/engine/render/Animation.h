@@ -71,6 +71,25 @@ protected:
     unsigned currentLoop_ = 0;
 };
 
+// The "animation for ever" actions of one sprite, made once per animation and run again each time
+// the sprite goes back to that animation. An actor that changes its walk every frame (a monster
+// turning in front of the hero) then runs its frame without allocating. An animation that is
+// still running when asked for again gets a fresh action, as a new one would run beside it.
+class AnimationLoops {
+public:
+    void run(Node* target, Animation* animation);
+    void clear() { loops_.clear(); }
+
+private:
+    struct Loop {
+        RefPtr<Animation> animation;
+        RefPtr<Action> action;
+        double duration;  // of the animation when the action was made: a changed one is remade
+        size_t frames;
+    };
+    std::vector<Loop> loops_;
+};
+
 // Animations by name; a scene change empties it.
 class AnimationCache {
 public:

@@ -29,6 +29,7 @@ public:
 
     void beginFrame(const Viewport& viewport) override;
     void endFrame() override;
+    void prepareTexture(Texture* texture) override;
 
     // Clear colour of the whole drawable, before the scene draws.
     void setClearColor(Color4B c) { clear_ = c; }
@@ -62,6 +63,7 @@ private:
     Color4B clear_{0, 0, 0, 255};
     uint32_t boundProgram_ = 0, boundTexture_ = 0;
     std::optional<BlendFunc> boundBlend_;
+    std::optional<bool> blending_;  // GL_BLEND as last set
     std::vector<Vertex> staging_;
     std::string pendingCapture_;
 };

@@ -64,6 +64,10 @@ public:
     virtual void beginFrame(const Viewport& viewport);
     virtual void endFrame();
 
+    // Hands a texture to the back end now rather than at its first draw (a GPU copy for GLES2;
+    // nothing for the null back end).
+    virtual void prepareTexture(Texture* texture) {}
+
     // A solid rectangle in node space.
     virtual void fillRect(const Affine& transform, const Rect& rect, const Color4B& color);
     // Quads in design points. A null texture draws flat colour.

@@ -57,6 +57,12 @@ public:
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(float(width_), float(height_)); }
     const std::string& getPath() const { return path_; }
+    // Every texel fully opaque: drawn at full opacity it covers what lies below without blending.
+    bool isOpaque() const { return opaque_; }
+    // A large rectangle of fully transparent texels inside the picture (a frame around an empty
+    // middle), in texels from the top-left and kept two texels clear of anything drawn; zero size
+    // when there is none. Drawing may leave it out: nothing there shows.
+    const Rect& getClearInterior() const { return clearInterior_; }
 
     // --- for the back end ---
     // The pixels to upload; for file pictures they are decoded again if they were dropped.
@@ -84,6 +90,8 @@ private:
     static inline PixelFormat defaultFormat_ = PixelFormat::RGBA8888;
     std::string path_;  // empty for memory pictures
     int width_ = 0, height_ = 0;
+    bool opaque_ = false;
+    Rect clearInterior_;
     std::vector<uint8_t> pixels_;
     uint32_t gpuName_ = 0;
     uint32_t gpuGeneration_ = 0;

@@ -41,10 +41,28 @@ public:
     void draw(Renderer& renderer, const Affine& transform, float opacity) override;
 
 private:
+    // The quads of the cells from column c0 to c1 and row r0 to r1, by tileset.
+    void buildQuads(const Affine& transform, float alpha, int c0, int c1, int r0, int r1);
+
+    // What the quads drawn last were built for.
+    struct DrawnKey {
+        Affine transform;
+        float alpha;
+        Color3B color;
+        int c0, c1, r0, r1;
+        bool operator==(const DrawnKey& o) const {
+            const Affine &x = transform, &y = o.transform;
+            return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty &&
+                   alpha == o.alpha && color == o.color && c0 == o.c0 && c1 == o.c1 && r0 == o.r0 && r1 == o.r1;
+        }
+    };
+
     std::shared_ptr<const TmxMap> map_;
     size_t index_ = 0;
     std::vector<RefPtr<Texture>> textures_;  // by tileset index; empty where the picture failed
-    std::vector<Quad> scratch_;
+    std::vector<std::vector<Quad>> drawn_;   // by tileset index
+    DrawnKey drawnKey_{};
+    bool drawnValid_ = false;
 };
 
 class TmxTiledMap : public Node {

@@ -1,0 +1,178 @@
+// The whole program, started again and again: start-up to the first drawn frame, the frame that
+// builds the main menu with its demo, every level's load from "Start" to the first playing frame
+// (the intro's 3.7 s of title left out), and the resident memory in the menu and in each level.
+// Medians over the runs. The program prints its own steady-clock stamps with --timings.
+//
+//   SDL_VIDEODRIVER=offscreen build/bench/startup_bench build/desktop/tumblekin build/assets [runs]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+long long now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Stamp {
+    long long at = 0;   // steady clock, ns
+    double frameMs = 0;  // the frame that ended there
+};
+
+struct Run {
+    long long spawned = 0;
+    std::map<std::string, Stamp> stamps;
+    long rssKb = 0, peakKb = 0, anonKb = 0, fileKb = 0;
+    bool ok = false;
+};
+
+// Runs the program with `args`, reading its "timing" lines.
+Run run(const std::vector<std::string>& args) {
+    Run r;
+    int out[2];
+    if (pipe(out) != 0) return r;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    r.spawned = now();
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        return r;
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string word, what;
+        in >> word >> what;
+        if (word != "timing") continue;
+        if (what == "VmRSS:") in >> r.rssKb;
+        else if (what == "VmHWM:") in >> r.peakKb;
+        else if (what == "RssAnon:") in >> r.anonKb;
+        else if (what == "RssFile:") in >> r.fileKb;
+        else {
+            Stamp s;
+            in >> s.at >> s.frameMs;
+            r.stamps.emplace(what, s);
+        }
+    }
+    return r;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void report(const char* what, const std::vector<double>& v, const char* unit) {
+    if (v.empty()) {
+        std::printf("%-34s no figures\n", what);
+        return;
+    }
+    std::printf("%-34s %8.1f %s median  (min %.1f, max %.1f, %zu runs)\n", what, median(v), unit,
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), v.size());
+    std::fflush(stdout);
+}
+
+double ms(long long a, long long b) { return double(b - a) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_bench PROGRAM ASSETS [runs]\n");
+        return 2;
+    }
+    const std::string program = argv[1], assets = argv[2];
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The runs keep their settings to themselves.
+    char tmpl[] = "/tmp/tk-startup-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    setenv("TUMBLEKIN_DATA_DIR", tmpl, 1);
+    const std::vector<std::string> base{program, "--assets", assets, "--seed", "1", "--timings"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> a = base;
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+
+    std::vector<double> toMain, toWindow, toLaunched, toFirstFrame, firstFrame, menuFrame, menuRss, menuAnon, menuFile;
+    for (int i = 0; i < runs; ++i) {
+        Run r = run(with({"--frames", "1"}));
+        if (!r.ok || !r.stamps.count("first-frame")) continue;
+        toMain.push_back(ms(r.spawned, r.stamps["main"].at));
+        toWindow.push_back(ms(r.stamps["main"].at, r.stamps["window"].at));
+        toLaunched.push_back(ms(r.stamps["window"].at, r.stamps["launched"].at));
+        toFirstFrame.push_back(ms(r.spawned, r.stamps["first-frame"].at));
+        firstFrame.push_back(r.stamps["first-frame"].frameMs);
+    }
+    report("start-up: to the first drawn frame", toFirstFrame, "ms");
+    report("  loading the program, to main()", toMain, "ms");
+    report("  the window and its GL context", toWindow, "ms");
+    report("  the game's start (sounds, splash)", toLaunched, "ms");
+    report("  the first frame itself", firstFrame, "ms");
+    for (int i = 0; i < std::max(3, runs / 2); ++i) {
+        Run r = run(with({"--frames", "300"}));
+        if (!r.ok || !r.stamps.count("scene-Intro")) continue;
+        menuFrame.push_back(r.stamps["scene-Intro"].frameMs);
+        menuRss.push_back(double(r.rssKb) / 1024);
+        menuAnon.push_back(double(r.anonKb) / 1024);
+        menuFile.push_back(double(r.fileKb) / 1024);
+    }
+    report("main menu: the frame that builds it", menuFrame, "ms");
+    report("main menu: resident memory", menuRss, "MB");
+    report("  of it the process's own (anonymous)", menuAnon, "MB");
+    report("  of it mapped code of the program and libraries", menuFile, "MB");
+
+    const char* levels[] = {"Lev1.tmx", "Lev2.tmx", "Lev3.tmx", "Lev4.tmx", "Lev5.tmx", "Lev6.tmx"};
+    for (const char* level : levels) {
+        std::vector<double> load, rss, intro;
+        for (int i = 0; i < std::max(3, runs / 2); ++i) {
+            Run r = run(with({"--level", level, "--frames", "240"}));
+            if (!r.ok || !r.stamps.count("level-start") || !r.stamps.count("scene-GameLayer") || !r.stamps.count("playing"))
+                continue;
+            // Start to the level scene's first frame, plus the frame that builds the play.
+            load.push_back(ms(r.stamps["level-start"].at, r.stamps["scene-GameLayer"].at) + r.stamps["playing"].frameMs);
+            rss.push_back(double(r.rssKb) / 1024);
+            intro.push_back(r.stamps["intro-worst-frame"].frameMs);
+        }
+        std::string name = std::string(level) + ": load to the first playing frame";
+        report(name.c_str(), load, "ms");
+        name = std::string(level) + ": slowest intro frame";
+        report(name.c_str(), intro, "ms");
+        name = std::string(level) + ": resident memory";
+        report(name.c_str(), rss, "MB");
+    }
+    std::filesystem::remove_all(tmpl);
+    return 0;
+}
