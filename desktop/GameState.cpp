@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "Finish.h"
 #include "GameLayer.h"
@@ -52,6 +53,16 @@ std::string sceneName() {
     return "unknown";
 }
 
+struct Finished {
+    std::string level;
+    int brothers;
+    uint64_t frame;
+};
+std::vector<Finished>& finished() {
+    static std::vector<Finished> list;
+    return list;
+}
+
 GameLayer* gameLayer() {
     Scene* scene = Director::instance().getRunningScene();
     if (!scene) return nullptr;
@@ -61,7 +72,16 @@ GameLayer* gameLayer() {
 }
 }  // namespace
 
+void noteGameState() {
+    Utils* u = Utils::sharedUtils();
+    static std::string last;
+    if (u->finishedLevelFile == last) return;
+    last = u->finishedLevelFile;
+    if (!last.empty()) finished().push_back({last, u->brothersFound, Director::instance().getTotalFrames()});
+}
+
 std::string gameStateJson() {
+    noteGameState();
     Utils* u = Utils::sharedUtils();
     std::ostringstream j;
     j << "{\n";
@@ -92,6 +112,11 @@ std::string gameStateJson() {
               << ", \"inDoor\": " << b(h->getInDoor()) << "},\n";
         }
     }
+    j << "  \"finished\": [";
+    for (size_t k = 0; k < finished().size(); ++k)
+        j << (k ? ", " : "") << "{\"level\": " << quoted(finished()[k].level) << ", \"brothers\": " << finished()[k].brothers
+          << ", \"frame\": " << finished()[k].frame << "}";
+    j << "],\n";
     j << "  \"persisted\": {";
     SettingsStore& s = SettingsStore::instance();
     bool first = true;

@@ -3,4 +3,7 @@
 #include <string>
 
 std::string gameStateJson();
+// Once a frame: remembers each level as the hero leaves it through its door, with the brothers
+// found in it, for the dump's "finished" list (the next level counts its brothers from nought).
+void noteGameState();
 bool writeGameState(const std::string& path);

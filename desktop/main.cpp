@@ -13,6 +13,7 @@
 #include "DesktopHost.h"
 #include "GameState.h"
 #include "LeaderboardOverlay.h"
+#include "PlanRunner.h"
 #include "RandomPlayer.h"
 #include "Utils.h"
 #include "engine/audio/AudioEngine.h"
@@ -41,6 +42,8 @@ const char* kUsage = R"(usage: tumblekin [options]
   --frames N           end after N frames
   --replay FILE        play the input of a replay file (see the README for its format)
   --record FILE        write the input of this run as a replay file at the end
+  --plan FILE          play a goal-directed plan (see the README); with --record it becomes a
+                       replay; the run ends a frame after the plan, and fails if the plan does
   --random-player      a seeded random player taps, swipes and presses keys (soak runs)
   --dump-state FILE    write the game state as JSON at the end of the run
   --screenshot FILE    write the last frame as PNG (needs a window; SDL_VIDEODRIVER=offscreen works)
@@ -48,7 +51,7 @@ const char* kUsage = R"(usage: tumblekin [options]
 )";
 
 struct Options {
-    std::string assets, level, lang, dumpState, screenshot, replay, record;
+    std::string assets, level, lang, dumpState, screenshot, replay, record, plan;
     bool headless = false, hasSeed = false, randomPlayer = false;
     int fullscreen = -1;  // -1: as the settings remember
     uint32_t seed = 0;
@@ -91,10 +94,19 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--dump-state") { if (!value(o.dumpState)) return false; }
         else if (a == "--replay") { if (!value(o.replay)) return false; }
         else if (a == "--record") { if (!value(o.record)) return false; }
+        else if (a == "--plan") { if (!value(o.plan)) return false; }
         else if (a == "--random-player") o.randomPlayer = true;
         else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
         else { error = "unknown option " + a; return false; }
+    }
+    if (!o.plan.empty() && (!o.replay.empty() || o.randomPlayer)) {
+        error = "--plan plays on its own, without --replay or --random-player";
+        return false;
+    }
+    if (!o.plan.empty() && !o.headless) {
+        error = "--plan runs headless";
+        return false;
     }
     if (o.headless && !o.screenshot.empty()) {
         error = "--screenshot draws, so it cannot be headless (use SDL_VIDEODRIVER=offscreen instead)";
@@ -136,6 +148,15 @@ int main(int argc, char** argv) {
         }
         // A replay runs to its last event and one more frame, unless told otherwise.
         if (o.frames == 0) o.frames = replay->lastFrame() + 1;
+    }
+    std::unique_ptr<PlanRunner> plan;
+    if (!o.plan.empty()) {
+        std::string why;
+        plan = PlanRunner::load(o.plan, &why);
+        if (!plan) {
+            std::fprintf(stderr, "tumblekin: %s\n", why.c_str());
+            return 2;
+        }
     }
     std::string assets = findAssets(o, argv[0]);
     if (!eng::Files::instance().setRoot(assets)) {
@@ -203,9 +224,27 @@ int main(int argc, char** argv) {
     eng::Replay recording;
     if (!o.record.empty()) recording.startRecording();
     RandomPlayer monkey(o.hasSeed ? o.seed : 1);
+    bool planFailed = false;
     auto feed = [&] {
-        if (replay) replay->dispatch(director.getTotalFrames() + 1);
+        const uint64_t frame = director.getTotalFrames() + 1;
+        if (replay) replay->dispatch(frame);
         if (o.randomPlayer) monkey.play();
+        if (plan && !plan->play(frame)) {
+            // The plan is over: this frame and one more are drawn, as a replay of it runs.
+            if (plan->failed()) {
+                std::fprintf(stderr, "tumblekin: %s\n", plan->error().c_str());
+                planFailed = true;
+                quit = true;
+            } else if (!o.record.empty()) {
+                eng::ReplayEvent end;
+                end.frame = frame;
+                end.kind = eng::ReplayEvent::Kind::End;
+                recording.add(end);
+            }
+            o.frames = frame + 1;
+            plan.reset();
+        }
+        noteGameState();
     };
 
     if (headless) {
@@ -229,8 +268,8 @@ int main(int argc, char** argv) {
         window->run();
     }
 
-    int rc = 0;
-    if (!o.record.empty()) {
+    int rc = planFailed ? 1 : 0;
+    if (!o.record.empty() && !planFailed) {
         recording.stopRecording();
         if (!recording.saveFile(o.record)) {
             std::fprintf(stderr, "tumblekin: the replay could not be written to %s\n", o.record.c_str());
