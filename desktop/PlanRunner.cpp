@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <queue>
 #include <sstream>
 
@@ -142,6 +143,7 @@ struct Grid {
     bool solid(int i, int j) const { return at(i, j) == 1; }
     bool stair(int i, int j) const { return at(i, j) == 2; }
     bool open(int i, int j) const { return at(i, j) == 0 || at(i, j) == 2; }
+    bool water(int i, int j) const { return at(i, j) == 3; }
     bool burns(int i, int j) const { return i >= 0 && j >= 0 && i < W && j < H && hot[size_t(j * W + i)]; }
     bool holds(int i, int j) const { return open(i, j) && (solid(i, j + 1) || stair(i, j + 1) || stair(i, j)); }
     // Where a hero let go in (i, j) comes to rest; -1 for water, fire or nowhere.
@@ -340,6 +342,7 @@ bool parseFile(const std::string& text, const std::string& name, const std::file
             double c = 0, r = 0;
             using T = PlanRunner::Target;
             if (w.size() == 2 && w[1] == "brother") s.target = T::Brother;
+            else if (w.size() == 2 && w[1] == "brothers") s.target = T::Brothers;
             else if (w.size() == 2 && w[1] == "key") s.target = T::Key;
             else if (w.size() == 2 && (w[1] == "locks" || w[1] == "lock")) s.target = T::Locks;
             else if (w.size() == 2 && w[1] == "door") s.target = T::Door;
@@ -350,7 +353,7 @@ bool parseFile(const std::string& text, const std::string& name, const std::file
                 s.col = int(c);
                 s.row = int(r);
             } else {
-                return bad("goto takes brother, key, locks, door, skull door or col C row R");
+                return bad("goto takes brother, brothers, key, locks, door, skull door or col C row R");
             }
         } else {
             return bad("unknown step '" + op + "'");
@@ -515,6 +518,7 @@ bool PlanRunner::play(uint64_t frame) {
             g->getIsGameOver())
             releaseAll();
     }
+    if (Hero* h = hero(); h && h->getLife()) lowestLife_ = std::min(lowestLife_, double(h->getLife()->getBatteryPower()));
     for (int guard = 0; guard < 64 && pc_ < steps_.size(); ++guard) {
         Step& s = steps_[pc_];
         if (phase_ == 0 && counter_ == 0 && stepStart_ == 0) stepStart_ = frame;
@@ -543,6 +547,8 @@ bool PlanRunner::play(uint64_t frame) {
     }
     if (pc_ < steps_.size()) return true;
     releaseAll();
+    std::fprintf(stderr, "plan: done before frame %llu; the hero's life went down to %.0f at the lowest\n",
+                 static_cast<unsigned long long>(frame), lowestLife_);
     return false;
 }
 
@@ -691,6 +697,36 @@ PlanRunner::Result PlanRunner::run(Step& s, uint64_t frame) {
     return Result::Running;
 }
 
+// A monster about to meet the hero's front gets a kick, timed for when the kick lands.
+void PlanRunner::autoKick(Hero* h, const std::vector<Node*>& nodes) {
+    const TMoveStatus st = h->status;
+    const bool walking = st == MS_LEFT || st == MS_RIGHT;
+    const float face = h->isFlippedX() ? -1.f : 1.f;
+    const float lands = walking ? 19.f : 16.f;  // frames from the press to the strike
+    const float front = h->getPositionX() + (walking ? face * h->getSpeed() * lands : 0.f) +
+                        face * h->getContentSize().width / 2;
+    bool ready = frame_ >= lastKick_ + 30 && (walking || st == MS_STAY);
+    std::map<const void*, float> seen;
+    for (Node* n : nodes) {
+        if (!(dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n) ||
+              dynamic_cast<Bat*>(n)) ||
+            !n->isVisible())
+            continue;
+        const float x = n->getPositionX();
+        seen[n] = x;
+        if (!ready || std::fabs(n->getPositionY() - h->getPositionY()) > 40.f) continue;
+        auto was = monsterX_.find(n);
+        const float vx = was == monsterX_.end() ? 0.f : x - was->second;
+        const float at = x + vx * lands, half = n->getContentSize().width * std::fabs(n->getScaleX()) / 2;
+        if (at - half <= front && front <= at + half) {
+            tapKey(Key::X);
+            lastKick_ = frame_;
+            ready = false;
+        }
+    }
+    monsterX_ = std::move(seen);
+}
+
 // Walks the hero to a place over the moves he has: walking, falling, jumping a one-cell gap,
 // ladders and skull doors; the way is found again whenever he stands somewhere new, so a push
 // or a slip only changes the way, not the plan.
@@ -752,10 +788,12 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
                 int tj = grid.settle(i + d, j);
                 if (tj >= 0) out.push_back({id(i + d, tj), Move::Walk, d, 1 + (tj - j)});
             }
-            bool free = !onStair && bottom && grid.open(i + d, j) && !grid.holds(i + d, j) && grid.holds(i + 2 * d, j) &&
-                        grid.solid(i + 2 * d, j + 1) && !grid.burns(i + 2 * d, j);
+            // Over a gap, a pool or a fire, with room above for the arc.
+            const bool gap = grid.water(i + d, j) || grid.burns(i + d, j) || (grid.open(i + d, j) && !grid.holds(i + d, j));
+            bool free = !onStair && bottom && gap && grid.holds(i + 2 * d, j) && grid.solid(i + 2 * d, j + 1) &&
+                        !grid.burns(i + 2 * d, j);
             for (int k = 0; k <= 2 && free; ++k)
-                free = grid.open(i + k * d, j) && !grid.solid(i + k * d, j - 1) && !grid.solid(i + k * d, j - 2);
+                free = !grid.solid(i + k * d, j) && !grid.solid(i + k * d, j - 1) && !grid.solid(i + k * d, j - 2);
             if (free) out.push_back({id(i + 2 * d, j), Move::Jump, d, 4});
         }
         if (onStair && grid.open(i, j - 1)) out.push_back({id(i, j - 1), Move::Up, 0, 1});
@@ -804,10 +842,10 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
         bool trackedAlive = false;
         for (Node* n : nodes) {
             bool fits = false;
-            if (s.target == Target::Brother || s.target == Target::Key) {
+            if (s.target == Target::Brother || s.target == Target::Brothers || s.target == Target::Key) {
                 auto* it = dynamic_cast<Item*>(n);
                 fits = it && it->isVisible() && it->getParent() &&
-                       it->getType() == (s.target == Target::Brother ? IT_BROTHER : IT_KEY);
+                       it->getType() == (s.target == Target::Key ? IT_KEY : IT_BROTHER);
             } else if (s.target == Target::Locks) {
                 fits = dynamic_cast<Lock*>(n) != nullptr;
             } else if (s.target == Target::Door) {
@@ -829,8 +867,17 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
             }
         }
         if (!first && !trackedAlive) {
-            // Picked up, or the lock opened.
+            // Picked up, or the lock opened; "brothers" goes on to the next until all seven are found.
             if (jumping(h->status)) return Result::Running;
+            if (s.target == Target::Brothers && Utils::sharedUtils()->brothersFound < 7) {
+                tracked_ = nullptr;
+                counter_ = 0;
+                return Result::Running;
+            }
+            releaseAll();
+            return Result::Done;
+        }
+        if (first && s.target == Target::Brothers && Utils::sharedUtils()->brothersFound >= 7) {
             releaseAll();
             return Result::Done;
         }
@@ -854,6 +901,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
     }
 
     const TMoveStatus st = h->status;
+    autoKick(h, nodes);
     if (jumping(st)) return Result::Running;  // keep the keys as they are until he lands
     if (start < 0) {
         // Between cells (just off a ladder's top): keep going as he goes.
@@ -900,12 +948,24 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
                 holdOnly({lastClimb_});
                 return Result::Running;
             }
-            holdOnly({dirKey(e.dir)});
             if (e.move == Move::Jump) {
+                // The jump is taken walking: from a standstill at the edge he steps back first.
                 const float cx = float(here.i * 45 + 22.5);
                 const TMoveStatus walking = e.dir < 0 ? MS_LEFT : MS_RIGHT;
-                if (st == walking && (h->getPositionX() - cx) * float(e.dir) >= 4.f) tapKey(Key::Space);
+                if (backoff_ > 0) {
+                    --backoff_;
+                    holdOnly({dirKey(-e.dir)});
+                    return Result::Running;
+                }
+                holdOnly({dirKey(e.dir)});
+                if (st == walking && (h->getPositionX() - cx) * float(e.dir) >= -12.f) tapKey(Key::Space);
+                if (st != walking && ++stalled_ > 2) {
+                    stalled_ = 0;
+                    backoff_ = 12;
+                }
+                return Result::Running;
             }
+            holdOnly({dirKey(e.dir)});
             return Result::Running;
         }
         case Move::Up:

@@ -6,12 +6,14 @@
 // again rather than mending frame numbers by hand. The format is in the README.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Node.h"
 #include "engine/input/InputEvents.h"
 
 class PlanRunner {
@@ -34,7 +36,7 @@ public:
         bool negate = false;
     };
     enum class Op { Tap, TapAt, Press, Release, Walk, Climb, Jump, Kick, WaitFrames, WaitUntil, Expect, Goto, Enter };
-    enum class Target { Cell, Brother, Key, Locks, Door, SkullDoor };
+    enum class Target { Cell, Brother, Brothers, Key, Locks, Door, SkullDoor };
     struct Step {
         Op op = Op::WaitFrames;
         std::string where;  // file:line
@@ -55,6 +57,7 @@ private:
     enum class Result { Running, Done, Fail };
     Result run(Step& s, uint64_t frame);
     Result runGoto(Step& s);
+    void autoKick(class Hero* h, const std::vector<eng::Node*>& nodes);
     bool test(const Cond& c, std::string* why = nullptr);
     std::string whereIsHero();
     void fail(const Step& s, const std::string& why);
@@ -76,6 +79,9 @@ private:
     std::vector<eng::Key> pendingUp_;
     eng::Key lastClimb_ = eng::Key::Up;
     uint64_t lastKick_ = 0;
+    std::map<const void*, float> monsterX_;  // where each monster was a frame ago
+    int backoff_ = 0, stalled_ = 0;  // a run-up for a jump from a standstill
     uint64_t frame_ = 0;
+    double lowestLife_ = 100;
     std::string error_;
 };
