@@ -34,6 +34,7 @@
 #include "SkullDoor.h"
 #include "TAOptions.h"
 #include "Utils.h"
+#include "Weight.h"
 #include "engine/core/Director.h"
 #include "engine/input/Replay.h"
 #include "engine/input/Touch.h"
@@ -127,12 +128,14 @@ struct Grid {
     int W = 0, H = 0;
     std::vector<uint8_t> kind;  // 0 open, 1 wall, 2 stair, 3 water
     std::vector<uint8_t> hot;   // cells that burn
+    std::vector<uint8_t> heavy;  // cells under a weight: gone round where there is a way round
     void build(const MapManager* m) {
         map = m;
         Size s = m->getTileMap() ? m->getTileMap()->getMapSize() : Size();
         W = int(s.width), H = int(s.height);
         kind.assign(size_t(W * H), 0);
         hot.assign(size_t(W * H), 0);
+        heavy.assign(size_t(W * H), 0);
         for (int j = 0; j < H; ++j)
             for (int i = 0; i < W; ++i) {
                 TMapObject k = m->getMapObject(m->getPositionForIJ({i, j}));
@@ -144,6 +147,7 @@ struct Grid {
     bool stair(int i, int j) const { return at(i, j) == 2; }
     bool open(int i, int j) const { return at(i, j) == 0 || at(i, j) == 2; }
     bool water(int i, int j) const { return at(i, j) == 3; }
+    bool underWeight(int i, int j) const { return i >= 0 && j >= 0 && i < W && j < H && heavy[size_t(j * W + i)]; }
     bool burns(int i, int j) const { return i >= 0 && j >= 0 && i < W && j < H && hot[size_t(j * W + i)]; }
     bool holds(int i, int j) const { return open(i, j) && (solid(i, j + 1) || stair(i, j + 1) || stair(i, j)); }
     // Where a hero let go in (i, j) comes to rest; -1 for water, fire or nowhere.
@@ -727,6 +731,58 @@ void PlanRunner::autoKick(Hero* h, const std::vector<Node*>& nodes) {
     monsterX_ = std::move(seen);
 }
 
+// Holds a direction; a hero stopped by something in his way (he then lets go by himself) is
+// pressed on again, as a player would.
+void PlanRunner::walkOn(Hero* h, int dir) {
+    const Key k = dirKey(dir);
+    if (held_.count(k) && held_.size() == 1 && h->status == MS_STAY) {
+        if (++stalled_ > 2) {
+            stalled_ = 0;
+            up(k);
+            return;
+        }
+    }
+    holdOnly({k});
+}
+
+// A weight on the way is passed under only while it rises with room to spare: it drops from the
+// top of its shaft at once, and kills whoever is under it.
+bool PlanRunner::weightLetsPass(Hero* h, int dir, const std::vector<Node*>& nodes) {
+    const Rect hr = h->getRect();
+    const float heroTop = hr.getMaxY();
+    GameLayer* g = gameLayer();
+    MapManager* m = g->getMapManager();
+    for (Node* n : nodes) {
+        auto* w = dynamic_cast<Weight*>(n);
+        if (!w) continue;
+        const Rect wr = w->getRect();
+        // Only a shaft across the way ahead, over the hero's floor, counts.
+        const float nearEdge = dir > 0 ? wr.getMinX() - hr.getMaxX() : hr.getMinX() - wr.getMaxX();
+        const float farEdge = dir > 0 ? wr.getMaxX() - hr.getMinX() : hr.getMaxX() - wr.getMinX();
+        if (farEdge < 0 || nearEdge > 40) continue;
+        if (wr.getMaxY() < hr.getMinY() || wr.getMinY() > hr.getMaxY() + 140) continue;
+        bool wait = w->status == MS_DOWN;
+        if (!wait && wr.getMinY() < heroTop) {
+            // Low enough to stop him: he may push against it, not stand under it.
+            continue;
+        }
+        // Rising above his head: how long until it reaches the ceiling and drops.
+        PointIJ ij = m->getIJForPosition(w->getPosition());
+        int j = ij.j;
+        while (j > 0 && m->isIJ({ij.i, j - 1}, MO_NONE)) --j;
+        const float ceiling = m->getPositionForIJ({ij.i, j}).y + 22.5f;
+        const float framesLeft = (ceiling - wr.getMaxY()) / std::max(0.1f, w->getRiseStep());
+        const float framesNeeded = std::max(0.f, farEdge) / std::max(0.5f, h->getSpeed()) + 8;
+        wait = wait || framesLeft < framesNeeded;
+        if (!wait) continue;
+        // Wait clear of the shaft; standing at its very edge is standing under it.
+        if (nearEdge < 4) holdOnly({dirKey(-dir)});
+        else releaseAll();
+        return false;
+    }
+    return true;
+}
+
 // Walks the hero to a place over the moves he has: walking, falling, jumping a one-cell gap,
 // ladders and skull doors; the way is found again whenever he stands somewhere new, so a push
 // or a slip only changes the way, not the plan.
@@ -742,7 +798,14 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
         gridLevel = Utils::sharedUtils()->levelFile;
     }
     std::fill(grid.hot.begin(), grid.hot.end(), 0);
+    std::fill(grid.heavy.begin(), grid.heavy.end(), 0);
     const std::vector<Node*> nodes = sceneNodes();
+    for (Node* n : nodes)
+        if (auto* w = dynamic_cast<Weight*>(n)) {
+            PointIJ ij = cellOf(m, w->getPosition());
+            int j = grid.settle(ij.i, ij.j);
+            if (j >= 0) grid.heavy[size_t(j * grid.W + ij.i)] = 1;
+        }
     for (Node* n : nodes)
         if (dynamic_cast<Fire*>(n)) {
             PointIJ ij = cellOf(m, n->getPosition());
@@ -786,7 +849,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
         for (int d : {-1, 1}) {
             if (grid.open(i + d, j) && (!onStair || bottom || grid.holds(i + d, j))) {
                 int tj = grid.settle(i + d, j);
-                if (tj >= 0) out.push_back({id(i + d, tj), Move::Walk, d, 1 + (tj - j)});
+                if (tj >= 0) out.push_back({id(i + d, tj), Move::Walk, d, 1 + (tj - j) + (grid.underWeight(i + d, tj) ? 200 : 0)});
             }
             // Over a gap, a pool or a fire, with room above for the arc.
             const bool gap = grid.water(i + d, j) || grid.burns(i + d, j) || (grid.open(i + d, j) && !grid.holds(i + d, j));
@@ -927,7 +990,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
             }
             return Result::Running;
         }
-        holdOnly({dirKey(dx < 0 ? -1 : 1)});
+        walkOn(h, dx < 0 ? -1 : 1);
         return Result::Running;
     }
     if (dist[size_t(goal)] == INT_MAX) {
@@ -948,6 +1011,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
                 holdOnly({lastClimb_});
                 return Result::Running;
             }
+            if (!weightLetsPass(h, e.dir, nodes)) return Result::Running;
             if (e.move == Move::Jump) {
                 // The jump is taken walking: from a standstill at the edge he steps back first.
                 const float cx = float(here.i * 45 + 22.5);
@@ -965,7 +1029,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
                 }
                 return Result::Running;
             }
-            holdOnly({dirKey(e.dir)});
+            walkOn(h, e.dir);
             return Result::Running;
         }
         case Move::Up:

@@ -58,6 +58,8 @@ private:
     Result run(Step& s, uint64_t frame);
     Result runGoto(Step& s);
     void autoKick(class Hero* h, const std::vector<eng::Node*>& nodes);
+    void walkOn(class Hero* h, int dir);
+    bool weightLetsPass(class Hero* h, int dir, const std::vector<eng::Node*>& nodes);
     bool test(const Cond& c, std::string* why = nullptr);
     std::string whereIsHero();
     void fail(const Step& s, const std::string& why);
