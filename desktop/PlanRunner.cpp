@@ -234,6 +234,16 @@ bool parseCond(const std::vector<std::string>& w, size_t at, PlanRunner::Cond& c
     return false;
 }
 
+// The pick-ups a plan may go for by name.
+int itemType(const std::string& name) {
+    static const std::pair<const char*, int> kinds[] = {{"key", IT_KEY},       {"boots", IT_BOOTS},   {"helmet", IT_HELMET},
+                                                        {"poison", IT_POISON}, {"brother", IT_BROTHER}, {"knife", IT_KNIFE},
+                                                        {"klever", IT_KLEVER}, {"armor", IT_ARMOR}};
+    for (const auto& [n, t] : kinds)
+        if (name == n) return t;
+    return -1;
+}
+
 std::string unquote(const std::string& s) {
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
     return s;
@@ -347,6 +357,10 @@ bool parseFile(const std::string& text, const std::string& name, const std::file
             using T = PlanRunner::Target;
             if (w.size() == 2 && w[1] == "brother") s.target = T::Brother;
             else if (w.size() == 2 && w[1] == "brothers") s.target = T::Brothers;
+            else if (w.size() == 3 && w[1] == "item" && itemType(w[2]) >= 0) {
+                s.target = T::Item;
+                s.item = itemType(w[2]);
+            }
             else if (w.size() == 2 && w[1] == "key") s.target = T::Key;
             else if (w.size() == 2 && (w[1] == "locks" || w[1] == "lock")) s.target = T::Locks;
             else if (w.size() == 2 && w[1] == "door") s.target = T::Door;
@@ -357,7 +371,7 @@ bool parseFile(const std::string& text, const std::string& name, const std::file
                 s.col = int(c);
                 s.row = int(r);
             } else {
-                return bad("goto takes brother, brothers, key, locks, door, skull door or col C row R");
+                return bad("goto takes brother, brothers, key, item KIND, locks, door, skull door or col C row R");
             }
         } else {
             return bad("unknown step '" + op + "'");
@@ -701,34 +715,18 @@ PlanRunner::Result PlanRunner::run(Step& s, uint64_t frame) {
     return Result::Running;
 }
 
-// A monster about to meet the hero's front gets a kick, timed for when the kick lands.
-void PlanRunner::autoKick(Hero* h, const std::vector<Node*>& nodes) {
-    const TMoveStatus st = h->status;
-    const bool walking = st == MS_LEFT || st == MS_RIGHT;
-    const float face = h->isFlippedX() ? -1.f : 1.f;
-    const float lands = walking ? 19.f : 16.f;  // frames from the press to the strike
-    const float front = h->getPositionX() + (walking ? face * h->getSpeed() * lands : 0.f) +
-                        face * h->getContentSize().width / 2;
-    bool ready = frame_ >= lastKick_ + 30 && (walking || st == MS_STAY);
-    std::map<const void*, float> seen;
-    for (Node* n : nodes) {
-        if (!(dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n) ||
-              dynamic_cast<Bat*>(n)) ||
-            !n->isVisible())
-            continue;
-        const float x = n->getPositionX();
-        seen[n] = x;
-        if (!ready || std::fabs(n->getPositionY() - h->getPositionY()) > 40.f) continue;
-        auto was = monsterX_.find(n);
-        const float vx = was == monsterX_.end() ? 0.f : x - was->second;
-        const float at = x + vx * lands, half = n->getContentSize().width * std::fabs(n->getScaleX()) / 2;
-        if (at - half <= front && front <= at + half) {
-            tapKey(Key::X);
-            lastKick_ = frame_;
-            ready = false;
-        }
+// Where each monster was a frame ago, for which way and how fast it goes.
+void PlanRunner::trackMonsters(const std::vector<Node*>& nodes) {
+    std::map<const void*, float> now;
+    for (Node* n : nodes)
+        if (dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n))
+            now[n] = n->getPositionX();
+    if (frame_ != trackedFrame_ + 1) now.swap(monsterX_);  // a gap: no speeds this frame
+    else {
+        previousX_ = std::move(monsterX_);
+        monsterX_ = std::move(now);
     }
-    monsterX_ = std::move(seen);
+    trackedFrame_ = frame_;
 }
 
 // Holds a direction; a hero stopped by something in his way (he then lets go by himself) is
@@ -743,6 +741,63 @@ void PlanRunner::walkOn(Hero* h, int dir) {
         }
     }
     holdOnly({k});
+}
+
+// A monster on the way is met standing: he waits for one coming at him and kicks so that the
+// kick lands as it reaches his foot, and walks up to one standing or walking away.
+bool PlanRunner::faceMonster(Hero* h, int dir, const std::vector<Node*>& nodes) {
+    const TMoveStatus st = h->status;
+    if (!(st == MS_STAY || st == MS_LEFT || st == MS_RIGHT)) return false;
+    if (frame_ < kickUntil_) {
+        releaseAll();
+        return true;
+    }
+    const float front = h->getPositionX() + float(dir) * h->getContentSize().width / 2;
+    const Utils* u = Utils::sharedUtils();
+    Node* threat = nullptr;
+    float gap = 0, closing = 0;
+    for (Node* n : nodes) {
+        if (!(dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n)) ||
+            !n->isVisible() || std::fabs(n->getPositionY() - h->getPositionY()) > 35.f)
+            continue;
+        // Monsters of other rooms sleep: a kick does nothing to them, and they wake as he comes in.
+        if (n->getPositionX() < u->roomLeft || n->getPositionX() > u->roomRight || n->getPositionY() < u->roomBottom ||
+            n->getPositionY() > u->roomTop)
+            continue;
+        const float half = n->getContentSize().width * std::fabs(n->getScaleX()) / 2;
+        const float g = dir > 0 ? (n->getPositionX() - half) - front : front - (n->getPositionX() + half);
+        if (g < -30.f || g > 160.f || (threat && g > gap)) continue;
+        auto was = previousX_.find(n);
+        threat = n;
+        gap = g;
+        closing = was == previousX_.end() ? 0.f : -(n->getPositionX() - was->second) * float(dir);
+    }
+    if (!threat) return false;
+    if (threat != faced_) {
+        faced_ = threat;
+        facedSince_ = frame_;
+    }
+    if (frame_ - facedSince_ > 360) return false;  // it will not be met: walk on and take the knock
+    // Standing, the kick lands 15 frames after the press.
+    if (closing > 0.5f) {
+        releaseAll();
+        if (gap - closing * 16.f <= -2.f && st == MS_STAY) {
+            tapKey(Key::X);
+            kickUntil_ = frame_ + 20;
+            lastKick_ = frame_;
+        }
+        return true;
+    }
+    if (gap <= 1.f) {
+        releaseAll();
+        if (st == MS_STAY) {
+            tapKey(Key::X);
+            kickUntil_ = frame_ + 20;
+            lastKick_ = frame_;
+        }
+        return true;
+    }
+    return false;
 }
 
 // A weight on the way is passed under only while it rises with room to spare: it drops from the
@@ -905,10 +960,11 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
         bool trackedAlive = false;
         for (Node* n : nodes) {
             bool fits = false;
-            if (s.target == Target::Brother || s.target == Target::Brothers || s.target == Target::Key) {
+            if (s.target == Target::Brother || s.target == Target::Brothers || s.target == Target::Key ||
+                s.target == Target::Item) {
                 auto* it = dynamic_cast<Item*>(n);
-                fits = it && it->isVisible() && it->getParent() &&
-                       it->getType() == (s.target == Target::Key ? IT_KEY : IT_BROTHER);
+                const int want = s.target == Target::Key ? IT_KEY : s.target == Target::Item ? s.item : IT_BROTHER;
+                fits = it && it->isVisible() && it->getParent() && it->getType() == want;
             } else if (s.target == Target::Locks) {
                 fits = dynamic_cast<Lock*>(n) != nullptr;
             } else if (s.target == Target::Door) {
@@ -964,7 +1020,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
     }
 
     const TMoveStatus st = h->status;
-    autoKick(h, nodes);
+    trackMonsters(nodes);
     if (jumping(st)) return Result::Running;  // keep the keys as they are until he lands
     if (start < 0) {
         // Between cells (just off a ladder's top): keep going as he goes.
@@ -1012,6 +1068,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
                 return Result::Running;
             }
             if (!weightLetsPass(h, e.dir, nodes)) return Result::Running;
+            if (e.move == Move::Walk && faceMonster(h, e.dir, nodes)) return Result::Running;
             if (e.move == Move::Jump) {
                 // The jump is taken walking: from a standstill at the edge he steps back first.
                 const float cx = float(here.i * 45 + 22.5);

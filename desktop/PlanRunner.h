@@ -36,7 +36,7 @@ public:
         bool negate = false;
     };
     enum class Op { Tap, TapAt, Press, Release, Walk, Climb, Jump, Kick, WaitFrames, WaitUntil, Expect, Goto, Enter };
-    enum class Target { Cell, Brother, Brothers, Key, Locks, Door, SkullDoor };
+    enum class Target { Cell, Brother, Brothers, Key, Item, Locks, Door, SkullDoor };
     struct Step {
         Op op = Op::WaitFrames;
         std::string where;  // file:line
@@ -51,13 +51,15 @@ public:
         uint64_t limit = 0;
         Target target = Target::Cell;
         int col = 0, row = 0;  // 1-based, as the level checker counts
+        int item = 0;          // the kind of pick-up to go for
     };
 
 private:
     enum class Result { Running, Done, Fail };
     Result run(Step& s, uint64_t frame);
     Result runGoto(Step& s);
-    void autoKick(class Hero* h, const std::vector<eng::Node*>& nodes);
+    void trackMonsters(const std::vector<eng::Node*>& nodes);
+    bool faceMonster(class Hero* h, int dir, const std::vector<eng::Node*>& nodes);
     void walkOn(class Hero* h, int dir);
     bool weightLetsPass(class Hero* h, int dir, const std::vector<eng::Node*>& nodes);
     bool test(const Cond& c, std::string* why = nullptr);
@@ -81,7 +83,9 @@ private:
     std::vector<eng::Key> pendingUp_;
     eng::Key lastClimb_ = eng::Key::Up;
     uint64_t lastKick_ = 0;
-    std::map<const void*, float> monsterX_;  // where each monster was a frame ago
+    std::map<const void*, float> monsterX_, previousX_;  // where each monster is, and was a frame ago
+    uint64_t trackedFrame_ = 0, kickUntil_ = 0, facedSince_ = 0;
+    const void* faced_ = nullptr;
     int backoff_ = 0, stalled_ = 0;  // a run-up for a jump from a standstill
     uint64_t frame_ = 0;
     double lowestLife_ = 100;
