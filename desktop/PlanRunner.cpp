@@ -945,8 +945,38 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
         }
     }
 
+    // Low on life, he goes for a clover or a potion on the way first, if one is near.
+    bool detour = false;
+    if (detour_) {
+        for (Node* n : nodes)
+            if (n == detour_) {
+                goal = settleAt(n->getPosition());
+                goalX = n->getPositionX();
+                detour = goal >= 0;
+            }
+        if (!detour) detour_ = nullptr;
+    }
+    const float life = h->getLife() ? h->getLife()->getBatteryPower() : 100.f;
+    if (!detour && life <= 45.f && start >= 0) {
+        int bestDist = 150;
+        for (Node* n : nodes) {
+            auto* it = dynamic_cast<Item*>(n);
+            if (!it || !it->isVisible() || !it->getParent() || (it->getType() != IT_KLEVER && it->getType() != IT_POISON))
+                continue;
+            int c = settleAt(it->getPosition());
+            if (c >= 0 && dist[size_t(c)] < bestDist) {
+                bestDist = dist[size_t(c)];
+                detour_ = it;
+                goal = c;
+                goalX = it->getPositionX();
+                detour = true;
+            }
+        }
+    }
     // Choose (at the start) or follow the target.
-    if (s.target == Target::Cell) {
+    if (detour) {
+        // the way to the clover is set
+    } else if (s.target == Target::Cell) {
         goal = id(s.col - 1, s.row - 1);
         goalX = float((s.col - 1) * 45 + 22.5);
         if (s.col > W || s.row > H || !grid.holds(s.col - 1, s.row - 1)) {
@@ -1032,14 +1062,17 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
     }
     if (start == goal) {
         const float dx = goalX - h->getPositionX();
-        const bool doors = s.target == Target::Door || s.target == Target::SkullDoor;
-        if (std::fabs(dx) <= (doors ? 4.f : 2.f) || (s.target == Target::Cell && std::fabs(dx) <= 10.f)) {
-            if (doors || s.target == Target::Cell) {
+        const bool doors = !detour && (s.target == Target::Door || s.target == Target::SkullDoor);
+        if (std::fabs(dx) <= (doors ? 4.f : 2.f) || (!detour && s.target == Target::Cell && std::fabs(dx) <= 10.f)) {
+            if (doors || (!detour && s.target == Target::Cell)) {
                 releaseAll();
                 return Result::Done;
             }
-            // On the spot: the pick-up or the lock answers on its own.
+            // On the spot: the pick-up or the lock answers on its own. A clover or a potion
+            // stays where it is for a hero in full health: then there is nothing to do.
             releaseAll();
+            if (!detour && s.target == Target::Item && (s.item == IT_KLEVER || s.item == IT_POISON) && counter_ > 10)
+                return Result::Done;
             if (++counter_ > 90) {
                 fail(s, "at the target, but nothing happened");
                 return Result::Fail;

@@ -86,6 +86,7 @@ private:
     std::map<const void*, float> monsterX_, previousX_;  // where each monster is, and was a frame ago
     uint64_t trackedFrame_ = 0, kickUntil_ = 0, facedSince_ = 0;
     const void* faced_ = nullptr;
+    const void* detour_ = nullptr;  // a clover or a potion gone for on the way
     int backoff_ = 0, stalled_ = 0;  // a run-up for a jump from a standstill
     uint64_t frame_ = 0;
     double lowestLife_ = 100;
