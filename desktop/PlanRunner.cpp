@@ -10,8 +10,11 @@
 #include <map>
 #include <queue>
 #include <sstream>
+#include <typeinfo>
 
 #include "Bat.h"
+#include "Bone.h"
+#include "Bullet.h"
 #include "Finish.h"
 #include "Fire.h"
 #include "Frog.h"
@@ -36,6 +39,7 @@
 #include "Utils.h"
 #include "Weight.h"
 #include "engine/core/Director.h"
+#include "engine/core/Notifications.h"
 #include "engine/input/Replay.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Label.h"
@@ -398,6 +402,8 @@ std::unique_ptr<PlanRunner> PlanRunner::load(const std::string& path, std::strin
     std::stringstream ss;
     ss << in.rdbuf();
     auto r = std::unique_ptr<PlanRunner>(new PlanRunner());
+    const char* trace = std::getenv("TUMBLEKIN_PLAN_TRACE");
+    r->trace_ = trace && *trace && std::string(trace) != "0";
     const std::filesystem::path p(path);
     if (!parseFile(ss.str(), p.filename().string(), p.parent_path(), 0, r->steps_, error)) return nullptr;
     return r;
@@ -537,6 +543,25 @@ bool PlanRunner::play(uint64_t frame) {
             releaseAll();
     }
     if (Hero* h = hero(); h && h->getLife()) lowestLife_ = std::min(lowestLife_, double(h->getLife()->getBatteryPower()));
+    if (trace_ && !damageWatch_) {
+        // What hurts the hero, for mending a plan.
+        damageWatch_ = std::make_unique<Ref>();
+        for (const char* m : {"MSG_SKULL_HERO_DAMAGE", "MSG_SPRINKLE_HERO_DAMAGE", "MSG_STONEFALL_HERO_DAMAGE",
+                              "MSG_WATERFALL_HERO_DAMAGE", "MSG_SKULL_WEIGHT_DAMAGE", "MSG_MENT1_HERO_DAMAGE",
+                              "MSG_BULLET_HERO_DAMAGE", "MSG_BAT_HERO_DAMAGE", "MSG_SMOKE_HERO_DAMAGE",
+                              "MSG_SKELETON_HERO_DAMAGE", "MSG_BONE_HERO_DAMAGE", "MSG_GHOST_HERO_DAMAGE",
+                              "MSG_FIRE_HERO_DAMAGE"}) {
+            std::string name = m;
+            NotificationCenter::instance().addObserver(damageWatch_.get(), [this, name](Ref* sender) {
+                GameLayer* g = gameLayer();
+                if (g && g->getDamageCooldown() <= 0 && sender)
+                    std::fprintf(stderr, "plan trace: hurt by %s (%s) at frame %llu\n", name.c_str(), typeid(*sender).name(),
+                                 static_cast<unsigned long long>(frame_));
+            }, name);
+        }
+    }
+    // For mending a plan: where the hero is, ten times a second.
+    if (trace_ && frame % 6 == 0) std::fprintf(stderr, "plan trace: %s\n", whereIsHero().c_str());
     for (int guard = 0; guard < 64 && pc_ < steps_.size(); ++guard) {
         Step& s = steps_[pc_];
         if (phase_ == 0 && counter_ == 0 && stepStart_ == 0) stepStart_ = frame;
@@ -717,30 +742,105 @@ PlanRunner::Result PlanRunner::run(Step& s, uint64_t frame) {
 
 // Where each monster was a frame ago, for which way and how fast it goes.
 void PlanRunner::trackMonsters(const std::vector<Node*>& nodes) {
-    std::map<const void*, float> now;
+    std::map<const void*, Vec2> now;
     for (Node* n : nodes)
-        if (dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n))
-            now[n] = n->getPositionX();
-    if (frame_ != trackedFrame_ + 1) now.swap(monsterX_);  // a gap: no speeds this frame
-    else {
-        previousX_ = std::move(monsterX_);
-        monsterX_ = std::move(now);
-    }
+        if (dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n) ||
+            dynamic_cast<Bat*>(n) || dynamic_cast<Bone*>(n) || dynamic_cast<Bullet*>(n) || dynamic_cast<Ghost*>(n) ||
+            dynamic_cast<Ment1*>(n) || dynamic_cast<Ment2*>(n))
+            now[n] = n->getPosition();
+    previous_ = frame_ == trackedFrame_ + 1 ? std::move(current_) : std::map<const void*, Vec2>();
+    current_ = std::move(now);
     trackedFrame_ = frame_;
 }
 
-// Holds a direction; a hero stopped by something in his way (he then lets go by himself) is
-// pressed on again, as a player would.
-void PlanRunner::walkOn(Hero* h, int dir) {
-    const Key k = dirKey(dir);
-    if (held_.count(k) && held_.size() == 1 && h->status == MS_STAY) {
-        if (++stalled_ > 2) {
-            stalled_ = 0;
-            up(k);
-            return;
+Vec2 PlanRunner::velocity(const Node* n) const {
+    auto was = previous_.find(n);
+    return was == previous_.end() ? Vec2() : n->getPosition() - was->second;
+}
+
+// A bat, a ghost or a guard close by is faced and kicked, the kick timed for where it will be
+// when the kick lands; they come after the hero, so walking on only brings them along.
+bool PlanRunner::fightBat(Hero* h, const std::vector<Node*>& nodes) {
+    const TMoveStatus st = h->status;
+    if (!(st == MS_STAY || st == MS_LEFT || st == MS_RIGHT) || h->getIsOnStair()) return false;
+    if (frame_ < batsIgnoredUntil_) return false;
+    if (frame_ < kickUntil_) {
+        releaseAll();
+        return true;
+    }
+    const Utils* u = Utils::sharedUtils();
+    Node* bat = nullptr;
+    float best = 120.f;
+    for (Node* n : nodes) {
+        if (!(dynamic_cast<Bat*>(n) || dynamic_cast<Ghost*>(n) || dynamic_cast<Ment1*>(n) || dynamic_cast<Ment2*>(n)) ||
+            !n->isVisible())
+            continue;
+        const Vec2 p = n->getPosition();
+        if (p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop) continue;
+        const float d = std::hypot(p.x - h->getPositionX(), p.y - h->getPositionY());
+        if (d < best) {
+            best = d;
+            bat = n;
         }
     }
-    holdOnly({k});
+    if (!bat) return false;
+    if (bat != faced_) {
+        faced_ = bat;
+        facedSince_ = frame_;
+    }
+    if (frame_ - facedSince_ > 150) {
+        batsIgnoredUntil_ = frame_ + 600;  // it keeps away: get on, and try again later
+        return false;
+    }
+    const float face = h->isFlippedX() ? -1.f : 1.f;
+    const float side = bat->getPositionX() < h->getPositionX() ? -1.f : 1.f;
+    if (side != face && std::fabs(bat->getPositionX() - h->getPositionX()) > 10.f) {
+        // Turn round: a tap the other way turns him (and steps him a point or two).
+        if (held_.empty()) tapKey(dirKey(int(side)));
+        else releaseAll();
+        return true;
+    }
+    releaseAll();
+    const Vec2 at = bat->getPosition() + velocity(bat) * 16.f;
+    const Vec2 strike(h->getPositionX() + face * h->getContentSize().width / 2, h->getPositionY() + 1.5f);
+    const Size bs = bat->getContentSize();
+    if (st == MS_STAY && std::fabs(strike.x - at.x) < bs.width / 2 + 2 && std::fabs(strike.y - at.y) < bs.height / 2 + 2) {
+        tapKey(Key::X);
+        kickUntil_ = frame_ + 20;
+        lastKick_ = frame_;
+    }
+    return true;
+}
+
+// A bone or a bullet flying at the hero is jumped over, as it is about to reach him.
+bool PlanRunner::dodge(Hero* h, const std::vector<Node*>& nodes) {
+    // Only from a standstill: a running jump could land anywhere, a fire's pit included; a
+    // walking hero stops for it first.
+    const TMoveStatus st = h->status;
+    if (!(st == MS_STAY || st == MS_LEFT || st == MS_RIGHT) || h->getIsOnStair()) return false;
+    const Rect hr = h->getRect();
+    for (Node* n : nodes) {
+        if (!(dynamic_cast<Bone*>(n) || dynamic_cast<Bullet*>(n)) || !n->isVisible()) continue;
+        if (!previous_.count(n)) continue;
+        const float vx = velocity(n).x;
+        const float dx = h->getPositionX() - n->getPositionX();
+        if (std::fabs(vx) < 0.5f || dx * vx <= 0) continue;  // still, or flying away
+        const float half = n->getContentSize().width / 2, halfH = n->getContentSize().height / 2;
+        if (n->getPositionY() + halfH < hr.getMinY() || n->getPositionY() - halfH > hr.getMaxY()) continue;
+        const float closing = std::fabs(vx);
+        const float t = (std::fabs(dx) - hr.size.width / 2 - half) / closing;
+        if (t < 5.f || t > 18.f) continue;
+        if (st != MS_STAY) {
+            releaseAll();
+            return true;
+        }
+        if (t <= 12.f) {
+            releaseAll();
+            tapKey(Key::Space);
+        }
+        return true;
+    }
+    return false;
 }
 
 // A monster on the way is met standing: he waits for one coming at him and kicks so that the
@@ -757,7 +857,8 @@ bool PlanRunner::faceMonster(Hero* h, int dir, const std::vector<Node*>& nodes) 
     Node* threat = nullptr;
     float gap = 0, closing = 0;
     for (Node* n : nodes) {
-        if (!(dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n)) ||
+        if (!(dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n) ||
+              dynamic_cast<Bat*>(n)) ||
             !n->isVisible() || std::fabs(n->getPositionY() - h->getPositionY()) > 35.f)
             continue;
         // Monsters of other rooms sleep: a kick does nothing to them, and they wake as he comes in.
@@ -767,10 +868,9 @@ bool PlanRunner::faceMonster(Hero* h, int dir, const std::vector<Node*>& nodes) 
         const float half = n->getContentSize().width * std::fabs(n->getScaleX()) / 2;
         const float g = dir > 0 ? (n->getPositionX() - half) - front : front - (n->getPositionX() + half);
         if (g < -30.f || g > 160.f || (threat && g > gap)) continue;
-        auto was = previousX_.find(n);
         threat = n;
         gap = g;
-        closing = was == previousX_.end() ? 0.f : -(n->getPositionX() - was->second) * float(dir);
+        closing = -velocity(n).x * float(dir);
     }
     if (!threat) return false;
     if (threat != faced_) {
@@ -798,6 +898,20 @@ bool PlanRunner::faceMonster(Hero* h, int dir, const std::vector<Node*>& nodes) 
         return true;
     }
     return false;
+}
+
+// Holds a direction; a hero stopped by something in his way (he then lets go by himself) is
+// pressed on again, as a player would.
+void PlanRunner::walkOn(Hero* h, int dir) {
+    const Key k = dirKey(dir);
+    if (held_.count(k) && held_.size() == 1 && h->status == MS_STAY) {
+        if (++stalled_ > 2) {
+            stalled_ = 0;
+            up(k);
+            return;
+        }
+    }
+    holdOnly({k});
 }
 
 // A weight on the way is passed under only while it rises with room to spare: it drops from the
@@ -914,6 +1028,12 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
                 free = !grid.solid(i + k * d, j) && !grid.solid(i + k * d, j - 1) && !grid.solid(i + k * d, j - 2);
             if (free) out.push_back({id(i + 2 * d, j), Move::Jump, d, 4});
         }
+        // Out of a pit one cell deep (a fire's, say): a running jump from its floor lands him on the rim.
+        if (!onStair && bottom && grid.solid(i - 1, j) && grid.solid(i + 1, j) && grid.open(i, j - 1) &&
+            grid.open(i, j - 2))
+            for (int d : {-1, 1})
+                if (grid.holds(i + d, j - 1) && grid.solid(i + d, j) && !grid.solid(i + d, j - 2))
+                    out.push_back({id(i + d, j - 1), Move::Jump, d, 6});
         if (onStair && grid.open(i, j - 1)) out.push_back({id(i, j - 1), Move::Up, 0, 1});
         if (grid.stair(i, j + 1)) out.push_back({id(i, j + 1), Move::Down, 0, 1});
         for (const Door& d : doors)
@@ -1030,9 +1150,21 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
             releaseAll();
             return Result::Done;
         }
+        if (first && start < 0) {
+            // Choose once he stands somewhere: the ways are counted from there.
+            if (++counter_ > 120) {
+                fail(s, "the hero is nowhere to stand");
+                return Result::Fail;
+            }
+            return Result::Running;
+        }
         if (first) {
+            if (!best && s.target == Target::Item && (s.item == IT_KLEVER || s.item == IT_POISON)) {
+                releaseAll();  // taken already on the way
+                return Result::Done;
+            }
             if (!best) {
-                fail(s, start < 0 ? "the hero is nowhere to stand" : "none left within reach");
+                fail(s, "none left within reach");
                 return Result::Fail;
             }
             if (s.target == Target::Locks && !h->getIsKey()) {
@@ -1040,6 +1172,9 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
                 return Result::Fail;
             }
             tracked_ = best;
+            if (trace_)
+                std::fprintf(stderr, "plan trace: %s: %s goes for the one at x %.1f, y %.1f\n", s.where.c_str(),
+                             s.text.c_str(), best->getPositionX(), best->getPositionY());
         }
         goal = settleAt(best->getPosition());
         goalX = best->getPositionX();
@@ -1052,6 +1187,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
     const TMoveStatus st = h->status;
     trackMonsters(nodes);
     if (jumping(st)) return Result::Running;  // keep the keys as they are until he lands
+    if (dodge(h, nodes) || fightBat(h, nodes)) return Result::Running;
     if (start < 0) {
         // Between cells (just off a ladder's top): keep going as he goes.
         if (++counter_ > 120) {

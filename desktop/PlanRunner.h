@@ -14,6 +14,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Node.h"
+#include "engine/core/Ref.h"
 #include "engine/input/InputEvents.h"
 
 class PlanRunner {
@@ -59,6 +60,9 @@ private:
     Result run(Step& s, uint64_t frame);
     Result runGoto(Step& s);
     void trackMonsters(const std::vector<eng::Node*>& nodes);
+    eng::Vec2 velocity(const eng::Node* n) const;
+    bool fightBat(class Hero* h, const std::vector<eng::Node*>& nodes);
+    bool dodge(class Hero* h, const std::vector<eng::Node*>& nodes);
     bool faceMonster(class Hero* h, int dir, const std::vector<eng::Node*>& nodes);
     void walkOn(class Hero* h, int dir);
     bool weightLetsPass(class Hero* h, int dir, const std::vector<eng::Node*>& nodes);
@@ -83,7 +87,8 @@ private:
     std::vector<eng::Key> pendingUp_;
     eng::Key lastClimb_ = eng::Key::Up;
     uint64_t lastKick_ = 0;
-    std::map<const void*, float> monsterX_, previousX_;  // where each monster is, and was a frame ago
+    std::map<const void*, eng::Vec2> current_, previous_;  // where each monster is, and was a frame ago
+    uint64_t batsIgnoredUntil_ = 0;
     uint64_t trackedFrame_ = 0, kickUntil_ = 0, facedSince_ = 0;
     const void* faced_ = nullptr;
     const void* detour_ = nullptr;  // a clover or a potion gone for on the way
@@ -91,4 +96,6 @@ private:
     uint64_t frame_ = 0;
     double lowestLife_ = 100;
     std::string error_;
+    bool trace_ = false;  // TUMBLEKIN_PLAN_TRACE=1
+    std::unique_ptr<eng::Ref> damageWatch_;
 };
