@@ -333,6 +333,12 @@ bool parseFile(const std::string& text, const std::string& name, const std::file
         } else if (op == "kick" || op == "throw") {
             if (w.size() != 1) return bad(op + " takes nothing");
             s.op = Op::Kick;  // a knife in hand flies with the kick
+        } else if (op == "checkpoint") {
+            double n = 3;
+            if (w.size() > 2 || (w.size() == 2 && (!number(w[1], n) || n < 0 || n > 20)))
+                return bad("checkpoint takes the number of tries again after a game over (3 if none)");
+            s.op = Op::Checkpoint;
+            s.frames = uint64_t(n);
         } else if (op == "enter") {
             if (w.size() != 1) return bad("enter takes nothing");
             s.op = Op::Enter;
@@ -530,6 +536,15 @@ bool PlanRunner::test(const Cond& c, std::string* why) {
 
 // ---- running ----
 
+void PlanRunner::resetStep() {
+    phase_ = 0;
+    counter_ = 0;
+    stepStart_ = 0;
+    tracked_ = nullptr;
+    detour_ = nullptr;
+    faced_ = nullptr;
+}
+
 bool PlanRunner::play(uint64_t frame) {
     frame_ = frame;
     for (Key k : pendingUp_) up(k);
@@ -566,12 +581,35 @@ bool PlanRunner::play(uint64_t frame) {
         Step& s = steps_[pc_];
         if (phase_ == 0 && counter_ == 0 && stepStart_ == 0) stepStart_ = frame;
         if (GameLayer* g = gameLayer(); g && g->getIsGameOver()) {
-            fail(s, "the hero was killed");
             releaseAll();
-            return false;
+            if (checkpoint_ == SIZE_MAX || (triesLeft_ <= 0 && retryPhase_ == 0)) {
+                fail(s, "the hero was killed");
+                return false;
+            }
+            // "Replay" on the game-over menu, then the steps after the checkpoint again.
+            if (retryPhase_ == 0) {
+                for (Node* n : sceneNodes())
+                    if (auto* item = dynamic_cast<MenuItemLabel*>(n); item && item->getTag() == 8 && item->isEnabled()) {
+                        Size cs = item->getContentSize();
+                        retryPoint_ = item->convertToWorldSpace(Vec2(cs.width / 2, cs.height / 2));
+                        std::fprintf(stderr, "plan: at %s the hero was killed (%s); again from %s, %d more tries\n",
+                                     s.where.c_str(), whereIsHero().c_str(), steps_[checkpoint_].where.c_str(),
+                                     triesLeft_ - 1);
+                        --triesLeft_;
+                        TouchDispatcher::instance().touchBegan(0, retryPoint_);
+                        retryPhase_ = 1;
+                        break;
+                    }
+            } else {
+                TouchDispatcher::instance().touchEnded(0, retryPoint_);
+                retryPhase_ = 0;
+                pc_ = checkpoint_ + 1;
+                resetStep();
+            }
+            return true;
         }
         if (s.op != Op::WaitFrames && s.op != Op::Expect && s.op != Op::Press && s.op != Op::Release &&
-            frame - stepStart_ > s.limit) {
+            s.op != Op::Checkpoint && frame - stepStart_ > s.limit) {
             fail(s, "not done within " + std::to_string(s.limit) + " frames");
             releaseAll();
             return false;
@@ -583,10 +621,7 @@ bool PlanRunner::play(uint64_t frame) {
         }
         if (r == Result::Running) return true;
         ++pc_;
-        phase_ = 0;
-        counter_ = 0;
-        stepStart_ = 0;
-        tracked_ = nullptr;
+        resetStep();
     }
     if (pc_ < steps_.size()) return true;
     releaseAll();
@@ -602,6 +637,10 @@ PlanRunner::Result PlanRunner::run(Step& s, uint64_t frame) {
     // Moves wait for the level to be played: the title, the door's announcement, a skull door.
     if (movement && phase_ == 0 && !isPlaying()) return Result::Running;
     switch (s.op) {
+        case Op::Checkpoint:
+            checkpoint_ = pc_;
+            triesLeft_ = int(s.frames);
+            return Result::Done;
         case Op::Press: down(s.key); return Result::Done;
         case Op::Release: up(s.key); return Result::Done;
         case Op::Kick: tapKey(Key::X); lastKick_ = frame; return Result::Done;

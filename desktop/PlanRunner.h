@@ -36,7 +36,7 @@ public:
         double value = 0;
         bool negate = false;
     };
-    enum class Op { Tap, TapAt, Press, Release, Walk, Climb, Jump, Kick, WaitFrames, WaitUntil, Expect, Goto, Enter };
+    enum class Op { Tap, TapAt, Press, Release, Walk, Climb, Jump, Kick, WaitFrames, WaitUntil, Expect, Goto, Enter, Checkpoint };
     enum class Target { Cell, Brother, Brothers, Key, Item, Locks, Door, SkullDoor };
     struct Step {
         Op op = Op::WaitFrames;
@@ -97,5 +97,11 @@ private:
     double lowestLife_ = 100;
     std::string error_;
     bool trace_ = false;  // TUMBLEKIN_PLAN_TRACE=1
+    // After a game over, the level starts again and the plan goes on from its last checkpoint.
+    size_t checkpoint_ = SIZE_MAX;
+    int triesLeft_ = 0;
+    int retryPhase_ = 0;
+    eng::Vec2 retryPoint_;
+    void resetStep();
     std::unique_ptr<eng::Ref> damageWatch_;
 };

@@ -7,7 +7,7 @@ game="$1" assets="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export TUMBLEKIN_DATA_DIR="$work/data" SDL_AUDIODRIVER=dummy
-run() { "$game" --assets "$assets" --headless --seed 1 --level Lev1.tmx --plan "$1" 2>"$work/err.txt"; }
+run() { "$game" --assets "$assets" --headless --seed 1 --level "${2:-Lev1.tmx}" --plan "$1" 2>"$work/err.txt"; }
 expect() { # status text
   [ "$rc" = "$1" ] || { echo "exit $rc, not $1"; cat "$work/err.txt"; exit 1; }
   grep -qF -- "$2" "$work/err.txt" || { echo "no '$2' in:"; cat "$work/err.txt"; exit 1; }
@@ -18,6 +18,14 @@ run "$work/stuck.plan"; rc=$?
 expect 1 "plan stuck.plan:2: walk left until col > 30 within 400: not done within 400 frames"
 expect 1 "(column 2, row 11)"
 expect 1 "the room left 0, bottom 0"
+
+# Walked under the fourth level's weight: killed, the level again from the checkpoint, killed
+# again, and no more tries.
+printf 'checkpoint 1\ngoto col 27 row 7\nwalk right until col > 31 within 600\n' > "$work/crushed.plan"
+run "$work/crushed.plan" Lev4.tmx; rc=$?
+expect 1 "plan: at crushed.plan:3 the hero was killed"
+expect 1 "again from crushed.plan:1, 0 more tries"
+expect 1 "plan crushed.plan:3: walk right until col > 31 within 600: the hero was killed"
 
 printf 'goto brother\nfly away\n' > "$work/bad.plan"
 run "$work/bad.plan"; rc=$?
