@@ -90,6 +90,8 @@ bool plainName(const std::string& s) {
 
 void collect(Node* n, std::vector<Node*>& out) {
     out.push_back(n);
+    // Letters and tiles hold no actors.
+    if (dynamic_cast<LabelBMFont*>(n) || dynamic_cast<TmxTiledMap*>(n)) return;
     for (Node* c : n->getChildren()) collect(c, out);
 }
 
@@ -1078,10 +1080,26 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
         for (const Door& d : doors)
             if (d.from == c) out.push_back({d.to, Move::Door, 0, 8, d.x});
     };
-    // Cheapest ways from the hero's cell.
-    std::vector<int> dist(size_t(W * H), INT_MAX), prev(size_t(W * H), -1);
-    std::vector<Edge> via(size_t(W * H), Edge{-1, Move::Walk, 0, 0});
-    if (start >= 0) {
+    // Cheapest ways from the hero's cell, counted again only when he stands somewhere new or a
+    // fire or a weight has moved.
+    static std::vector<int> dist, prev;
+    static std::vector<Edge> via;
+    static int cachedStart = -2;
+    static const void* cachedMap = nullptr;
+    static size_t cachedSig = 0;
+    size_t sig = doors.size();
+    for (size_t k = 0; k < grid.hot.size(); ++k)
+        if (grid.hot[k] || grid.heavy[k]) sig = sig * 131 + k * 2 + grid.hot[k];
+    const bool fresh = start != cachedStart || cachedMap != m || sig != cachedSig || dist.size() != size_t(W * H);
+    if (fresh) {
+        cachedStart = start;
+        cachedMap = m;
+        cachedSig = sig;
+        dist.assign(size_t(W * H), INT_MAX);
+        prev.assign(size_t(W * H), -1);
+        via.assign(size_t(W * H), Edge{-1, Move::Walk, 0, 0});
+    }
+    if (fresh && start >= 0) {
         using QE = std::pair<int, int>;
         std::priority_queue<QE, std::vector<QE>, std::greater<QE>> q;
         dist[size_t(start)] = 0;
