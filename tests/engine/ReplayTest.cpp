@@ -19,13 +19,12 @@ const char* kReplay = R"(# tumblekin replay 1
 7 pad-down 0 DpadLeft
 8 pad-axis 1 LeftX -0.5
 9 key-up Space
-12 end
 )";
 }  // namespace
 
 TEST(Replays, TheTextRoundTripsAndBrokenLinesSayWhere) {
     std::string error;
-    auto r = Replay::parse(kReplay, &error);
+    auto r = Replay::parse(std::string(kReplay) + "12 end\n", &error);
     ASSERT_TRUE(r.has_value()) << error;
     ASSERT_EQ(r->events().size(), 9u);
     EXPECT_EQ(r->events()[0].point, Vec2(100.5f, 200));
