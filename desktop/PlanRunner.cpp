@@ -842,10 +842,11 @@ bool PlanRunner::fightBat(Hero* h, const std::vector<Node*>& nodes) {
         return true;
     }
     releaseAll();
-    const Vec2 at = bat->getPosition() + velocity(bat) * 16.f;
+    // Its flight turns too often to foresee: close by, it gets one kick after another.
+    const Vec2 at = bat->getPosition() + velocity(bat) * 8.f;
     const Vec2 strike(h->getPositionX() + face * h->getContentSize().width / 2, h->getPositionY() + 1.5f);
     const Size bs = bat->getContentSize();
-    if (st == MS_STAY && std::fabs(strike.x - at.x) < bs.width / 2 + 2 && std::fabs(strike.y - at.y) < bs.height / 2 + 2) {
+    if (st == MS_STAY && std::fabs(strike.x - at.x) < bs.width && std::fabs(strike.y - at.y) < bs.height) {
         tapKey(Key::X);
         kickUntil_ = frame_ + 20;
         lastKick_ = frame_;
