@@ -76,6 +76,16 @@ std::vector<MemorySample>& memorySamples() {
     static std::vector<MemorySample> samples;
     return samples;
 }
+
+struct Finished {
+    std::string level;
+    int brothers;
+    uint64_t frame;
+};
+std::vector<Finished>& finished() {
+    static std::vector<Finished> list;
+    return list;
+}
 }  // namespace
 
 bool isPlaying() {
@@ -83,7 +93,16 @@ bool isPlaying() {
     return g && g->getPlayer();
 }
 
+void noteGameState() {
+    Utils* u = Utils::sharedUtils();
+    static std::string last;
+    if (u->finishedLevelFile == last) return;
+    last = u->finishedLevelFile;
+    if (!last.empty()) finished().push_back({last, u->brothersFound, Director::instance().getTotalFrames()});
+}
+
 std::string gameStateJson() {
+    noteGameState();
     Utils* u = Utils::sharedUtils();
     std::ostringstream j;
     j << "{\n";
@@ -114,6 +133,11 @@ std::string gameStateJson() {
               << ", \"inDoor\": " << b(h->getInDoor()) << "},\n";
         }
     }
+    j << "  \"finished\": [";
+    for (size_t k = 0; k < finished().size(); ++k)
+        j << (k ? ", " : "") << "{\"level\": " << quoted(finished()[k].level) << ", \"brothers\": " << finished()[k].brothers
+          << ", \"frame\": " << finished()[k].frame << "}";
+    j << "],\n";
     j << "  \"persisted\": {";
     SettingsStore& s = SettingsStore::instance();
     bool first = true;

@@ -4,6 +4,9 @@
 #include <string>
 
 std::string gameStateJson();
+// Once a frame: remembers each level as the hero leaves it through its door, with the brothers
+// found in it, for the dump's "finished" list (the next level counts its brothers from nought).
+void noteGameState();
 bool writeGameState(const std::string& path);
 
 // The resident memory of this process in kB (Linux), or 0 when it cannot be read.

@@ -18,6 +18,7 @@
 #include "GameState.h"
 #include "Hero.h"
 #include "LeaderboardOverlay.h"
+#include "PlanRunner.h"
 #include "RandomPlayer.h"
 #include "Utils.h"
 #include "engine/audio/AudioEngine.h"
@@ -48,6 +49,8 @@ const char* kUsage = R"(usage: tumblekin [options]
   --frames N           end after N frames
   --replay FILE        play the input of a replay file (see the README for its format)
   --record FILE        write the input of this run as a replay file at the end
+  --plan FILE          play a goal-directed plan (see the README); with --record it becomes a
+                       replay; the run ends a frame after the plan, and fails if the plan does
   --random-player      a seeded random player taps, swipes and presses keys (soak runs)
   --dump-state FILE    write the game state as JSON at the end of the run
   --memory-every N     sample the resident memory every N frames into the state dump
@@ -62,7 +65,7 @@ const char* kUsage = R"(usage: tumblekin [options]
 )";
 
 struct Options {
-    std::string assets, level, lang, dumpState, screenshot, replay, record, stage;
+    std::string assets, level, lang, dumpState, screenshot, replay, record, stage, plan;
     bool headless = false, hasSeed = false, randomPlayer = false, timings = false;
     int fullscreen = -1;  // -1: as the settings remember
     uint32_t seed = 0;
@@ -123,6 +126,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         }
         else if (a == "--replay") { if (!value(o.replay)) return false; }
         else if (a == "--record") { if (!value(o.record)) return false; }
+        else if (a == "--plan") { if (!value(o.plan)) return false; }
         else if (a == "--random-player") o.randomPlayer = true;
         else if (a == "--timings") o.timings = true;
         else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
@@ -138,6 +142,14 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.roomI >= 0 && o.level.empty()) {
         error = "--room needs --level";
+        return false;
+    }
+    if (!o.plan.empty() && (!o.replay.empty() || o.randomPlayer)) {
+        error = "--plan plays on its own, without --replay or --random-player";
+        return false;
+    }
+    if (!o.plan.empty() && !o.headless) {
+        error = "--plan runs headless";
         return false;
     }
     if (o.headless && !o.screenshot.empty()) {
@@ -253,6 +265,15 @@ int main(int argc, char** argv) {
         // A replay runs to its last event and one more frame, unless told otherwise.
         if (o.frames == 0) o.frames = replay->lastFrame() + 1;
     }
+    std::unique_ptr<PlanRunner> plan;
+    if (!o.plan.empty()) {
+        std::string why;
+        plan = PlanRunner::load(o.plan, &why);
+        if (!plan) {
+            std::fprintf(stderr, "tumblekin: %s\n", why.c_str());
+            return 2;
+        }
+    }
     std::string assets = findAssets(o, argv[0]);
     if (!eng::Files::instance().setRoot(assets)) {
         std::fprintf(stderr, "tumblekin: no game data in %s (give --assets DIR)\n", assets.c_str());
@@ -327,11 +348,28 @@ int main(int argc, char** argv) {
     // The room is shown once the level has started, and only once; the same for a stage.
     bool roomShown = o.roomI < 0;
     bool staged = o.stage.empty();
+    bool planFailed = false;
     auto feed = [&] {
-        uint64_t frame = director.getTotalFrames();
-        if (o.memoryEvery && frame % o.memoryEvery == 0) sampleMemory(frame);
-        if (replay) replay->dispatch(frame + 1);
+        const uint64_t frame = director.getTotalFrames() + 1;
+        if (o.memoryEvery && (frame - 1) % o.memoryEvery == 0) sampleMemory(frame - 1);
+        if (replay) replay->dispatch(frame);
         if (o.randomPlayer) monkey.play();
+        if (plan && !plan->play(frame)) {
+            // The plan is over: this frame and one more are drawn, as a replay of it runs.
+            if (plan->failed()) {
+                std::fprintf(stderr, "tumblekin: %s\n", plan->error().c_str());
+                planFailed = true;
+                quit = true;
+            } else if (!o.record.empty()) {
+                eng::ReplayEvent end;
+                end.frame = frame;
+                end.kind = eng::ReplayEvent::Kind::End;
+                recording.add(end);
+            }
+            o.frames = frame + 1;
+            plan.reset();
+        }
+        noteGameState();
         if (!roomShown && GameLayer::pMyScene && director.getRunningScene() == GameLayer::pMyScene) {
             for (eng::Node* n : GameLayer::pMyScene->getChildren())
                 if (auto* g = dynamic_cast<GameLayer*>(n); g && g->getPlayer()) {
@@ -375,8 +413,8 @@ int main(int argc, char** argv) {
 
     if (o.memoryEvery) sampleMemory(director.getTotalFrames());
     timings.memory();
-    int rc = 0;
-    if (!o.record.empty()) {
+    int rc = planFailed ? 1 : 0;
+    if (!o.record.empty() && !planFailed) {
         recording.stopRecording();
         if (!recording.saveFile(o.record)) {
             std::fprintf(stderr, "tumblekin: the replay could not be written to %s\n", o.record.c_str());

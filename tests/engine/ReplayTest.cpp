@@ -24,13 +24,15 @@ const char* kReplay = R"(# tumblekin replay 1
 
 TEST(Replays, TheTextRoundTripsAndBrokenLinesSayWhere) {
     std::string error;
-    auto r = Replay::parse(kReplay, &error);
+    auto r = Replay::parse(std::string(kReplay) + "12 end\n", &error);
     ASSERT_TRUE(r.has_value()) << error;
-    ASSERT_EQ(r->events().size(), 8u);
+    ASSERT_EQ(r->events().size(), 9u);
     EXPECT_EQ(r->events()[0].point, Vec2(100.5f, 200));
     EXPECT_EQ(r->events()[2].key, Key::Space);
     EXPECT_EQ(r->events()[6].axis, GamepadAxis::LeftX);
-    EXPECT_EQ(r->lastFrame(), 9u);
+    // The closing mark stretches the run past the last input, and plays as nothing.
+    EXPECT_EQ(r->events()[8].kind, ReplayEvent::Kind::End);
+    EXPECT_EQ(r->lastFrame(), 12u);
     auto again = Replay::parse(r->serialise(), &error);
     ASSERT_TRUE(again.has_value()) << error;
     EXPECT_EQ(again->serialise(), r->serialise());
@@ -44,6 +46,7 @@ TEST(Replays, TheTextRoundTripsAndBrokenLinesSayWhere) {
         {"1 pad-axis 0 LeftX 7", "line 1: pad-axis wants"},
         {"x back", "line 1: the frame must be"},
         {"2.5 back", "line 1: the frame must be"},
+        {"3 end now", "line 1: end takes nothing"},
     };
     for (const auto& [text, expect] : broken) {
         error.clear();

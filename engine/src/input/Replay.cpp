@@ -121,6 +121,9 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
             if (!need(3) || keyFromName(w[2]) == Key::Unknown) return fail("unknown key '" + std::string(w.size() > 2 ? w[2] : "") + "'");
             e.kind = kind == "key-down" ? ReplayEvent::Kind::KeyDown : ReplayEvent::Kind::KeyUp;
             e.key = keyFromName(w[2]);
+        } else if (kind == "end") {
+            if (!need(2)) return fail("end takes nothing");
+            e.kind = ReplayEvent::Kind::End;
         } else if (kind == "back") {
             if (!need(2)) return fail("back takes nothing");
             e.kind = ReplayEvent::Kind::Back;
@@ -178,6 +181,7 @@ std::string Replay::serialise() const {
             case ReplayEvent::Kind::KeyDown: out += std::string("key-down ") + keyName(e.key) + "\n"; continue;
             case ReplayEvent::Kind::KeyUp: out += std::string("key-up ") + keyName(e.key) + "\n"; continue;
             case ReplayEvent::Kind::Back: out += "back\n"; continue;
+            case ReplayEvent::Kind::End: out += "end\n"; continue;
             case ReplayEvent::Kind::PadDown:
                 out += "pad-down " + std::to_string(e.id) + " " + buttonName(e.button) + "\n";
                 continue;
@@ -219,6 +223,7 @@ void Replay::dispatch(uint64_t frame) {
                 break;
             }
             case ReplayEvent::Kind::Back: input.dispatchBackKey(); break;
+            case ReplayEvent::Kind::End: break;
             default: {
                 GamepadEvent g;
                 g.pad = e.id;

@@ -16,6 +16,7 @@
 //   51 pad-up 0 A
 //   52 pad-axis 0 LeftX -0.5        axes: LeftX LeftY RightX RightY LeftTrigger RightTrigger
 //   60 pad-connected 0
+//   75 end                          nothing more happens: the run ends a frame after
 //
 // Blank lines and lines starting with # are ignored; frames never go down.
 
@@ -32,7 +33,7 @@ namespace eng {
 
 struct ReplayEvent {
     enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp, Back, PadDown, PadUp, PadAxis,
-                      PadConnected, PadDisconnected };
+                      PadConnected, PadDisconnected, End };
     uint64_t frame = 1;
     Kind kind = Kind::Back;
     int id = 0;  // touch id or pad number
