@@ -44,6 +44,8 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
+}  // namespace
+
 GameLayer* gameLayer() {
     Scene* scene = Director::instance().getRunningScene();
     if (!scene) return nullptr;
@@ -51,7 +53,6 @@ GameLayer* gameLayer() {
         if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
     return nullptr;
 }
-}  // namespace
 
 std::string sceneName() {
     Scene* scene = Director::instance().getRunningScene();

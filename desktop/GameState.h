@@ -16,6 +16,9 @@ uint64_t heapKb();
 // Keeps (frame, resident kB, heap kB) for the dump's "memory" list: long runs report how memory
 // grows.
 void sampleMemory(uint64_t frame);
+class GameLayer;
+// The running scene's game layer, or nullptr in the menus.
+GameLayer* gameLayer();
 // The game class of the running scene's main layer ("GameLayer", "Intro", ...; "none").
 std::string sceneName();
 // True once a level's intro is over and its hero plays.

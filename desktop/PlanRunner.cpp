@@ -15,27 +15,22 @@
 #include "Bat.h"
 #include "Bone.h"
 #include "Bullet.h"
-#include "Finish.h"
 #include "Fire.h"
 #include "Frog.h"
 #include "GameLayer.h"
+#include "GameState.h"
 #include "Ghost.h"
 #include "Hero.h"
-#include "Intro.h"
 #include "Item.h"
-#include "LevMap.h"
 #include "LevelDoor.h"
 #include "Lock.h"
 #include "MapManager.h"
 #include "Ment1.h"
 #include "Ment2.h"
-#include "PreIntro.h"
 #include "Scorp.h"
-#include "Shop.h"
 #include "Skeleton.h"
 #include "Skull.h"
 #include "SkullDoor.h"
-#include "TAOptions.h"
 #include "Utils.h"
 #include "Weight.h"
 #include "engine/core/Director.h"
@@ -101,28 +96,6 @@ std::vector<Node*> sceneNodes() {
     return out;
 }
 
-GameLayer* gameLayer() {
-    Scene* scene = Director::instance().getRunningScene();
-    if (!scene) return nullptr;
-    for (Node* n : scene->getChildren())
-        if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
-    return nullptr;
-}
-
-std::string sceneName() {
-    Scene* scene = Director::instance().getRunningScene();
-    if (!scene) return "none";
-    for (Node* n : scene->getChildren()) {
-        if (dynamic_cast<PreIntro*>(n)) return "PreIntro";
-        if (dynamic_cast<Intro*>(n)) return "Intro";
-        if (dynamic_cast<LevMap*>(n)) return "LevMap";
-        if (dynamic_cast<TAOptions*>(n)) return "TAOptions";
-        if (dynamic_cast<Shop*>(n)) return "Shop";
-        if (dynamic_cast<Finish*>(n)) return "Finish";
-        if (dynamic_cast<GameLayer*>(n)) return "GameLayer";
-    }
-    return "unknown";
-}
 
 Key dirKey(int d) { return d < 0 ? Key::Left : Key::Right; }
 
@@ -453,7 +426,8 @@ Hero* hero() {
     return g ? g->getPlayer() : nullptr;
 }
 
-bool isPlaying() {
+// The hero takes input: a level is on, not frozen, paused, over or being left.
+bool heroCanAct() {
     GameLayer* g = gameLayer();
     Hero* h = g ? g->getPlayer() : nullptr;
     return h && !Utils::sharedUtils()->isFrozen && !h->getInDoor() && !g->getIsGameOver() && !g->getIsLeavingLevel() &&
@@ -490,11 +464,11 @@ bool PlanRunner::test(const Cond& c, std::string* why) {
     Utils* u = Utils::sharedUtils();
     switch (c.kind) {
         case Cond::Standing:
-            v = h && isPlaying() && (h->status == MS_STAY || h->status == MS_STAY_STAIR);
+            v = h && heroCanAct() && (h->status == MS_STAY || h->status == MS_STAY_STAIR);
             break;
         case Cond::HasKey: v = h && h->getIsKey(); break;
         case Cond::Frozen: v = u->isFrozen; break;
-        case Cond::Playing: v = isPlaying(); break;
+        case Cond::Playing: v = heroCanAct(); break;
         case Cond::Scene: v = sceneName() == c.what; break;
         case Cond::Level: v = u->levelFile == c.what; break;
         case Cond::Compare: {
@@ -553,7 +527,7 @@ bool PlanRunner::play(uint64_t frame) {
     pendingUp_.clear();
     if (failed()) return false;
     // Nothing is held through a pause of the game: the controls forget what they held then.
-    if (!isPlaying() && !held_.empty()) {
+    if (!heroCanAct() && !held_.empty()) {
         GameLayer* g = gameLayer();
         if (!g || Utils::sharedUtils()->isFrozen || (g->getPlayer() && g->getPlayer()->getInDoor()) ||
             g->getIsGameOver())
@@ -637,7 +611,7 @@ PlanRunner::Result PlanRunner::run(Step& s, uint64_t frame) {
     const bool movement = s.op == Op::Walk || s.op == Op::Climb || s.op == Op::Jump || s.op == Op::Kick ||
                           s.op == Op::Enter || s.op == Op::Goto;
     // Moves wait for the level to be played: the title, the door's announcement, a skull door.
-    if (movement && phase_ == 0 && !isPlaying()) return Result::Running;
+    if (movement && phase_ == 0 && !heroCanAct()) return Result::Running;
     switch (s.op) {
         case Op::Checkpoint:
             checkpoint_ = pc_;
@@ -687,7 +661,7 @@ PlanRunner::Result PlanRunner::run(Step& s, uint64_t frame) {
                 }
                 return Result::Running;  // let go only on the ground: a release mid-air ends the jump
             }
-            if (isPlaying()) holdOnly({dirKey(s.dir)});
+            if (heroCanAct()) holdOnly({dirKey(s.dir)});
             phase_ = 1;
             return Result::Running;
         case Op::Climb: {
@@ -1000,7 +974,7 @@ bool PlanRunner::weightLetsPass(Hero* h, int dir, const std::vector<Node*>& node
 PlanRunner::Result PlanRunner::runGoto(Step& s) {
     GameLayer* g = gameLayer();
     Hero* h = g ? g->getPlayer() : nullptr;
-    if (!h || !isPlaying()) return Result::Running;
+    if (!h || !heroCanAct()) return Result::Running;
     MapManager* m = g->getMapManager();
     static Grid grid;
     static std::string gridLevel;

@@ -175,11 +175,8 @@ std::string findAssets(const Options& o, const char* argv0) {
 
 // --stage: the game layer of the running scene once its hero stands in the level.
 GameLayer* playingLevel() {
-    eng::Scene* scene = eng::Director::instance().getRunningScene();
-    if (!scene) return nullptr;
-    for (eng::Node* n : scene->getChildren())
-        if (auto* g = dynamic_cast<GameLayer*>(n); g && g->getPlayer() && g->getPlayer()->getLife()) return g;
-    return nullptr;
+    GameLayer* g = gameLayer();
+    return g && g->getPlayer() && g->getPlayer()->getLife() ? g : nullptr;
 }
 
 void applyStage(const std::string& stage) {
