@@ -9,10 +9,10 @@
 #include <fstream>
 #include <new>
 
-#include "GameLayer.h"
-#include "Hero.h"
-#include "MapManager.h"
-#include "Utils.h"
+#include "scene/GameLayer.h"
+#include "hero/Hero.h"
+#include "world/MapManager.h"
+#include "shell/Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"

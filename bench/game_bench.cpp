@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "GameLayer.h"
-#include "MapManager.h"
-#include "TAGameData.h"
-#include "Utils.h"
+#include "scene/GameLayer.h"
+#include "world/MapManager.h"
+#include "shell/TAGameData.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "BenchSupport.h"
-#include "GameLayer.h"
-#include "TAGameData.h"
-#include "Utils.h"
+#include "scene/GameLayer.h"
+#include "shell/TAGameData.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "TAViewBridge.h"
+#include "shell/TAViewBridge.h"
 #include "engine/core/Settings.h"
 
 class DesktopHost : public TAViewHost {

@@ -12,15 +12,15 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's own count
 #endif
 
-#include "Finish.h"
-#include "GameLayer.h"
-#include "Hero.h"
-#include "Intro.h"
-#include "LevMap.h"
-#include "PreIntro.h"
-#include "Shop.h"
-#include "TAOptions.h"
-#include "Utils.h"
+#include "menus/Finish.h"
+#include "scene/GameLayer.h"
+#include "hero/Hero.h"
+#include "menus/Intro.h"
+#include "menus/LevMap.h"
+#include "menus/PreIntro.h"
+#include "menus/Shop.h"
+#include "menus/TAOptions.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Settings.h"
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "CBattery.h"
+#include "shell/AppDelegate.h"
+#include "hud/CBattery.h"
 #include "DesktopHost.h"
-#include "GameLayer.h"
+#include "scene/GameLayer.h"
 #include "GameState.h"
-#include "Hero.h"
+#include "hero/Hero.h"
 #include "LeaderboardOverlay.h"
 #include "PlanRunner.h"
 #include "RandomPlayer.h"
-#include "Utils.h"
+#include "shell/Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "TAViewBridge.h"
+#include "shell/TAViewBridge.h"
 
 class JniHost : public TAViewHost {
 public:

@@ -1,6 +1,6 @@
 #include "NativeApp.h"
 
-#include "AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "engine/core/Director.h"
 #include "engine/core/Notifications.h"
 #include "engine/render/GlRenderer.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "GameState.h"
 #include "LeaderboardOverlay.h"
 #include "WebHost.h"

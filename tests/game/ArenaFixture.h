@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Hero.h"
-#include "MapManager.h"
-#include "Utils.h"
+#include "hero/Hero.h"
+#include "world/MapManager.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"

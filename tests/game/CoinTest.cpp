@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "Coin.h"
+#include "items/Coin.h"
 #include "ItemsWorld.h"
 #include "ShellFixture.h"
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <fstream>
 
-#include "Hero.h"
+#include "hero/Hero.h"
 #include "HudSupport.h"
-#include "MapManager.h"
+#include "world/MapManager.h"
 #include "ShellFixture.h"
-#include "SwipeJoystick.h"
-#include "TAKeyControls.h"
-#include "Utils.h"
+#include "hud/SwipeJoystick.h"
+#include "hud/TAKeyControls.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Settings.h"
 #include "engine/input/InputEvents.h"

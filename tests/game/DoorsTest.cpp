@@ -1,16 +1,16 @@
 // Skull doors, the level door, and prison doors with their locks, on a small level with the
 // stand-in hero. The game layer's answers to a lock (the reward, the record's object, the key
 // taken away) are played by a small stand-in that logs what it did.
-#include "Intro.h"
-#include "Item.h"
-#include "ItemCreator.h"
+#include "menus/Intro.h"
+#include "items/Item.h"
+#include "items/ItemCreator.h"
 #include "ItemsWorld.h"
-#include "LevelDoor.h"
-#include "Lock.h"
-#include "PristonDoor.h"
+#include "items/LevelDoor.h"
+#include "items/Lock.h"
+#include "items/PristonDoor.h"
 #include "ShellFixture.h"
-#include "SkullDoor.h"
-#include "TAGameData.h"
+#include "items/SkullDoor.h"
+#include "shell/TAGameData.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFrame.h"
 

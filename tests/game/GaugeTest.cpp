@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "CBattery.h"
+#include "hud/CBattery.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/platform/HeadlessApp.h"

@@ -4,11 +4,11 @@
 #include <deque>
 
 #include "ArenaFixture.h"
-#include "Bullet.h"
-#include "Ghost.h"
-#include "Knife.h"
-#include "Ment1.h"
-#include "Ment2.h"
+#include "enemies/Bullet.h"
+#include "enemies/Ghost.h"
+#include "hero/Knife.h"
+#include "enemies/Ment1.h"
+#include "enemies/Ment2.h"
 #include "ShellFixture.h"
 #include "engine/render/SpriteFrame.h"
 

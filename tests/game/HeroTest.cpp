@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "CBattery.h"
-#include "Hero.h"
-#include "MapManager.h"
-#include "Utils.h"
+#include "hud/CBattery.h"
+#include "hero/Hero.h"
+#include "world/MapManager.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"

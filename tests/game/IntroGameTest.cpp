@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "Coin.h"
-#include "Hero.h"
-#include "IntroGame.h"
-#include "LevelDoor.h"
-#include "MapManager.h"
-#include "Skull.h"
-#include "Utils.h"
-#include "WaterFall.h"
+#include "items/Coin.h"
+#include "hero/Hero.h"
+#include "scene/IntroGame.h"
+#include "items/LevelDoor.h"
+#include "world/MapManager.h"
+#include "enemies/Skull.h"
+#include "shell/Utils.h"
+#include "traps/WaterFall.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"

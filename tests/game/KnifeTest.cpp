@@ -1,7 +1,7 @@
 // The hero's thrown knife: the throw and its charges, the flight through stairs and air, and its
 // end at walls, at the room's edge and on a monster's word.
 #include "ArenaFixture.h"
-#include "Knife.h"
+#include "hero/Knife.h"
 
 using namespace eng;
 using arena::Arena;

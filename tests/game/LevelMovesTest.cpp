@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Hero.h"
-#include "MapManager.h"
-#include "Utils.h"
+#include "hero/Hero.h"
+#include "world/MapManager.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"

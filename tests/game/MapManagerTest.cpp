@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MapManager.h"
+#include "world/MapManager.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
@@ -108,7 +108,7 @@ TEST_F(LevelMap, AMapWithoutMetaOrObjectsWarnsAndAnswersNothing) {
     ASSERT_TRUE(bare->loadLevel("drawn.tmx"));  // no Meta, no Objects
     EXPECT_EQ(assertCount(), 1);
     EXPECT_NE(lastAssert().text.find("function:loadLevel"), std::string::npos);
-    EXPECT_NE(lastAssert().text.find("Classes/MapManager.cpp"), std::string::npos) << lastAssert().text;
+    EXPECT_NE(lastAssert().text.find("Classes/world/MapManager.cpp"), std::string::npos) << lastAssert().text;
     EXPECT_EQ(bare->getMapObject(Vec2(10, 10)), MO_NONE);
     EXPECT_EQ(bare->getRestrict(Vec2(10, 10)), MO_NONE);
     EXPECT_EQ(bare->getAIObject(Vec2(10, 10)), 0u);

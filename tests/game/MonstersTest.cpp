@@ -2,13 +2,13 @@
 // hidden room and the frozen world, knife and kick kills and their messages, the scorpion's
 // strike, the skeleton's throws, death, rebirth and the room changes, and the bat's flight.
 #include "ArenaFixture.h"
-#include "Bat.h"
-#include "Bone.h"
-#include "Frog.h"
-#include "Knife.h"
-#include "Scorp.h"
-#include "Skeleton.h"
-#include "Skull.h"
+#include "enemies/Bat.h"
+#include "enemies/Bone.h"
+#include "enemies/Frog.h"
+#include "hero/Knife.h"
+#include "enemies/Scorp.h"
+#include "enemies/Skeleton.h"
+#include "enemies/Skull.h"
 
 using namespace eng;
 using arena::Arena;

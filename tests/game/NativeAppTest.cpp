@@ -4,11 +4,11 @@
 
 #include "ShellFixture.h"
 
-#include "AppDelegate.h"
-#include "Intro.h"
+#include "shell/AppDelegate.h"
+#include "menus/Intro.h"
 #include "NativeApp.h"
-#include "PreIntro.h"
-#include "Utils.h"
+#include "menus/PreIntro.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "HudSupport.h"
-#include "SwipeJoystick.h"
-#include "TAPopup.h"
-#include "Utils.h"
+#include "hud/SwipeJoystick.h"
+#include "hud/TAPopup.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/input/InputEvents.h"
 #include "engine/input/Touch.h"

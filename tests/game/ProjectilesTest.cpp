@@ -1,8 +1,8 @@
 // Bullets and bones: their aim, their flight through stairs and air, their ends at walls, water,
 // the room's edge and the hero, the bullet's smoke trail and burst, and the frozen world.
 #include "ArenaFixture.h"
-#include "Bone.h"
-#include "Bullet.h"
+#include "enemies/Bone.h"
+#include "enemies/Bullet.h"
 #include "engine/render/ParticleSystem.h"
 
 using namespace eng;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
-#include "Utils.h"
+#include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <sstream>
 
-#include "TAGameData.h"
-#include "TAViewBridge.h"
+#include "shell/TAGameData.h"
+#include "shell/TAViewBridge.h"
 #include "ShellFixture.h"
-#include "Texts.h"
+#include "shell/Texts.h"
 #include "engine/core/Settings.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "Utils.h"
+#include "shell/Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Settings.h"
 

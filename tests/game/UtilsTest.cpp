@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "AppDelegate.h"
-#include "Intro.h"
-#include "PreIntro.h"
+#include "shell/AppDelegate.h"
+#include "menus/Intro.h"
+#include "menus/PreIntro.h"
 #include "ShellFixture.h"
-#include "TAGameData.h"
-#include "TAOptions.h"
-#include "TAViewBridge.h"
-#include "Utils.h"
+#include "shell/TAGameData.h"
+#include "menus/TAOptions.h"
+#include "shell/TAViewBridge.h"
+#include "shell/Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Director.h"
@@ -107,7 +107,7 @@ TEST_F(Atlas, AnAtlasLoadsOncePerSceneAndAgainAfterASceneChange) {
 
     EXPECT_EQ(u->addSprite("no_such_sprite"), nullptr);
     EXPECT_EQ(assertCount(), 1);
-    EXPECT_NE(lastAssert().text.find("Classes/Utils.cpp function:addSprite"), std::string::npos) << lastAssert().text;
+    EXPECT_NE(lastAssert().text.find("Classes/shell/Utils.cpp function:addSprite"), std::string::npos) << lastAssert().text;
 
     u->purgeMem();
     EXPECT_TRUE(u->frameBatches.empty());

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "TAViewBridge.h"
+#include "shell/TAViewBridge.h"
 #include "engine/core/Settings.h"
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);

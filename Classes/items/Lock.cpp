@@ -1,0 +1,70 @@
+#include "items/Lock.h"
+
+#include "hero/Hero.h"
+#include "items/PristonDoor.h"
+#include "shell/Utils.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/core/Notifications.h"
+
+using namespace eng;
+
+namespace {
+// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
+// parent (say the picture then turns out missing) would go at the end of the frame while the
+// atlas registry still points at it.
+SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
+    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
+    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
+    return batch;
+}
+}  // namespace
+
+Lock* Lock::create(Node* layer, float x, float y, const TItemAction& action, Hero* hero, MapManager* mapManager,
+                   PristonDoor* door) {
+    return createAutoreleased<Lock>(layer, x, y, action, hero, mapManager, door);
+}
+
+bool Lock::init(Node* layer, float x, float y, const TItemAction& action_, Hero* hero_, MapManager* mapManager_,
+                PristonDoor* door_) {
+    if (!ENG_CHECK(hero_ != nullptr)) return false;
+    door = door_;
+    hero = hero_;
+    mapManager = mapManager_;
+    action = action_;
+    canCreate = false;
+    Utils* u = Utils::sharedUtils();
+    if (!loadAtlas("lock", layer, 1) || !initWithSpriteFrameName("lock.png")) {
+        ENG_LOGE("lock picture lock.png is missing; the lock at (%g, %g) is left out", x, y);
+        return false;
+    }
+    if (SpriteBatchNode* batch = u->getBatchBySpriteName("lock.png")) {
+        batch->addChild(this);
+        if (!batch->getParent() && layer) layer->addChild(batch, 1);
+    } else if (layer) {
+        layer->addChild(this, 1);
+    }
+    setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
+    scheduleUpdate();
+    return true;
+}
+
+Rect Lock::getRect() const {
+    return Rect(position_.x - contentSize_.width / 2, position_.y - contentSize_.height / 2, contentSize_.width,
+                contentSize_.height);
+}
+
+void Lock::update(double) {
+    Utils* u = Utils::sharedUtils();
+    if (u->isFrozen) return;
+    if (position_.x < u->roomLeft || position_.x > u->roomRight || position_.y < u->roomBottom ||
+        position_.y > u->roomTop)
+        return;
+    if (!getRect().intersectsRect(hero->getRect()) || !hero->getIsKey()) return;
+    // Both answers (the reward and the key taken away) are complete before the door counts.
+    NotificationCenter& bus = NotificationCenter::instance();
+    bus.post("MSG_LOCK_OPEN", this);
+    bus.post("MSG_KEY_END", this);
+    if (door) door->removeLock();
+    removeFromParent(true);
+}

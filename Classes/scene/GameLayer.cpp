@@ -1,0 +1,999 @@
+#include "scene/GameLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "enemies/Bat.h"
+#include "hud/CBattery.h"
+#include "items/Coin.h"
+#include "enemies/Frog.h"
+#include "enemies/Ghost.h"
+#include "hero/Hero.h"
+#include "items/Item.h"
+#include "items/ItemCreator.h"
+#include "hero/Knife.h"
+#include "scene/LevelObjects.h"
+#include "scene/LevelPopulation.h"
+#include "items/Lock.h"
+#include "world/MapManager.h"
+#include "enemies/Ment1.h"
+#include "enemies/Ment2.h"
+#include "enemies/Scorp.h"
+#include "enemies/Skeleton.h"
+#include "enemies/Skull.h"
+#include "items/SkullDoor.h"
+#include "shell/TAGameData.h"
+#include "hud/TAMainHUD.h"
+#include "shell/TAViewBridge.h"
+#include "shell/Texts.h"
+#include "shell/Utils.h"
+#include "shell/VisibleRect.h"
+
+#include "engine/core/Action.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Director.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Notifications.h"
+#include "engine/core/Settings.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+
+using namespace eng;
+
+Scene* GameLayer::pMyScene = nullptr;
+
+namespace {
+constexpr int kTitleTag = 1;
+constexpr int kBriefTag = 2;
+constexpr Color3B kIntroColor{85, 212, 0};
+
+}  // namespace
+
+std::string GameLayer::clipLevelText(const std::string& s) {
+    if (s.size() <= 1999) return s;
+    size_t n = 1999;
+    while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) --n;  // never inside a UTF-8 sequence
+    return s.substr(0, n);
+}
+
+Scene* GameLayer::scene() {
+    Scene* scene = Scene::create();
+    pMyScene = scene;
+    if (GameLayer* layer = GameLayer::create()) scene->addChild(layer, 0);
+    return scene;
+}
+
+GameLayer* GameLayer::create() { return createAutoreleased<GameLayer>(); }
+
+GameLayer::~GameLayer() {
+    if (mapManager && !mapAdded) mapManager->release();
+}
+
+bool GameLayer::init() {
+    if (!Layer::init()) return false;
+    Utils* u = Utils::sharedUtils();
+
+    // The level intro: the map loads now but shows only once the title and briefing have run.
+    mapManager = MapManager::create();
+    mapManager->retain();
+    // A level that cannot be played sends the player back to the main menu.
+    bool loaded = mapManager->loadLevel(u->levelFile);
+    if (!loaded || mapManager->getTMXObjects("Level").empty()) {
+        ENG_LOGE("level %s cannot be played: %s; back to the main menu", u->levelFile.c_str(),
+                 loaded ? "it has no \"Level\" object" : "its map did not load");
+        levelBroken = true;
+        scheduleOnce("leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
+        return true;
+    }
+    loadLevelParams();
+
+    Rect vis = VisibleRect::getVisibleRect();
+    const float W = vis.size.width, H = vis.size.height;
+    std::string title = clipLevelText(u->levelTitle[u->language == 1 ? 1 : 0]);
+    std::string brief = clipLevelText(u->levelBrief[u->language == 1 ? 1 : 0]);
+
+    if (LabelBMFont* t = LabelBMFont::create(title, "fonts/f8_25sd.fnt", 0.6f * W, TextAlignment::Center)) {
+        t->setPosition(0.5f * W, -100);
+        t->setColor(kIntroColor);
+        addChild(t, 0, kTitleTag);
+        t->runAction(MoveTo::create(0.3, Vec2(0.5f * W, 0.5f * H)));
+    }
+    LabelBMFont* b = LabelBMFont::create(brief, "fonts/f8_25sd.fnt", 0.8f * W, TextAlignment::Center);
+    Node* timer = b ? static_cast<Node*>(b) : this;
+    if (b) {
+        b->setPosition(0.5f * W, -100);
+        b->setColor(kIntroColor);
+        addChild(b, 0, kBriefTag);
+    }
+    // Without its label (no font) the briefing still takes its 3.7 s before the level starts.
+    Action* rise = b ? static_cast<Action*>(MoveTo::create(0.3, Vec2(0.5f * W, 0.5f * H - 0.15f * H)))
+                     : static_cast<Action*>(DelayTime::create(0.3));
+    timer->runAction(Sequence::create(DelayTime::create(0.4), rise, DelayTime::create(3.0),
+                                      CallFunc::create([this] { initGame(); })));
+    warmPictures();
+    return true;
+}
+
+namespace {
+// What the first playing frame shows besides the map: the HUD, its gauges and big font, and the
+// on-screen controls. The actors' atlases are added from the sprite-group table.
+const char* const kStartPictures[] = {
+    "screen.png", "panel.png", "hpanel.png", "itemPanel.png", "dlgbody.png", "btnPause.png", "btnPause_s.png",
+    "liframe.png", "life.png", "exframe.png", "exp.png", "Gfx/joystick_background.png", "Gfx/joystick_thumb.png",
+    "btnJump.png", "btnKick.png", "fonts/f8_50sd.png"};
+}  // namespace
+
+// The level start would decode every picture of the HUD and the actors in its one frame. The
+// title and briefing stand still for three seconds first, so the pictures are decoded then, one a
+// frame, into the texture cache the level start takes them from, and handed to the GPU.
+void GameLayer::warmPictures() {
+    std::vector<std::string> pending(std::begin(kStartPictures), std::end(kStartPictures));
+    for (const auto& [sprite, group] : Utils::sharedUtils()->spriteGroups) {
+        std::string atlas = "batch/" + group + ".png";
+        if (!group.empty() && std::find(pending.begin(), pending.end(), atlas) == pending.end()) pending.push_back(atlas);
+    }
+    struct Warm {
+        std::vector<std::string> pending;
+        size_t next = 0;
+        RefPtr<Texture> decoded;  // handed to the GPU the frame after its decoding
+    };
+    auto warm = std::make_shared<Warm>();
+    warm->pending = std::move(pending);
+    // From the moment the title has risen (0.7 s) until the level starts (3.7 s). A frame either
+    // decodes one picture or uploads the last one, so that no frame of the intro does both.
+    schedule("warm", [this, warm](double) {
+        if (warm->decoded) {
+            if (Renderer* renderer = Director::instance().getRenderer()) renderer->prepareTexture(warm->decoded.get());
+            warm->decoded = nullptr;
+            return;
+        }
+        while (warm->next < warm->pending.size()) {
+            const std::string& picture = warm->pending[warm->next++];
+            if (!Files::instance().exists(picture) || TextureCache::instance().getTextureForKey(picture)) continue;
+            warm->decoded = TextureCache::instance().addImage(picture);
+            return;
+        }
+        unschedule("warm");
+    }, 0.0, Scheduler::kRepeatForever, 0.8);
+}
+
+void GameLayer::loadLevelParams() {
+    auto levels = mapManager ? mapManager->getTMXObjects("Level") : std::vector<const TmxObject*>{};
+    if (levels.empty()) return;
+    LevelObjects::LevelParams p = LevelObjects::levelParams(*levels.front());  // only the first counts
+    Utils* u = Utils::sharedUtils();
+    u->levelColor = p.color;
+    for (int k = 0; k < 2; ++k) {
+        u->levelBrief[k] = p.brief[k];
+        u->levelTitle[k] = p.title[k];
+    }
+}
+
+void GameLayer::initGame() {
+    if (gameStarted || levelBroken) return;
+    unschedule("warm");
+    gameStarted = true;
+    Utils* u = Utils::sharedUtils();
+    removeChildByTag(kTitleTag, true);
+    removeChildByTag(kBriefTag, true);
+    addChild(mapManager, -10);
+    mapManager->release();
+    mapAdded = true;
+
+    setBackKeyEnabled(true);
+    u->brothersFound = 0;
+    u->isImmortal = TAGameData::sharedGameData()->isImmortality();
+    isLeavingLevel = isChoiceMade = isGameOver = false;
+
+    Vec2 spawn = mapManager->getHeroMapPos();
+    player = Hero::create(this, spawn.x, spawn.y, mapManager);
+    if (!player) {
+        ENG_LOGE("level %s: the hero could not be made; back to the main menu", u->levelFile.c_str());
+        levelBroken = true;
+        scheduleOnce("leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
+        return;
+    }
+    Size hs = player->getContentSize();
+    player->setPosition(spawn.x + hs.width / 2, spawn.y + hs.height / 2);
+    startPosition = player->getPosition();
+
+    createSprinkles();
+    createSkulls();
+    createStoneFalls();
+    createWeights();
+    createItems();
+    createPristonDoors();
+    createSkullDoor();
+    createMent1();
+    createMent2();
+    createGhost();
+    createSmoke();
+    createBat();
+    createWaterFalls();
+    createFrog1();
+    createScorp1();
+    createCoin();
+    createSkeletons();
+    createLevelDoor();
+    createFire();
+
+    // In the order the level's rules are listed: observers of one name hear it in this order.
+    NotificationCenter& bus = NotificationCenter::instance();
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_SKULL_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_SPRINKLE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onStoneHeroDamaged, "MSG_STONEFALL_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_WATERFALL_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onWeightHeroDamaged, "MSG_SKULL_WEIGHT_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_MENT1_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BULLET_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BAT_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_SMOKE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_SKELETON_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BONE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_GHOST_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onFireHeroDamaged, "MSG_FIRE_HERO_DAMAGE");
+    bus.addObserver(this, &GameLayer::onKickPress, "MSG_PRESS_KICK");
+    bus.addObserver(this, &GameLayer::onKeyFound, "MSG_KEY");
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onHelmetFound), "MSG_HELMET");
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onBootsFound), "MSG_BOOTS");
+    bus.addObserver(this, &GameLayer::onPoisonFound, "MSG_POISON");
+    bus.addObserver(this, &GameLayer::onKleverFound, "MSG_KLEVER");
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onKnifeFound), "MSG_KNIFE");
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onArmorFound), "MSG_ARMOR");
+    bus.addObserver(this, &GameLayer::onCoinFound, "MSG_COIN");
+    bus.addObserver(this, &GameLayer::onBrotherFound, "MSG_BROTHER");
+    bus.addObserver(this, &GameLayer::onExpFull, "MSG_FULL_EXP");
+    bus.addObserver(this, &GameLayer::onHeroOutFromSkullDoor, "MSG_HERO_OUT_FROM_SKULLDOOR");
+    bus.addObserver(this, &GameLayer::onLockOpen, "MSG_LOCK_OPEN");
+    bus.addObserver(this, &GameLayer::onBootsBlink, "MSG_BOOTS_BLINK");
+    bus.addObserver(this, &GameLayer::onArmorBlink, "MSG_ARMOR_BLINK");
+    bus.addObserver(this, &GameLayer::onKnifeBlink, "MSG_KNIFE_BLINK");
+    bus.addObserver(this, &GameLayer::onHelmetBlink, "MSG_HELMET_BLINK");
+    bus.addObserver(this, &GameLayer::onKeyEnd, "MSG_KEY_END");
+    bus.addObserver(this, &GameLayer::onKnifeEnd, "MSG_KNIFE_END");
+    bus.addObserver(this, &GameLayer::onArmorEnd, "MSG_ARMOR_END");
+    bus.addObserver(this, &GameLayer::onHelmetEnd, "MSG_HELMET_END");
+    bus.addObserver(this, &GameLayer::onBootsEnd, "MSG_BOOTS_END");
+    bus.addObserver(this, &GameLayer::onBoomDeathSkull, "MSG_SKULL_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onBoomDeathBat, "MSG_BAT_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onBoomDeathScorp, "MSG_SCORP_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onBoomDeathFrog, "MSG_FROG_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onBoomDeathSkeleton, "MSG_SKELETON_TO_BOOMDEATH");
+    bus.addObserver(this, &GameLayer::onFaildeMent1, "MSG_MENT1_TO_FAILED");
+    bus.addObserver(this, &GameLayer::onBoiledMent1, "MSG_MENT1_TO_BOILED");
+    bus.addObserver(this, &GameLayer::onFaildeMent2, "MSG_MENT2_TO_FAILED");
+    bus.addObserver(this, &GameLayer::onBoiledMent2, "MSG_MENT2_TO_BOILED");
+    bus.addObserver(this, &GameLayer::onBoiledGhost, "MSG_GHOST_TO_BOILED");
+    bus.addObserver(this, &GameLayer::onGoToAnotherLevel, "MSG_GO_ANOTHER_LEVEL");
+    bus.addObserver(this, &GameLayer::onTerminate, "MSG_TERMINATE");
+
+    borders();
+    setViewPoint(viewPoint);
+
+    hud = TAMainHUD::create(player);
+    if (hud && pMyScene) pMyScene->addChild(hud, 0);
+    if (hud) hud->showScore(score);
+
+    // Equipment bought in the shop goes on as if it had been picked up.
+    TAGameData* data = TAGameData::sharedGameData();
+    if (data->isHelmetEx()) onHelmetFound();
+    if (data->isArmorEx()) onArmorFound();
+    if (data->isBootsEx()) onBootsFound();
+    if (data->isKnifeEx()) onKnifeFound();
+
+    u->playGameMusic();
+    if (hud) hud->setPanelScreenRGB(u->levelColor.r, u->levelColor.g, u->levelColor.b);
+    scheduleUpdate();
+}
+
+// ---- camera ----
+
+void GameLayer::borders() {
+    Utils* u = Utils::sharedUtils();
+    const float RW = u->roomWidth, RH = u->roomHeight;
+    Size win = Director::instance().getWinSize();
+    screenMargin = Vec2((win.width - RW) * 0.5f, (win.height - RH) * 0.5f);
+    const float MH = mapManager && mapManager->getTileMap()
+                         ? mapManager->getTileMap()->getMapSize().height * mapManager->getTileMap()->getTileSize().height
+                         : 0.f;
+    Vec2 h = player ? player->getPosition() : startPosition;
+    u->roomLeft = float(int(RW * float(int(h.x / RW))));
+    u->roomRight = u->roomLeft + RW;
+    u->roomTop = float(int(MH - RH * float(int((MH - h.y) / RH))));
+    u->roomBottom = u->roomTop - RH;
+    viewPoint = Vec2(u->roomRight - RW * 0.5f, u->roomBottom + RH * 0.5f);
+}
+
+void GameLayer::setViewPoint(Vec2 p) {
+    Size win = Director::instance().getWinSize();
+    const float WW = win.width, WH = win.height;
+    float MW = 0, MH = 0;
+    if (mapManager && mapManager->getTileMap()) {
+        Size ms = mapManager->getTileMap()->getMapSize(), ts = mapManager->getTileMap()->getTileSize();
+        MW = ms.width * ts.width;
+        MH = ms.height * ts.height;
+    }
+    int X = p.x < WW * 0.5f ? int(WW * 0.5f) : int(p.x);
+    if (float(X) > MW - WW * 0.5f) X = int(MW - WW * 0.5f);
+    int Y = p.y < WH * 0.5f ? int(WH * 0.5f) : int(p.y);
+    if (float(Y) > MH - WH * 0.5f) Y = int(MH - WH * 0.5f);
+    setPosition(WW * 0.5f + screenMargin.x - float(X), WH * 0.5f - screenMargin.y - float(Y));
+}
+
+namespace {
+void wakeRoom(Ref* layer) {
+    NotificationCenter::instance().post("MSG_WAKEUP", layer);
+    NotificationCenter::instance().post("MSG_SLEEP", layer);
+}
+bool oneOf(TMoveStatus s, std::initializer_list<TMoveStatus> set) {
+    for (TMoveStatus t : set)
+        if (s == t) return true;
+    return false;
+}
+}  // namespace
+
+bool GameLayer::lookAtRoom(int column, int row) {
+    if (!player || !mapManager || !mapManager->getTileMap()) return false;
+    Utils* u = Utils::sharedUtils();
+    const Size ms = mapManager->getTileMap()->getMapSize();
+    const int cellsX = int(u->roomWidth) / 45, cellsY = int(u->roomHeight) / 45;
+    if (column < 0 || row < 0 || (column + 1) * cellsX > int(ms.width) || (row + 1) * cellsY > int(ms.height)) return false;
+    // The first open cell over a wall, from the room's top-left (the bottom row of the map's
+    // lowest rooms is never in sight), unless the spawn is in the room.
+    const Size hs = player->getContentSize();
+    auto free = [&](int i, int j) {
+        MapManager& m = *mapManager;
+        return !m.isIJ({i, j}, MO_WALL) && !m.isIJ({i, j}, MO_SEA) && !m.isIJ({i, j}, MO_STAIR) &&
+               m.isIJ({i, j + 1}, MO_WALL) && !m.isIJ({i, j - 1}, MO_WALL);
+    };
+    PointIJ spot{-1, -1};
+    PointIJ spawn = mapManager->getIJForPosition(startPosition);
+    if (spawn.i / cellsX == column && spawn.j / cellsY == row) spot = spawn;
+    for (int j = row * cellsY; j < (row + 1) * cellsY && spot.i < 0; ++j)
+        for (int i = column * cellsX; i < (column + 1) * cellsX && spot.i < 0; ++i)
+            if (free(i, j)) spot = {i, j};
+    if (spot.i >= 0) {
+        Vec2 c = mapManager->getPositionForIJ(spot);
+        player->status = MS_STAY;
+        player->setPosition(c.x - 22.5f + hs.width / 2, c.y - 22.5f + hs.height / 2);
+    }
+    const float MH = ms.height * mapManager->getTileMap()->getTileSize().height;
+    u->roomLeft = u->roomWidth * float(column);
+    u->roomRight = u->roomLeft + u->roomWidth;
+    u->roomTop = MH - u->roomHeight * float(row);
+    u->roomBottom = u->roomTop - u->roomHeight;
+    viewPoint = Vec2(u->roomRight - u->roomWidth * 0.5f + screenMargin.x, u->roomTop - u->roomHeight * 0.5f - screenMargin.y);
+    setViewPoint(viewPoint);
+    wakeRoom(this);
+    return true;
+}
+
+void GameLayer::update(double dt) {
+    Utils* u = Utils::sharedUtils();
+    if (u->isFrozen || isGameOver || !player) return;
+    if (player->getLife() && player->getLife()->getBatteryPower() <= 0) initGameOverLayer();
+    if (damageCooldown != 0) damageCooldown -= dt;
+
+    const float RW = u->roomWidth, RH = u->roomHeight;
+    const float mx = screenMargin.x, my = screenMargin.y;
+    const Vec2 h = player->getPosition();
+    const TMoveStatus s = player->status;
+
+    if (h.y < u->roomBottom && oneOf(s, {MS_STAY, MS_DOWN, MS_JUMP_LEFT, MS_JUMP_RIGHT, MS_FALLING})) {
+        u->roomTop = u->roomBottom;
+        u->roomBottom = u->roomTop - RH;
+        viewPoint.y = u->roomTop - RH * 0.5f - my;
+        setViewPoint(viewPoint);
+        wakeRoom(this);
+    } else if (h.y > u->roomTop && oneOf(s, {MS_UP, MS_JUMP_LEFT, MS_JUMP_RIGHT})) {
+        u->roomBottom = u->roomTop;
+        u->roomTop = u->roomBottom + RH;
+        viewPoint.y = u->roomTop - RH * 0.5f - my;
+        setViewPoint(viewPoint);
+        wakeRoom(this);
+    }
+
+    if (h.x > u->roomRight && oneOf(s, {MS_RIGHT, MS_JUMP_RIGHT, MS_PUSHED_RIGHT})) {
+        u->roomLeft = u->roomRight;
+        u->roomRight = u->roomRight + RW;
+        viewPoint.x = u->roomRight - RW * 0.5f + mx;
+        setViewPoint(viewPoint);
+        wakeRoom(this);
+    } else if (h.x < u->roomLeft && oneOf(s, {MS_LEFT, MS_JUMP_LEFT, MS_PUSHED_LEFT})) {
+        u->roomRight = u->roomLeft;
+        u->roomLeft = u->roomLeft - RW;
+        viewPoint.x = u->roomLeft + RW * 0.5f + mx;
+        setViewPoint(viewPoint);
+        wakeRoom(this);
+    }
+
+    if (isLeavingLevel) {
+        unscheduleUpdate();
+        if (!u->levelFile.empty()) u->goToLevel(u->levelFile);
+        else u->goToFinish();
+    }
+}
+
+void GameLayer::onBackKey() {
+    // Game over has paused the engine with its own menu up: the pause dialog must not resume it.
+    if (hud && !isGameOver) hud->onPause();
+}
+
+void GameLayer::clearAll() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    removeAllChildren(true);
+}
+
+void GameLayer::onExit() {
+    InputEnabled::onExit();
+    clearAll();
+    NotificationCenter::instance().removeAllObservers(this);
+    // Bought immortality lasts for one attempt at one level.
+    Utils::sharedUtils()->isImmortal = false;
+    TAGameData::sharedGameData()->setImmortality(false);
+}
+
+void GameLayer::onTerminate(Ref*) {}
+
+// ---- population ----
+
+void GameLayer::createSprinkles() { LevelPopulation::sprinkles(this, mapManager, player); }
+void GameLayer::createSkulls() { LevelPopulation::skulls(this, mapManager, player); }
+void GameLayer::createStoneFalls() { LevelPopulation::stoneFalls(this, mapManager, player); }
+void GameLayer::createWeights() { LevelPopulation::weights(this, mapManager, player); }
+void GameLayer::createItems() { LevelPopulation::items(this, mapManager, player); }
+void GameLayer::createPristonDoors() { LevelPopulation::pristonDoors(this, mapManager, player); }
+void GameLayer::createSkullDoor() { LevelPopulation::skullDoors(this, mapManager, player); }
+void GameLayer::createMent1() { LevelPopulation::ment1(this, mapManager, player); }
+void GameLayer::createMent2() { LevelPopulation::ment2(this, mapManager, player); }
+void GameLayer::createGhost() { LevelPopulation::ghosts(this, mapManager, player); }
+void GameLayer::createSmoke() { LevelPopulation::smoke(this, mapManager, player); }
+void GameLayer::createBat() { LevelPopulation::bats(this, mapManager, player); }
+void GameLayer::createWaterFalls() { LevelPopulation::waterFalls(this, mapManager, player, false); }
+void GameLayer::createFrog1() { LevelPopulation::frogs(this, mapManager, player); }
+void GameLayer::createScorp1() { LevelPopulation::scorps(this, mapManager, player); }
+void GameLayer::createCoin() { LevelPopulation::coins(this, mapManager, player); }
+void GameLayer::createSkeletons() { LevelPopulation::skeletons(this, mapManager, player); }
+void GameLayer::createLevelDoor() { LevelPopulation::levelDoors(this, mapManager, player); }
+void GameLayer::createFire() { LevelPopulation::fires(this, mapManager, player); }
+
+// ---- damage ----
+
+bool GameLayer::damageGate() const {
+    return player && !Utils::sharedUtils()->isImmortal && !(damageCooldown > 0);
+}
+
+void GameLayer::takeHit(float loss, bool all) {
+    Utils::sharedUtils()->play_OOPS_Effect();
+    player->damageIndicate();
+    CBattery* life = player->getLife();
+    float left = life->getBatteryPower() - loss;
+    life->setCurrentPower(all || !(left > 0) ? 0.f : left);
+    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    damageCooldown = 1.0;
+}
+
+void GameLayer::onMonsterHeroDamaged(Ref*) {
+    if (!damageGate() || player->getInDoor() || player->minusArmor()) return;
+    takeHit(8, false);
+}
+
+void GameLayer::onStoneHeroDamaged(Ref*) {
+    if (!damageGate() || player->getInDoor() || player->minusHelmet() || player->minusArmor()) return;
+    takeHit(8, false);
+}
+
+void GameLayer::onSprinkleHeroDamaged(Ref*) {
+    if (!damageGate() || player->getInDoor() || player->minusHelmet() || player->minusArmor()) return;
+    takeHit(5, false);
+}
+
+void GameLayer::onFireHeroDamaged(Ref*) {
+    if (!damageGate() || player->minusArmor()) return;
+    takeHit(30, false);
+}
+
+void GameLayer::onWeightHeroDamaged(Ref*) {
+    if (!damageGate() || player->getInDoor()) return;
+    takeHit(0, true);
+}
+
+void GameLayer::onExpFull(Ref*) {
+    if (!player) return;
+    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    CBattery* life = player->getLife();
+    float d = life->getMaxPower() - life->getBatteryPower();
+    if (d > 0) {
+        player->getExp()->setCurrentPower(0);
+        life->setCurrentPower(d > 30 ? life->getBatteryPower() + 30 : life->getMaxPower());
+    }
+}
+
+// ---- pick-ups ----
+
+
+#define PICKUP_ITEM(fn)                                              \
+    if (!sender) {                                                   \
+        eng::reportAssert(__FILE__, fn, __LINE__);                   \
+        return;                                                      \
+    }                                                                \
+    Item* item = dynamic_cast<Item*>(sender);                        \
+    if (!item || !player) return;
+
+void GameLayer::takeItem(Node* item, void (Utils::*sound)(), int points, bool panel) {
+    (Utils::sharedUtils()->*sound)();
+    scoreEffect(item->getPosition(), points);
+    if (panel) NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    item->stopAllActions();
+    item->unscheduleUpdate();
+    item->removeFromParent(true);
+}
+
+void GameLayer::onHelmetFound(Ref* sender) {
+    PICKUP_ITEM("onHelmetFound");
+    if (player->getIsHelmet()) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    onHelmetFound();
+}
+
+void GameLayer::onArmorFound(Ref* sender) {
+    PICKUP_ITEM("onArmorFound");
+    if (player->getIsArmor()) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    onArmorFound();
+}
+
+void GameLayer::onKnifeFound(Ref* sender) {
+    PICKUP_ITEM("onKnifeFound");
+    if (player->getIsKnife()) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    onKnifeFound();
+}
+
+void GameLayer::onBootsFound(Ref* sender) {
+    PICKUP_ITEM("onBootsFound");
+    if (player->getIsBoots()) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    onBootsFound();
+}
+
+void GameLayer::onKeyFound(Ref* sender) {
+    PICKUP_ITEM("onKeyFound");
+    if (player->getIsKey()) return;
+    bool creates = item->getCanCreate();
+    TItemAction action = item->getAction();  // a copy: the item is gone before it is used
+    takeItem(item, &Utils::play_COIN2, 10);
+    if (creates) ItemCreator::createByAction(this, action, player, mapManager);
+    player->setIsKey(true);
+    if (hud) hud->addKey();
+}
+
+void GameLayer::onPoisonFound(Ref* sender) {
+    PICKUP_ITEM("onPoisonFound");
+    CBattery* life = player->getLife();
+    float deficit = life->getMaxPower() - life->getBatteryPower();
+    if (!(deficit > 0)) return;
+    takeItem(item, &Utils::play_COIN2, 20);
+    life->setCurrentPower(deficit > 30 ? life->getBatteryPower() + 30 : life->getMaxPower());
+}
+
+void GameLayer::onKleverFound(Ref* sender) {
+    PICKUP_ITEM("onKleverFound");
+    CBattery* life = player->getLife();
+    if (!(life->getMaxPower() - life->getBatteryPower() > 0)) return;
+    takeItem(item, &Utils::play_DIAMOND_Effect, 20);
+    life->setCurrentPower(life->getMaxPower());
+}
+
+void GameLayer::onBrotherFound(Ref* sender) {
+    PICKUP_ITEM("onBrotherFound");
+    Utils* u = Utils::sharedUtils();
+    if (u->brothersFound > 6) return;
+    u->play_DIAMOND_Effect();
+    scoreEffect(item->getPosition(), 100);
+    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    if (hud) hud->addHead();
+    ++u->brothersFound;
+    item->stopAllActions();
+    item->unscheduleUpdate();
+    item->removeFromParent(true);
+    if (u->brothersFound == 7) {
+        NotificationCenter::instance().post("MSG_ALL_BROTHERS_FOUND", this);
+        showLevelDoorBegin();
+    }
+}
+
+void GameLayer::onCoinFound(Ref* sender) {
+    if (!sender) {
+        eng::reportAssert(__FILE__, "onCoinFound", __LINE__);
+        return;
+    }
+    Coin* coin = dynamic_cast<Coin*>(sender);
+    if (!coin) return;
+    Utils* u = Utils::sharedUtils();
+    u->play_COIN1();
+    int n = coin->getCoins();
+    scorePicEffect(coin->getPosition(), "coin.png", n);
+    u->coins += n;
+    TAGameData::sharedGameData()->setCoins(u->coins);
+    coin->toBoomDeath();
+    if (hud) hud->showCoins();
+}
+
+void GameLayer::onLockOpen(Ref* sender) {
+    if (!sender) {
+        eng::reportAssert(__FILE__, "onLockOpen", __LINE__);
+        return;
+    }
+    Lock* lock = dynamic_cast<Lock*>(sender);
+    if (!lock) return;
+    Utils::sharedUtils()->play_LOCK_Effect();
+    scoreEffect(lock->getPosition(), 10);
+    ENG_LOGI("Tumblekin onLockOpen lock->canCreate=%d", lock->getCanCreate() ? 1 : 0);
+    const TItemAction& r = lock->getAction();
+    if (lock->getCanCreate() && int(r.type) <= 12 && !r.spriteName.empty()) {
+        ENG_LOGI("Tumblekin onLockOpen spriteName = %s", r.spriteName.c_str());
+        ItemCreator::createByAction(this, TItemAction(r), player, mapManager);
+    }
+}
+
+void GameLayer::onHeroOutFromSkullDoor(Ref* sender) {
+    SkullDoor* door = dynamic_cast<SkullDoor*>(sender);
+    if (!door || !mapManager || !mapManager->getTileMap()) return;
+    Utils* u = Utils::sharedUtils();
+    u->play_GODOOR();
+    const float RW = u->roomWidth, RH = u->roomHeight;
+    const float mx = screenMargin.x, my = screenMargin.y;
+    const float th = mapManager->getTileMap()->getTileSize().height;
+    const float MH = mapManager->getTileMap()->getMapSize().height * th;
+    PointIJ room = door->getToRoom();
+    u->roomLeft = float(int(float(room.i) * th + mx)) - mx;
+    u->roomRight = float(int(float(room.i) * th + mx)) + RW - mx;
+    u->roomTop = float(int(MH - float(room.j) * th));
+    u->roomBottom = u->roomTop - RH;
+    viewPoint = Vec2(RW * 0.5f + u->roomLeft + mx, RH * 0.5f + u->roomBottom - my);
+    setViewPoint(viewPoint);
+    NotificationCenter::instance().post("MSG_WAKEUP", this);
+    NotificationCenter::instance().post("MSG_SLEEP", this);
+    u->activeDoor = nullptr;
+}
+
+#undef PICKUP_ITEM
+
+// ---- the knife and defeated monsters ----
+
+void GameLayer::onKickPress(Ref*) {
+    if (player) Knife::throwFor(this, player, mapManager);
+}
+
+void GameLayer::rewardDefeat(Node* enemy, float experience, int points) {
+    Utils::sharedUtils()->play_KICK_Effect();
+    if (player) {
+        CBattery* exp = player->getExp();
+        exp->setCurrentPower(exp->getBatteryPower() + experience);  // beyond the maximum it is lost
+    }
+    scoreEffect(enemy->getPosition(), points);
+}
+
+void GameLayer::onBoomDeathSkull(Ref* sender) {
+    if (auto* m = dynamic_cast<Skull*>(sender)) {
+        rewardDefeat(m, 10, 20);
+        m->toBoomDeath();
+    }
+}
+void GameLayer::onBoomDeathScorp(Ref* sender) {
+    if (auto* m = dynamic_cast<Scorp*>(sender)) {
+        rewardDefeat(m, 10, 20);
+        m->toBoomDeath();
+    }
+}
+void GameLayer::onBoomDeathFrog(Ref* sender) {
+    if (auto* m = dynamic_cast<Frog*>(sender)) {
+        rewardDefeat(m, 10, 40);
+        m->toBoomDeath();
+    }
+}
+void GameLayer::onBoomDeathBat(Ref* sender) {
+    if (auto* m = dynamic_cast<Bat*>(sender)) {
+        rewardDefeat(m, 20, 40);
+        m->toBoomDeath();
+    }
+}
+void GameLayer::onBoomDeathSkeleton(Ref* sender) {
+    if (auto* m = dynamic_cast<Skeleton*>(sender)) {
+        rewardDefeat(m, 10, 50);
+        m->toBoomDeath();
+    }
+}
+
+void GameLayer::onFaildeMent1(Ref* sender) {
+    if (auto* m = dynamic_cast<Ment1*>(sender)) {
+        rewardDefeat(m, 10, 30);
+        m->goFailed();
+    }
+}
+void GameLayer::onBoiledMent1(Ref* sender) {
+    if (auto* m = dynamic_cast<Ment1*>(sender)) {
+        rewardDefeat(m, 10, 30);
+        m->goBoiled();
+    }
+}
+void GameLayer::onFaildeMent2(Ref* sender) {
+    if (auto* m = dynamic_cast<Ment2*>(sender)) {
+        rewardDefeat(m, 10, 30);
+        m->goFailed();
+    }
+}
+void GameLayer::onBoiledMent2(Ref* sender) {
+    if (auto* m = dynamic_cast<Ment2*>(sender)) {
+        rewardDefeat(m, 10, 30);
+        m->goBoiled();
+    }
+}
+void GameLayer::onBoiledGhost(Ref* sender) {
+    if (auto* g = dynamic_cast<Ghost*>(sender)) {
+        rewardDefeat(g, 20, 60);
+        g->goBoiled();
+    }
+}
+
+// ---- equipment worn out ----
+
+void GameLayer::onHelmetBlink(Ref*) { if (hud) hud->onHelmetBlink(); }
+void GameLayer::onBootsBlink(Ref*) { if (hud) hud->onBootsBlink(); }
+void GameLayer::onKnifeBlink(Ref*) { if (hud) hud->onKnifeBlink(); }
+void GameLayer::onArmorBlink(Ref*) { if (hud) hud->onArmorBlink(); }
+
+void GameLayer::onKeyEnd(Ref*) {
+    if (player) player->setIsKey(false);
+    if (hud) hud->removeKey();
+}
+
+void GameLayer::onHelmetEnd(Ref*) {
+    if (hud) hud->removeFromItemPanel(2);
+    TAGameData::sharedGameData()->setHelmetEx(false);  // a bought piece is gone once used up
+}
+
+void GameLayer::onArmorEnd(Ref*) {
+    if (hud) hud->removeFromItemPanel(8);
+    TAGameData::sharedGameData()->setArmorEx(false);
+}
+
+void GameLayer::onKnifeEnd(Ref*) {
+    if (hud) hud->removeFromItemPanel(5);
+    TAGameData::sharedGameData()->setKnifeEx(false);
+}
+
+void GameLayer::onBootsEnd(Ref*) {
+    if (hud) hud->removeFromItemPanel(1);
+    TAGameData::sharedGameData()->setBootsEx(false);
+    if (!player) return;
+    player->setIsBoots(false);
+    player->setSpeed(2.0f);
+    player->setDxJump(2.5f);
+    player->createGoAnimation(0.1f);
+}
+
+// ---- score ----
+
+namespace {
+constexpr Color3B kScoreColor{0, 255, 0};
+}
+
+void GameLayer::flyScore(Node* node, Vec2 point) {
+    node->setPosition(point);
+    addChild(node, 20);
+    node->runAction(Sequence::create(Spawn::create(MoveTo::create(1.0, Vec2(point.x, point.y + 200)),
+                                                   ScaleTo::create(1.0, 2.0f)),
+                                     CallFunc::create([this, node] { onScoreFlyFinish(node); })));
+}
+
+void GameLayer::addScore(int n) {
+    setScore(getScore() + n);
+    if (hud) hud->showScore(score);
+}
+
+void GameLayer::scoreEffect(Vec2 point, int n) {
+    if (LabelBMFont* label = LabelBMFont::create(std::to_string(n), "fonts/f8_25sd.fnt")) {
+        label->setColor(kScoreColor);
+        flyScore(label, point);
+    }
+    addScore(n);
+}
+
+void GameLayer::scorePicEffect(Vec2 point, const std::string& picture, int n) {
+    if (Sprite* pic = Sprite::create(picture)) {
+        if (LabelBMFont* label = LabelBMFont::create(std::to_string(n), "fonts/f8_25sd.fnt")) {
+            label->setPosition(65, 20);
+            label->setColor(kScoreColor);
+            pic->addChild(label);
+        }
+        flyScore(pic, point);
+    }
+    addScore(n);
+}
+
+void GameLayer::onScoreFlyFinish(Node* node) {
+    if (node) node->removeFromParent(true);
+}
+
+// ---- bought equipment ----
+
+void GameLayer::onHelmetFound() {
+    if (!player || player->getIsHelmet()) return;
+    player->setIsHelmet(true);
+    player->setHelmetCount(40);
+    if (hud) hud->addToItemPanel(2);
+}
+
+void GameLayer::onArmorFound() {
+    if (!player || player->getIsArmor()) return;
+    player->setIsArmor(true);
+    player->setArmorCount(150);
+    if (hud) hud->addToItemPanel(8);
+}
+
+void GameLayer::onBootsFound() {
+    if (!player || player->getIsBoots()) return;
+    player->setIsBoots(true);
+    player->setSpeed(2.8f);
+    player->setDxJump(3.9f);
+    player->createGoAnimation(0.08f);
+    player->setBootsStepsCount(10000);
+    if (hud) hud->addToItemPanel(1);
+}
+
+void GameLayer::onKnifeFound() {
+    if (!player || player->getIsKnife()) return;
+    player->setIsKnife(true);
+    player->setKnifeCount(40);
+    if (hud) hud->addToItemPanel(5);
+}
+
+// ---- endings ----
+
+Node* GameLayer::overlayParent() const {
+    if (hud) return hud;
+    return pMyScene ? static_cast<Node*>(pMyScene) : const_cast<GameLayer*>(this);
+}
+
+void GameLayer::initGameOverLayer() {
+    if (isGameOver) return;
+    const int lang = Utils::sharedUtils()->language;
+    Size win = Director::instance().getWinSize();
+    const float W = win.width, H = win.height;
+    constexpr Color3B kColor{85, 212, 0};
+
+    LabelBMFont* replayLabel = LabelBMFont::create(Texts::text(Texts::GameLayer, 0, lang), "fonts/f8_50sd.fnt");
+    LabelBMFont* exitLabel = LabelBMFont::create(Texts::text(Texts::GameLayer, 1, lang), "fonts/f8_50sd.fnt");
+    MenuItemLabel* replay = replayLabel ? MenuItemLabel::create(replayLabel, [this](Ref*) { gameOverReplay(); }) : nullptr;
+    MenuItemLabel* quit = exitLabel ? MenuItemLabel::create(exitLabel, [this](Ref*) { gameOverExit(); }) : nullptr;
+    if (replay) replay->setTag(8);
+    if (quit) quit->setTag(9);
+
+    if (LabelBMFont* title = LabelBMFont::create(Texts::text(Texts::GameLayer, 2, lang), "fonts/f8_100sd.fnt")) {
+        title->setPosition(W / 2, H / 2);
+        title->setColor(kColor);
+        title->runAction(RepeatForever::create(Sequence::create(FadeOut::create(0.3), FadeIn::create(0.3),
+                                                                FadeOut::create(0.3), FadeIn::create(0.3))));
+        overlayParent()->addChild(title, 0);
+    }
+    std::vector<MenuItem*> items;
+    if (quit) items.push_back(quit);
+    if (replay) items.push_back(replay);
+    Menu* menu = Menu::create(items);
+    menu->alignItemsHorizontally(100);
+    float h = replay ? replay->getContentSize().height : 0.f;
+    menu->setPosition(W / 2, H / 2 - 2 * h);
+    menu->setColor(kColor);
+    overlayParent()->addChild(menu, 0);
+
+    isGameOver = true;
+    NotificationCenter::instance().post("MSG_TERMINATE", this);
+    Director::instance().pause();
+}
+
+void GameLayer::gameOverReplay() {
+    if (isChoiceMade) return;
+    Utils* u = Utils::sharedUtils();
+    u->play_CLICK();
+    isChoiceMade = true;
+    Director::instance().resume();
+    u->goToLevel(u->levelFile);
+}
+
+void GameLayer::gameOverExit() {
+    if (isChoiceMade) return;
+    Utils* u = Utils::sharedUtils();
+    u->play_CLICK();
+    isChoiceMade = true;
+    Director::instance().resume();
+    u->goToIntro();
+}
+
+void GameLayer::showLevelDoorBegin() {
+    Utils* u = Utils::sharedUtils();
+    NotificationCenter::instance().post("MSG_RESET_JOYSTICK", this);
+    u->isFrozen = true;
+    Rect vis = VisibleRect::getVisibleRect();
+    const float W = vis.size.width, H = vis.size.height;
+    const int lang = u->language;
+
+    doorOverlay = LayerColor::create(Color4B{0, 0, 0, 0});
+    if (Sprite* back = Sprite::create("bk4_256.png")) {
+        back->setPosition(VisibleRect::center());
+        Rect box = back->getBoundingBox();
+        if (box.size.width > 0 && box.size.height > 0) {
+            back->setScaleX(u->designWidth / box.size.width);
+            back->setScaleY(u->designHeight / box.size.height);
+        }
+        doorOverlay->addChild(back, -1);
+    }
+    Animation* door = Animation::create();
+    for (int k = 1; k <= 5; ++k) {
+        std::string file = "iface/levdoor_b" + std::to_string(k) + ".png";
+        if (Texture* t = TextureCache::instance().addImage(file)) door->addSpriteFrame(SpriteFrame::create(t));
+    }
+    door->setDelayPerUnit(0.1);
+    Sprite* sprite = Sprite::create("iface/levdoor_b1.png");
+    if (!sprite) sprite = Sprite::create();
+    sprite->setPosition(0.5f * W, 0.5f * H);
+    doorSprite = sprite;
+
+    pause();  // the layer's own frame update and actions; the HUD and this announcement run on
+
+    LabelBMFont* warning = LabelBMFont::create(Texts::text(Texts::GameLayer, 3, lang), "fonts/f8_50sd.fnt");
+    LabelBMFont* notice =
+        LabelBMFont::create(Texts::text(Texts::GameLayer, 4, lang), "fonts/f8_50sd.fnt", 0.8f * W, TextAlignment::Center);
+    if (warning) warning->setPosition(0.5f * W, 0.78f * H);
+    if (notice) notice->setPosition(0.5f * W, 0.18f * H);
+
+    // Without its pictures the door still takes its half second: the announcement lasts 2.5 s.
+    Action* opening = door->getFrames().size() == 5 ? static_cast<Action*>(Animate::create(door))
+                                                    : static_cast<Action*>(DelayTime::create(0.5));
+    doorSprite->runAction(Sequence::create(opening, DelayTime::create(2.0),
+                                           CallFunc::create([this] { showLevelDoorEnd(); })));
+    doorOverlay->addChild(doorSprite);
+    if (warning) doorOverlay->addChild(warning);
+    if (notice) doorOverlay->addChild(notice);
+    overlayParent()->addChild(doorOverlay, 100);
+}
+
+void GameLayer::showLevelDoorEnd() {
+    if (!doorOverlay) return;
+    Node* overlay = doorOverlay;
+    doorOverlay = nullptr;
+    doorSprite = nullptr;
+    overlay->retain();
+    overlay->removeAllChildren(true);
+    overlay->removeFromParent(true);
+    overlay->release();
+    resume();
+    Utils::sharedUtils()->isFrozen = false;
+    NotificationCenter::instance().post("MSG_LEVEL_DOOR_OPEN", this);
+}
+
+std::string GameLayer::leaderboardId(const std::string& levelFile) {
+    for (int k = 1; k <= 6; ++k) {
+        if (levelFile != "Lev" + std::to_string(k) + ".tmx") continue;
+        // Set up with the leaderboard service; a setting so it can change without a new build.
+        char fallback[32];
+        std::snprintf(fallback, sizeof fallback, "tumblekin.level.%02d", k);
+        return SettingsStore::instance().getString("leaderboardLev" + std::to_string(k), fallback);
+    }
+    return {};
+}
+
+void GameLayer::onGoToAnotherLevel(Ref*) {
+    Utils* u = Utils::sharedUtils();
+    std::string id = leaderboardId(u->finishedLevelFile);
+    if (u->signInRequested && !id.empty()) TAViewBridge::sharedBridge()->setScore(id, score);
+    isLeavingLevel = true;
+}

@@ -1,0 +1,45 @@
+#include "shell/AppDelegate.h"
+
+#include "menus/PreIntro.h"
+#include "shell/TAViewBridge.h"
+#include "shell/Utils.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+
+using namespace eng;
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Utils* u = Utils::sharedUtils();
+    Director& d = Director::instance();
+    d.setDesignResolution(1136, 640, ResolutionPolicy::NoBorder);
+    u->designWidth = 1136;
+    u->designHeight = 640;
+    u->roomWidth = 900;
+    u->roomHeight = 540;
+    if (d.getRenderer()) d.getRenderer()->setStatsDisplay(false);
+    d.setAnimationInterval(1.0 / 60.0);
+    d.runWithScene(PreIntro::scene());
+    if (!u->signInRequested) {
+        TAViewBridge::sharedBridge()->signInGameCenter();
+        u->signInRequested = true;
+    }
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    if (inBackground) return;
+    inBackground = true;
+    Director& d = Director::instance();
+    pausedEngine = !d.isPaused();
+    d.pause();
+    pausedMusic = AudioEngine::instance().isBackgroundMusicPlaying();
+    Utils::sharedUtils()->pauseMusic();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    if (!inBackground) return;
+    inBackground = false;
+    if (pausedEngine) Director::instance().resume();
+    if (pausedMusic) Utils::sharedUtils()->resumeMusic();
+    pausedEngine = pausedMusic = false;
+}

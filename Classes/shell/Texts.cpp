@@ -1,0 +1,66 @@
+#include "shell/Texts.h"
+
+namespace Texts {
+
+namespace {
+const char* const kIntro[] = {
+    "Start", "Играть", "Options", "Настройки", "Levels", "Уровни", "Shop", "Магазин", "Scores", "Очки",
+};
+const char* const kShop[] = {
+    "Coins:", "Монет:",
+    "Cost", "Цена",
+    "Helmet", "Шлем",
+    "With this helmet, you can not fear that comes from the top. It will protect against stones, drops and falls. "
+    "Designed for 40 hits",
+    "С этим шлемом можно не бояться того, что падает сверху. Он защитит от камней, капель и водопадов. Расчитан на 40 "
+    "попаданий",
+    "Golg armor", "Золотая кальчуга",
+    "Chain armor protects against the attack of monsters, waterfalls and fire. Designed for 150 blows",
+    "Кольчуга защищает от атаки монстров,водопадов и огня. Расчитана на 150 ударов",
+    "Outrunners", "Скороходы",
+    "Accelerate the steps of the hero, with these boots, you'll be able to run. Designed for 10000 steps",
+    "Ускоряют шаги героя, с этими ботинками вы сможете бегать. Расчитаны на 10000 шагов",
+    "Titanium dirk", "Титановый кортик",
+    "Kill monsters in the distance. With this dirk possible are not afraid of of monsters. Designed for 40 throwing",
+    "Убивает монстров на расстоянии. С этим кортиком можно не боятся монстров. Расчитан на 40 метаний",
+    "Immortality", "Бессмертие",
+    "With this artifact you can harm no one. Valid only for one level of the game",
+    "С этим артифактом вам никто не сможет навредить. Действует только на протяжении одного уровня игры",
+    "Buy it", "Купить",
+    "You have already bought this item", "Вы уже купили этот товар",
+    "Item purchased", "Предмет куплен",
+    "You do not have enough coins to purchase that item", "У вас не хватает монет для покупки этого предмета",
+};
+const char* const kFinish[] = {"You won !", "Вы победили !", "Scores", "Очки", "Play again", "Играть сначала"};
+const char* const kLevMap[] = {"CLICK ON THE DOOR", "НАЖМИТЕ НА ДВЕРЬ"};
+const char* const kMainHUD[] = {
+    "Resume", "В игру", "Exit", "Выход", "Sound: on", "Звук: вкл", "Sound: off", "Звук: выкл",
+    "Music: on", "Музыка: вкл", "Music: off", "Музыка: выкл", "Score:", "Очков:", "Coins:", "Монет:",
+};
+const char* const kGameLayer[] = {
+    "Replay", "Играть", "Exit", "Выход", "Game over", "Конец игры", "WARNING !", "ВНИМАНИЕ !",
+    "Find the level door\nThe level door opened", "Найди эту дверь\nДверь для перехода открыта",
+};
+const char* const kOptions[] = {
+    "Sound", "Звуки", "OFF", "ВЫКЛ.", "Miusic", "Музыка", "Buttons", "Кнопки", "Left", "Слева", "Right", "Справа",
+    "Language", "Язык",
+};
+const char* const kUntranslated[] = {"English", "Русский", "Do you want exit the game?", "Yes", "No"};
+}  // namespace
+
+const Table Intro{kIntro};
+const Table Shop{kShop};
+const Table Finish{kFinish};
+const Table LevMap{kLevMap};
+const Table MainHUD{kMainHUD};
+const Table GameLayer{kGameLayer};
+const Table Options{kOptions};
+const Table Untranslated{kUntranslated};
+const Table All[8] = {Intro, Shop, Finish, LevMap, MainHUD, GameLayer, Options, Untranslated};
+
+const char* text(Table table, int k, int language) {
+    size_t index = size_t(2 * k + (language == 1 ? 1 : 0));
+    return k >= 0 && index < table.size() ? table[index] : "";
+}
+
+}  // namespace Texts

@@ -1,0 +1,48 @@
+#include "traps/WaterFallElement.h"
+
+#include <vector>
+
+#include "hero/Hero.h"
+#include "shell/Utils.h"
+#include "engine/core/Action.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Notifications.h"
+#include "engine/render/SpriteFrame.h"
+
+using namespace eng;
+
+WaterFallElement* WaterFallElement::create(Node* layer, float x, float y, const std::string& elementName, Hero* hero,
+                                           int index) {
+    return createAutoreleased<WaterFallElement>(layer, x, y, elementName, hero, index);
+}
+
+bool WaterFallElement::init(Node* layer, float x, float y, const std::string& elementName, Hero* h, int i) {
+    if (!ENG_CHECK(h != nullptr)) return false;
+    hero = h;
+    index = i;
+    Utils* u = Utils::sharedUtils();
+    if (!u->addSprite(elementName + "1") || !initWithSpriteFrameName(elementName + "1.png")) return false;
+    if (SpriteBatchNode* batch = u->getBatchBySpriteName(elementName + "1.png")) {
+        batch->addChild(this, 100);  // above the spout
+        if (!batch->getParent() && layer) layer->addChild(batch, 7);
+    }
+    std::vector<SpriteFrame*> frames;
+    for (int k = 1; k <= 4; ++k)
+        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(elementName + std::to_string(k) + ".png"))
+            frames.push_back(f);
+    animation = Animation::create(frames, 0.1);
+    runAction(RepeatForever::create(Animate::create(animation.get())));
+    setPosition(x, y);
+    // Three rows make one wet area; the other two are only water to look at.
+    if (index % 3 == 0) scheduleUpdate();
+    return true;
+}
+
+Rect WaterFallElement::hitRect() const {
+    const float w = contentSize_.width, h = contentSize_.height;
+    return Rect(position_.x - w / 2, position_.y + h / 2, w, h);
+}
+
+void WaterFallElement::update(double) {
+    if (hitRect().intersectsRect(hero->getRect())) NotificationCenter::instance().post("MSG_WATERFALL_HERO_DAMAGE", this);
+}

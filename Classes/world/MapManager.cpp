@@ -1,0 +1,240 @@
+#include "world/MapManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/core/Notifications.h"
+#include "engine/render/Sprite.h"
+
+using namespace eng;
+
+namespace {
+bool isTrue(const TmxProperties* props, std::string_view key) {
+    if (!props) return false;
+    auto it = props->find(key);
+    return it != props->end() && it->second == "True";
+}
+}  // namespace
+
+MapManager* MapManager::create() { return createAutoreleased<MapManager>(); }
+
+bool MapManager::init() {
+    if (!Layer::init()) return false;
+    NotificationCenter::instance().addObserver(this, &MapManager::onTerminate, "MSG_TERMINATE");
+    return true;
+}
+
+MapManager::~MapManager() {
+    NotificationCenter::instance().removeAllObservers(this);
+    clearRoomObjects();
+}
+
+bool MapManager::loadLevel(const std::string& file) {
+    tileMap = TmxTiledMap::create("Tiles/45/" + file);
+    if (!tileMap) {
+        ENG_LOGE("level %s cannot be played: its map did not load", file.c_str());
+        return false;
+    }
+    const TmxMap& info = tileMap->getMapInfo();
+    tw = info.tileWidth;
+    th = info.tileHeight;
+    mapW = info.width;
+    mapH = info.height;
+    background = tileMap->getLayer("Background");
+    metaLayer = tileMap->getLayer("Meta");
+    restrictLayer = tileMap->getLayer("Restrict");
+    aiLayer = tileMap->getLayer("ai");
+    groundLayer = tileMap->getLayer("Ground");
+    ENG_CHECK(metaLayer != nullptr);
+    indexTileKinds();
+    addChild(tileMap);
+
+    for (TmxLayerNode* hidden : {metaLayer, aiLayer, restrictLayer})
+        if (hidden) hidden->setVisible(false);
+    if (groundLayer) groundLayer->setPositionY(groundLayer->getPositionY() + 5);
+
+    for (const char* name : {"TilesMe", "TilesMeGreen", "TilesMeBlue", "TilesMePurple", "TilesMeRed", "Stairs"})
+        if (TmxLayerNode* layer = tileMap->getLayer(name)) createShadow(layer, Vec2(30, 15));
+    if (TmxLayerNode* doors = tileMap->getLayer("Doors")) createShadow(doors, Vec2(50, 30));
+    return true;
+}
+
+void MapManager::createShadow(TmxLayerNode* layer, Vec2 offset) {
+    if (!layer) return;
+    const TmxLayer& info = layer->getLayerInfo();
+    SpriteBatchNode* batch = nullptr;
+    TileSprite tile;
+    for (int i = 0; i < info.width; ++i) {
+        for (int j = 0; j < info.height; ++j) {
+            if (!layer->getTileAt(i, j, tile) || !tile.texture) continue;
+            if (!batch) {
+                batch = SpriteBatchNode::createWithTexture(tile.texture, 29);
+                if (!batch) return;
+                batch->setPosition(layer->getPosition());
+            }
+            // A shadow copy may come from another tileset than the first tile's: it cannot
+            // join this batch, and is left out rather than drawn on its own.
+            if (tile.texture != batch->getTexture()) continue;
+            Sprite* s = Sprite::createWithTexture(tile.texture);
+            if (!s) continue;
+            s->setTextureRect(tile.textureRect);
+            s->setColor(Color3B{48, 48, 48});
+            s->setOpacity(170);
+            batch->addChild(s);
+            s->setPosition(tile.position + offset);
+        }
+    }
+    if (batch && layer->getParent()) layer->getParent()->addChild(batch, layer->getLocalZOrder() - 2);
+}
+
+PointIJ MapManager::getIJForPosition(Vec2 p) const {
+    if (tw <= 0 || th <= 0) return {};
+    return PointIJ{int(p.x / float(tw)), int(std::fabs(float(th * mapH) - p.y) / float(th))};
+}
+
+Vec2 MapManager::getPositionForIJ(PointIJ ij) const {
+    return Vec2(float(ij.i * tw + tw / 2), float(th * mapH - (ij.j * th + th / 2)));
+}
+
+uint32_t MapManager::gidAt(const TmxLayerNode* layer, Vec2 point) const {
+    if (!layer) return 0;
+    PointIJ ij = getIJForPosition(point);
+    return layer->getTileGIDAt(ij.i, ij.j) & tmx::kGidMask;
+}
+
+void MapManager::indexTileKinds() {
+    static const std::pair<const char*, TAIMarker> markers[] = {
+        {"L", 1},        {"R", 2},       {"U", 3},      {"D", 4},      {"L_U", 5},
+        {"L_D", 7},      {"R_U", 6},     {"R_D", 8},    {"L_R_U_D", 9}, {"L_R_U", 10},
+        {"L_R_D", 11},   {"L_R", 12},    {"U_D", 13},   {"L_J", 14},   {"R_J", 15},
+    };
+    const TmxMap& info = tileMap->getMapInfo();
+    uint32_t top = 1;
+    for (const TmxTileset& ts : info.tilesets) top = std::max<uint32_t>(top, ts.firstGid + uint32_t(ts.tileCount));
+    metaKindByGid.assign(top, MO_NONE);
+    restrictByGid.assign(top, MO_NONE);
+    markerByGid.assign(top, 0);
+    for (uint32_t gid = 1; gid < top; ++gid) {
+        const TmxProperties* p = info.tileProperties(gid);
+        if (!p) continue;
+        // Meta properties in their order: the first one that is "True" decides.
+        if (isTrue(p, "Wall")) metaKindByGid[gid] = MO_WALL;
+        else if (isTrue(p, "Stair") || isTrue(p, "StairBegin")) metaKindByGid[gid] = MO_STAIR;
+        else if (isTrue(p, "Sea")) metaKindByGid[gid] = MO_SEA;
+        if (isTrue(p, "Restrict")) restrictByGid[gid] = MO_RESTRICT;
+        for (const auto& [name, marker] : markers)
+            if (isTrue(p, name)) {
+                markerByGid[gid] = uint8_t(marker);
+                break;
+            }
+    }
+}
+
+TMapObject MapManager::getMapObject(Vec2 point) const {
+    uint32_t gid = gidAt(metaLayer, point);
+    return gid < metaKindByGid.size() ? TMapObject(metaKindByGid[gid]) : MO_NONE;
+}
+
+TMapObject MapManager::getRestrict(Vec2 point) const {
+    uint32_t gid = gidAt(restrictLayer, point);
+    return gid < restrictByGid.size() ? TMapObject(restrictByGid[gid]) : MO_NONE;
+}
+
+TAIMarker MapManager::getAIObject(Vec2 point) const {
+    uint32_t gid = gidAt(aiLayer, point);
+    return gid < markerByGid.size() ? TAIMarker(markerByGid[gid]) : 0;
+}
+
+std::vector<const TmxObject*> MapManager::getTMXObjects(const std::string& name) const {
+    std::vector<const TmxObject*> out;
+    const TmxObjectGroup* group = tileMap ? tileMap->getObjectGroup("Objects") : nullptr;
+    if (!ENG_CHECK(group != nullptr)) return out;
+    for (const TmxObject& o : group->objects)
+        if (o.get("name") == name) out.push_back(&o);
+    return out;
+}
+
+Vec2 MapManager::getHeroMapPos() const {
+    const TmxObjectGroup* group = tileMap ? tileMap->getObjectGroup("Objects") : nullptr;
+    if (!ENG_CHECK(group != nullptr)) return Vec2();
+    for (const TmxObject& o : group->objects)
+        if (o.get("name") == "SpawnPoint") return Vec2(float(intValue(o, "x")), float(intValue(o, "y")));
+    ENG_CHECK(!"the level has a SpawnPoint");
+    return Vec2();
+}
+
+int MapManager::intValue(const TmxObject& object, const std::string& key) {
+    const std::string& text = object.get(key);
+    // The leading decimal integer, as atoi reads it, but without overflow.
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min<long long>(v * 10 + (text[i] - '0'), INT32_MAX);
+    return int(negative ? -v : v);
+}
+
+// ---- room objects ----
+
+void MapManager::setRoomObject(std::vector<Ref*> owners) {
+    for (Ref* o : owners) o->retain();
+    for (Ref* o : roomOwners) o->release();
+    roomOwners = std::move(owners);
+}
+
+void MapManager::addRoomObject(Ref* owner, TMapObject kind) {
+    if (!owner || roomRecords.count(owner)) return;
+    RoomObject* record = RoomObject::create(owner, kind);
+    record->retain();
+    roomRecords[owner] = record;
+    owner->retain();
+    roomOwners.push_back(owner);
+}
+
+void MapManager::updateRoomObjectRect(Ref* owner, const Rect& rect, TMoveStatus status) {
+    auto it = roomRecords.find(owner);
+    if (it == roomRecords.end()) return;
+    it->second->rect = rect;
+    it->second->status = status;
+}
+
+RoomObject* MapManager::beside(const Rect& q) const {
+    for (Ref* owner : roomOwners) {
+        auto it = roomRecords.find(owner);
+        if (it == roomRecords.end()) continue;
+        const Rect& r = it->second->rect;
+        if (r.intersectsRect(q) && q.getMaxY() < r.getMaxY() && q.getMaxY() > r.getMinY()) return it->second;
+    }
+    return nullptr;
+}
+
+RoomObject* MapManager::roomObjectUnder(const Rect& q) const {
+    for (Ref* owner : roomOwners) {
+        auto it = roomRecords.find(owner);
+        if (it == roomRecords.end()) continue;
+        const Rect& r = it->second->rect;
+        bool leftIn = q.getMinX() >= r.getMinX() && q.getMinX() <= r.getMaxX();
+        bool rightIn = q.getMaxX() >= r.getMinX() && q.getMaxX() <= r.getMaxX();
+        if ((leftIn || rightIn) && q.getMinY() >= r.getMaxY() && q.getMinY() <= r.getMaxY() + 30.f && r.getMinY() > 0 &&
+            r.getMinX() > 0)
+            return it->second;
+    }
+    return nullptr;
+}
+
+void MapManager::clearRoomObjects() {
+    for (auto& [owner, record] : roomRecords) record->release();
+    roomRecords.clear();
+    for (Ref* o : roomOwners) o->release();
+    roomOwners.clear();
+}
+
+void MapManager::onTerminate(Ref*) {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    clearRoomObjects();
+}
