@@ -4,6 +4,7 @@
 // skull does, but its rebirth is tied to its birth point rather than to where it flew.
 
 #include "shell/GameTypes.h"
+#include "shell/Messages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
@@ -54,8 +55,8 @@ public:
 
 private:
     friend struct monster::Body<Bat>;
-    static constexpr const char* kDeathMessage = "MSG_BAT_TO_BOOMDEATH";
-    static constexpr const char* kDamageMessage = "MSG_BAT_HERO_DAMAGE";
+    static constexpr std::string_view kDeathMessage = MSG_BAT_TO_BOOMDEATH;
+    static constexpr std::string_view kDamageMessage = MSG_BAT_HERO_DAMAGE;
     static constexpr bool kKnifeFirst = true, kAttacks = false, kDeathOnGround = false;
 
     void wave(int dir);

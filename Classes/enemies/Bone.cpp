@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
@@ -55,8 +56,8 @@ bool Bone::init(Node* layer, Hero* hero_, const std::string& name, float x, floa
     speed = mirrored ? -kSpeed : kSpeed;
 
     scheduleUpdate();
-    bus().addObserver(this, &Bone::onSetDeath, "MSG_BONE_SETDEATH");
-    bus().addObserver(this, &Bone::onTerminate, "MSG_TERMINATE");
+    bus().addObserver(this, &Bone::onSetDeath, MSG_BONE_SETDEATH);
+    bus().addObserver(this, &Bone::onTerminate, MSG_TERMINATE);
     return true;
 }
 
@@ -86,7 +87,7 @@ void Bone::update(double) {
     if (rect.intersectsRect(hero->getRect())) {
         RefPtr<Bone> keep(this);  // the post carries the bone after it left the scene
         onSetDeath();
-        bus().post("MSG_BONE_HERO_DAMAGE", this);
+        bus().post(MSG_BONE_HERO_DAMAGE, this);
     }
 }
 
@@ -102,7 +103,7 @@ void Bone::onSetDeath(Ref*) {
     ended = true;
     RefPtr<Bone> keep(this);
     onTerminate();
-    bus().post("MSG_BONE_WASDEATH", this);
+    bus().post(MSG_BONE_WASDEATH, this);
     removeFromParent();
 }
 

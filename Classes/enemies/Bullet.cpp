@@ -1,6 +1,7 @@
 #include "enemies/Bullet.h"
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Assert.h"
@@ -74,7 +75,7 @@ void Bullet::update(double) {
     if (ended) return;
     if (rect.intersectsRect(heroRect)) {
         RefPtr<Bullet> keep(this);  // an observer may take the bullet out of the scene
-        NotificationCenter::instance().post("MSG_BULLET_HERO_DAMAGE", this);
+        NotificationCenter::instance().post(MSG_BULLET_HERO_DAMAGE, this);
         end(true);
     }
 }

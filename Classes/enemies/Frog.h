@@ -3,6 +3,7 @@
 // dies and comes back as a skull does.
 
 #include "shell/GameTypes.h"
+#include "shell/Messages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
@@ -52,8 +53,8 @@ public:
 
 private:
     friend struct monster::Body<Frog>;
-    static constexpr const char* kDeathMessage = "MSG_FROG_TO_BOOMDEATH";
-    static constexpr const char* kDamageMessage = "MSG_SKULL_HERO_DAMAGE";
+    static constexpr std::string_view kDeathMessage = MSG_FROG_TO_BOOMDEATH;
+    static constexpr std::string_view kDamageMessage = MSG_SKULL_HERO_DAMAGE;
     static constexpr bool kKnifeFirst = true, kFramesFaceRight = true, kJumps = true, kAttacks = false,
                           kTurnsToHero = false, kDeathOnGround = false, kHopEachJump = true;
 

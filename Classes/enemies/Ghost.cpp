@@ -3,6 +3,7 @@
 #include "enemies/Bullet.h"
 #include "hero/Hero.h"
 #include "hero/Knife.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "traps/Weight.h"
@@ -50,7 +51,7 @@ bool Ghost::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) {
     runFly();
     setScale(1.5f);
     setOpacity(kOpacity);
-    bus().addObserver(this, &Ghost::onTerminate, "MSG_TERMINATE");
+    bus().addObserver(this, &Ghost::onTerminate, MSG_TERMINATE);
     scheduleUpdate();
     return true;
 }
@@ -109,12 +110,12 @@ void Ghost::update(double dt) {
     // Nothing knocks a ghost down: the kick sends it away like the knife.
     const Rect knife = Knife::heroKnifeRect(hero);
     if (knife.size.width > 1 && rect.intersectsRect(knife)) {
-        bus().post("MSG_GHOST_TO_BOILED", this);
-        bus().post("MSG_KNIFE_SETDEATH", this);
+        bus().post(MSG_GHOST_TO_BOILED, this);
+        bus().post(MSG_KNIFE_SETDEATH, this);
     } else if (hero->isKickStrike && rect.intersectsRect(hero->kickRect)) {
-        bus().post("MSG_GHOST_TO_BOILED", this);
+        bus().post(MSG_GHOST_TO_BOILED, this);
     } else if (rect.intersectsRect(hero->getRect()) && aiTime <= 0 && defeatLock <= 0) {
-        bus().post("MSG_GHOST_HERO_DAMAGE", this);
+        bus().post(MSG_GHOST_HERO_DAMAGE, this);
         aiTime = kTouchPause;
     }
 

@@ -15,6 +15,7 @@
 #include "enemies/Ment1.h"
 #include "shell/Utils.h"
 #include "traps/Weight.h"
+#include "shell/Messages.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
@@ -60,7 +61,7 @@ struct Body {
         runStand(g);
         g.setScaleX(1.2f);
         g.setScaleY(1.0f);
-        bus().addObserver(&g, &G::onTerminate, "MSG_TERMINATE");
+        bus().addObserver(&g, &G::onTerminate, MSG_TERMINATE);
         g.scheduleUpdate();
         return true;
     }
@@ -154,12 +155,12 @@ struct Body {
         const Rect knife = Knife::heroKnifeRect(hero);
         if (knife.size.width > 1 && rect.intersectsRect(knife)) {
             bus().post(G::kBoiledMessage, &g);
-            bus().post("MSG_KNIFE_SETDEATH", &g);
+            bus().post(MSG_KNIFE_SETDEATH, &g);
         } else if (hero->isKickStrike && rect.intersectsRect(hero->kickRect)) {
             bus().post(G::kFailedMessage, &g);
         } else if (rect.intersectsRect(hero->getRect()) && g.aiTime <= 0 && g.defeatLock <= 0) {
             // Both guards hurt the hero under the one name.
-            bus().post("MSG_MENT1_HERO_DAMAGE", &g);
+            bus().post(MSG_MENT1_HERO_DAMAGE, &g);
             g.aiTime = kTouchPause;
             const float hx = hero->getPositionX(), hy = hero->getPositionY(), x = g.getPositionX();
             switch (g.status) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "shell/GameTypes.h"
+#include "shell/Messages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
@@ -105,8 +106,8 @@ private:
     friend struct guardian::Body<Ment1>;
     static constexpr const char* kFrames = "m";
     static constexpr float kWalkDelay = 0.1f;
-    static constexpr const char* kBoiledMessage = "MSG_MENT1_TO_BOILED";
-    static constexpr const char* kFailedMessage = "MSG_MENT1_TO_FAILED";
+    static constexpr std::string_view kBoiledMessage = MSG_MENT1_TO_BOILED;
+    static constexpr std::string_view kFailedMessage = MSG_MENT1_TO_FAILED;
     static constexpr float kDefeatLock = 8.0f;   // gone after the knife
     static constexpr float kKnockedLock = 8.0f;  // safe from a second kick while down
     static constexpr bool kShakesWhenDown = true;

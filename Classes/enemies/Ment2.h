@@ -5,6 +5,7 @@
 
 #include "shell/GameTypes.h"
 #include "enemies/Ment1.h"
+#include "shell/Messages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
@@ -65,8 +66,8 @@ private:
     friend struct guardian::Body<Ment2>;
     static constexpr const char* kFrames = "m2";
     static constexpr float kWalkDelay = 0.08f;
-    static constexpr const char* kBoiledMessage = "MSG_MENT2_TO_BOILED";
-    static constexpr const char* kFailedMessage = "MSG_MENT2_TO_FAILED";
+    static constexpr std::string_view kBoiledMessage = MSG_MENT2_TO_BOILED;
+    static constexpr std::string_view kFailedMessage = MSG_MENT2_TO_FAILED;
     static constexpr float kDefeatLock = 5.0f;
     static constexpr float kKnockedLock = 1.0f;
     static constexpr bool kShakesWhenDown = false;

@@ -14,6 +14,7 @@
 #include "hero/Knife.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "shell/Messages.h"
 #include "engine/core/Action.h"
 #include "engine/core/Notifications.h"
 #include "engine/render/Animation.h"
@@ -33,9 +34,9 @@ struct Body {
     static eng::NotificationCenter& bus() { return eng::NotificationCenter::instance(); }
 
     static void observe(G& g) {
-        bus().addObserver(&g, &G::onWakeUpCommand, "MSG_WAKEUP");
-        bus().addObserver(&g, &G::onSleepCommand, "MSG_SLEEP");
-        bus().addObserver(&g, &G::onTerminate, "MSG_TERMINATE");
+        bus().addObserver(&g, &G::onWakeUpCommand, MSG_WAKEUP);
+        bus().addObserver(&g, &G::onSleepCommand, MSG_SLEEP);
+        bus().addObserver(&g, &G::onTerminate, MSG_TERMINATE);
     }
 
     // Joins the batch of its atlas, which joins the layer under the hero if it has no parent yet.
@@ -149,9 +150,9 @@ struct Body {
         Hero* hero = g.hero;
         const eng::Rect knife = Knife::heroKnifeRect(hero);
         if (knife.size.width > 1 && rect.intersectsRect(knife)) {
-            if constexpr (G::kKnifeFirst) bus().post("MSG_KNIFE_SETDEATH", &g);
+            if constexpr (G::kKnifeFirst) bus().post(MSG_KNIFE_SETDEATH, &g);
             bus().post(G::kDeathMessage, &g);
-            if constexpr (!G::kKnifeFirst) bus().post("MSG_KNIFE_SETDEATH", &g);
+            if constexpr (!G::kKnifeFirst) bus().post(MSG_KNIFE_SETDEATH, &g);
             return;
         }
         if (hero->isKickStrike && rect.intersectsRect(hero->kickRect)) {

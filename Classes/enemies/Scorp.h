@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/GameTypes.h"
+#include "shell/Messages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
@@ -60,8 +61,8 @@ public:
 
 private:
     friend struct monster::Body<Scorp>;
-    static constexpr const char* kDeathMessage = "MSG_SCORP_TO_BOOMDEATH";
-    static constexpr const char* kDamageMessage = "MSG_SKULL_HERO_DAMAGE";
+    static constexpr std::string_view kDeathMessage = MSG_SCORP_TO_BOOMDEATH;
+    static constexpr std::string_view kDamageMessage = MSG_SKULL_HERO_DAMAGE;
     static constexpr bool kKnifeFirst = false, kFramesFaceRight = true, kJumps = false, kAttacks = true,
                           kTurnsToHero = true, kDeathOnGround = false, kHopEachJump = false;
 

@@ -4,6 +4,7 @@
 // while it winds up a throw. Dies and comes back as a skull does.
 
 #include "shell/GameTypes.h"
+#include "shell/Messages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
@@ -57,8 +58,8 @@ public:
 
 private:
     friend struct monster::Body<Skeleton>;
-    static constexpr const char* kDeathMessage = "MSG_SKELETON_TO_BOOMDEATH";
-    static constexpr const char* kDamageMessage = "MSG_SKELETON_HERO_DAMAGE";
+    static constexpr std::string_view kDeathMessage = MSG_SKELETON_TO_BOOMDEATH;
+    static constexpr std::string_view kDamageMessage = MSG_SKELETON_HERO_DAMAGE;
     static constexpr bool kKnifeFirst = false, kFramesFaceRight = true, kJumps = false, kAttacks = true,
                           kTurnsToHero = true, kDeathOnGround = true, kHopEachJump = false;
 

@@ -4,6 +4,7 @@
 // birth point five seconds later, but only while its room is shown.
 
 #include "shell/GameTypes.h"
+#include "shell/Messages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
@@ -53,8 +54,8 @@ public:
 
 private:
     friend struct monster::Body<Skull>;
-    static constexpr const char* kDeathMessage = "MSG_SKULL_TO_BOOMDEATH";
-    static constexpr const char* kDamageMessage = "MSG_SKULL_HERO_DAMAGE";
+    static constexpr std::string_view kDeathMessage = MSG_SKULL_TO_BOOMDEATH;
+    static constexpr std::string_view kDamageMessage = MSG_SKULL_HERO_DAMAGE;
     static constexpr bool kKnifeFirst = true, kFramesFaceRight = false, kJumps = true, kAttacks = false,
                           kTurnsToHero = false, kDeathOnGround = false, kHopEachJump = false;
 

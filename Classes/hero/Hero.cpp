@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "hero/Knife.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
@@ -52,16 +53,16 @@ bool Hero::init(Node* layer_, float x, float y, MapManager* map) {
     setPosition(x + box.size.width / 2, y - box.size.height / 2);
     runForever(stayAnimation.get());
 
-    bus().addObserver(this, &Hero::onMsgUp, "MSG_PRESS_UP");
-    bus().addObserver(this, &Hero::onMsgDown, "MSG_PRESS_DOWN");
-    bus().addObserver(this, &Hero::onMsgLeft, "MSG_PRESS_LEFT");
-    bus().addObserver(this, &Hero::onMsgRight, "MSG_PRESS_RIGHT");
-    bus().addObserver(this, &Hero::onMsgJump, "MSG_PRESS_JUMP");
-    bus().addObserver(this, &Hero::onMsgBeginKick, "MSG_PRESS_KICK");
-    for (const char* release : {"MSG_UNPRESS_UP", "MSG_UNPRESS_DOWN", "MSG_UNPRESS_LEFT", "MSG_UNPRESS_RIGHT", "MSG_UNPRESS_JUMP"})
+    bus().addObserver(this, &Hero::onMsgUp, MSG_PRESS_UP);
+    bus().addObserver(this, &Hero::onMsgDown, MSG_PRESS_DOWN);
+    bus().addObserver(this, &Hero::onMsgLeft, MSG_PRESS_LEFT);
+    bus().addObserver(this, &Hero::onMsgRight, MSG_PRESS_RIGHT);
+    bus().addObserver(this, &Hero::onMsgJump, MSG_PRESS_JUMP);
+    bus().addObserver(this, &Hero::onMsgBeginKick, MSG_PRESS_KICK);
+    for (std::string_view release : {MSG_UNPRESS_UP, MSG_UNPRESS_DOWN, MSG_UNPRESS_LEFT, MSG_UNPRESS_RIGHT, MSG_UNPRESS_JUMP})
         bus().addObserver(this, &Hero::onMsgStay, release);
-    bus().addObserver(this, &Hero::onTerminate, "MSG_TERMINATE");
-    bus().addObserver(this, &Hero::onKnifeDeath, "MSG_KNIFE_WASDEATH");
+    bus().addObserver(this, &Hero::onTerminate, MSG_TERMINATE);
+    bus().addObserver(this, &Hero::onKnifeDeath, MSG_KNIFE_WASDEATH);
 
     isKey = isHelmet = isBoots = isKnife = isArmor = false;
     helmetCount = knifeCount = armorCount = bootsStepsCount = 0;
@@ -152,7 +153,7 @@ void Hero::update(double dt) {
 
     if (RoomObject* above = mapManager->roomObjectAbove(rect)) {
         Rect head(pos.x - 5, pos.y + h / 2 - 5, 10, 10);
-        if (above->rect.intersectsRect(head) && above->status != MS_UP) bus().post("MSG_SKULL_WEIGHT_DAMAGE", this);
+        if (above->rect.intersectsRect(head) && above->status != MS_UP) bus().post(MSG_SKULL_WEIGHT_DAMAGE, this);
     }
 
     switch (status) {
@@ -182,7 +183,7 @@ void Hero::update(double dt) {
         default: break;  // falling, on an object, pushed: nothing to advance
     }
 
-    if (exp && exp->getBatteryPower() >= exp->getMaxPower()) bus().post("MSG_FULL_EXP", this);
+    if (exp && exp->getBatteryPower() >= exp->getMaxPower()) bus().post(MSG_FULL_EXP, this);
 }
 
 // ---- walking and standing ----
@@ -461,11 +462,11 @@ void Hero::goLevelDoor() {
 }
 
 void Hero::onEndGoDoor() {
-    bus().post("MSG_GO_DOOR", this);
+    bus().post(MSG_GO_DOOR, this);
     onMsgOutFromSkullDoor();
 }
 
-void Hero::onEndGoLevelDoor() { bus().post("MSG_GO_ANOTHER_LEVEL", this); }
+void Hero::onEndGoLevelDoor() { bus().post(MSG_GO_ANOTHER_LEVEL, this); }
 
 void Hero::onMsgOutFromSkullDoor() {
     setScaleX(1.2f);
@@ -529,7 +530,7 @@ void Hero::onKnifeDeath(Ref*) { knife = nullptr; }
 
 // ---- equipment ----
 
-bool Hero::usedOneCharge(int& count, bool& flag, int blinkBelow, const char* blinkMsg, const char* endMsg) {
+bool Hero::usedOneCharge(int& count, bool& flag, int blinkBelow, std::string_view blinkMsg, std::string_view endMsg) {
     bool available = count > 0;
     if (available) --count;
     if (count >= blinkBelow) return available;
@@ -541,10 +542,10 @@ bool Hero::usedOneCharge(int& count, bool& flag, int blinkBelow, const char* bli
     return available;
 }
 
-bool Hero::minusHelmet() { return usedOneCharge(helmetCount, isHelmet, 10, "MSG_HELMET_BLINK", "MSG_HELMET_END"); }
-bool Hero::minusArmor() { return usedOneCharge(armorCount, isArmor, 10, "MSG_ARMOR_BLINK", "MSG_ARMOR_END"); }
-bool Hero::minusKnife() { return usedOneCharge(knifeCount, isKnife, 10, "MSG_KNIFE_BLINK", "MSG_KNIFE_END"); }
-bool Hero::minusBoots() { return usedOneCharge(bootsStepsCount, isBoots, 100, "MSG_BOOTS_BLINK", "MSG_BOOTS_END"); }
+bool Hero::minusHelmet() { return usedOneCharge(helmetCount, isHelmet, 10, MSG_HELMET_BLINK, MSG_HELMET_END); }
+bool Hero::minusArmor() { return usedOneCharge(armorCount, isArmor, 10, MSG_ARMOR_BLINK, MSG_ARMOR_END); }
+bool Hero::minusKnife() { return usedOneCharge(knifeCount, isKnife, 10, MSG_KNIFE_BLINK, MSG_KNIFE_END); }
+bool Hero::minusBoots() { return usedOneCharge(bootsStepsCount, isBoots, 100, MSG_BOOTS_BLINK, MSG_BOOTS_END); }
 
 void Hero::bootsCalculate(double dt) {
     if (!isBoots || bootsStepsCount <= 0) return;

@@ -3,6 +3,8 @@
 // the level's tile map. It never reads the controls itself: it follows the press and release
 // messages on the bus and advances its movement status once per frame, probing the tiles ahead.
 
+#include <string_view>
+
 #include "hud/CBattery.h"
 #include "shell/GameTypes.h"
 #include "engine/core/Ref.h"
@@ -121,7 +123,7 @@ private:
     void runForever(eng::Animation* a);
     void runOnce(eng::Animation* a);
     eng::Animation* makeAnimation(const char* pattern, int first, int last, float delay);
-    bool usedOneCharge(int& count, bool& flag, int blinkBelow, const char* blinkMsg, const char* endMsg);
+    bool usedOneCharge(int& count, bool& flag, int blinkBelow, std::string_view blinkMsg, std::string_view endMsg);
 
     TMoveStatus lastWalkStatus = MS_STAY;
     bool isReleased = true;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
@@ -52,8 +53,8 @@ bool Knife::init(Node* layer, const std::string& frameBase, float x, float y, Ma
     runAction(RepeatForever::create(flipped ? turn->reverse() : static_cast<Action*>(turn)));
 
     scheduleUpdate();
-    bus().addObserver(this, &Knife::onSetDeath, "MSG_KNIFE_SETDEATH");
-    bus().addObserver(this, &Knife::onTerminate, "MSG_TERMINATE");
+    bus().addObserver(this, &Knife::onSetDeath, MSG_KNIFE_SETDEATH);
+    bus().addObserver(this, &Knife::onTerminate, MSG_TERMINATE);
     return true;
 }
 
@@ -102,7 +103,7 @@ void Knife::onSetDeath(Ref*) {
     RefPtr<Knife> keep(this);  // removal may release the last reference before the post
     onTerminate();
     removeFromParent();
-    bus().post("MSG_KNIFE_WASDEATH", this);
+    bus().post(MSG_KNIFE_WASDEATH, this);
 }
 
 void Knife::onTerminate(Ref*) {

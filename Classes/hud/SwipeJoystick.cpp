@@ -1,4 +1,5 @@
 #include "hud/SwipeJoystick.h"
+#include "shell/Messages.h"
 
 #include <cmath>
 
@@ -65,7 +66,7 @@ bool SwipeJoystick::init(int joypos, uint8_t alpha) {
     addChild(kickButton, 6, kKickTag);
 
     pressedDirection = 0;
-    NotificationCenter::instance().addObserver(this, &SwipeJoystick::onResetMessage, "MSG_RESET_JOYSTICK");
+    NotificationCenter::instance().addObserver(this, &SwipeJoystick::onResetMessage, MSG_RESET_JOYSTICK);
     return true;
 }
 
@@ -87,9 +88,9 @@ bool SwipeJoystick::inReach(Vec2 p) const { return p.distance(stickCentre) <= 2 
 bool SwipeJoystick::onTouchBegan(const Touch& touch) {
     const Vec2 p = convertToNodeSpace(touch.location);
     if (jumpButton->getBoundingBox().containsPoint(p)) {
-        NotificationCenter::instance().post("MSG_PRESS_JUMP", this);
+        NotificationCenter::instance().post(MSG_PRESS_JUMP, this);
     } else if (kickButton->getBoundingBox().containsPoint(p)) {
-        NotificationCenter::instance().post("MSG_PRESS_KICK", this);
+        NotificationCenter::instance().post(MSG_PRESS_KICK, this);
     } else {
         updatePoints(p);
         background->setPosition(stickCentre);
@@ -163,30 +164,27 @@ void SwipeJoystick::updateVelocity(Vec2 point) {
     struct Sector {
         Vec2 a, b, snap;
         int direction;
-        const char* message;
     };
     const Sector sectors[] = {
-        {topRight, topLeft, top, 3, "MSG_PRESS_UP"},
-        {bottomLeft, bottomRight, bottom, 4, "MSG_PRESS_DOWN"},
-        {topLeft, bottomLeft, left, 2, "MSG_PRESS_LEFT"},
-        {bottomRight, topRight, right, 1, "MSG_PRESS_RIGHT"},
+        {topRight, topLeft, top, 3},
+        {bottomLeft, bottomRight, bottom, 4},
+        {topLeft, bottomLeft, left, 2},
+        {bottomRight, topRight, right, 1},
     };
     for (const Sector& s : sectors) {
         if (Utils::pointInTriangle(probe, stickCentre, s.a, s.b)) {
             thumb->setPosition(s.snap);
             pressedDirection = s.direction;
-            NotificationCenter::instance().post(s.message, this);
+            NotificationCenter::instance().post(kPressMessages[s.direction], this);
             return;
         }
     }
 }
 
 void SwipeJoystick::unpressJoystick() {
-    static const char* const releases[] = {nullptr, "MSG_UNPRESS_RIGHT", "MSG_UNPRESS_LEFT", "MSG_UNPRESS_UP",
-                                           "MSG_UNPRESS_DOWN"};
     const int direction = pressedDirection;
     pressedDirection = 0;
-    if (direction >= 1 && direction <= 4) NotificationCenter::instance().post(releases[direction], this);
+    if (direction >= 1 && direction <= 4) NotificationCenter::instance().post(kReleaseMessages[direction], this);
 }
 
 void SwipeJoystick::resetJoystick() {

@@ -1,4 +1,5 @@
 #include "hud/TAKeyControls.h"
+#include "shell/Messages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,9 +14,6 @@ using namespace eng;
 
 namespace {
 
-const char* const kPressNames[] = {nullptr, "MSG_PRESS_RIGHT", "MSG_PRESS_LEFT", "MSG_PRESS_UP", "MSG_PRESS_DOWN"};
-const char* const kReleaseNames[] = {nullptr, "MSG_UNPRESS_RIGHT", "MSG_UNPRESS_LEFT", "MSG_UNPRESS_UP",
-                                     "MSG_UNPRESS_DOWN"};
 // Actions kLeft..kDown steer in the stick's numbering.
 constexpr int kDirectionOf[] = {2, 1, 3, 4};
 
@@ -85,7 +83,7 @@ bool TAKeyControls::init() {
     setKeyboardEnabled(true);
     setGamepadEnabled(true);
     loadBindings();
-    NotificationCenter::instance().addObserver(this, &TAKeyControls::onResetMessage, "MSG_RESET_JOYSTICK");
+    NotificationCenter::instance().addObserver(this, &TAKeyControls::onResetMessage, MSG_RESET_JOYSTICK);
     return true;
 }
 
@@ -187,7 +185,7 @@ void TAKeyControls::hold(int direction, long source, bool down) {
             return;
         }
         held.push_back(Held{direction, {source}});
-        NotificationCenter::instance().post(kPressNames[direction], this);
+        NotificationCenter::instance().post(kPressMessages[direction], this);
         return;
     }
     if (it == held.end()) return;
@@ -198,8 +196,8 @@ void TAKeyControls::hold(int direction, long source, bool down) {
     const bool wasInForce = std::next(it) == held.end();
     held.erase(it);
     if (!wasInForce) return;
-    if (held.empty()) NotificationCenter::instance().post(kReleaseNames[direction], this);
-    else NotificationCenter::instance().post(kPressNames[held.back().direction], this);
+    if (held.empty()) NotificationCenter::instance().post(kReleaseMessages[direction], this);
+    else NotificationCenter::instance().post(kPressMessages[held.back().direction], this);
 }
 
 void TAKeyControls::onKey(const KeyEvent& e) {
@@ -209,8 +207,8 @@ void TAKeyControls::onKey(const KeyEvent& e) {
     for (Action a : it->second) {
         if (a <= kDown) hold(kDirectionOf[a], keySource(e.key), e.pressed);
         else if (!e.pressed) continue;
-        else if (a == kJump) NotificationCenter::instance().post("MSG_PRESS_JUMP", this);
-        else if (a == kKick) NotificationCenter::instance().post("MSG_PRESS_KICK", this);
+        else if (a == kJump) NotificationCenter::instance().post(MSG_PRESS_JUMP, this);
+        else if (a == kKick) NotificationCenter::instance().post(MSG_PRESS_KICK, this);
     }
 }
 
@@ -246,8 +244,8 @@ void TAKeyControls::onGamepad(const GamepadEvent& e) {
             auto it = padActions.find(e.button);
             if (!down || it == padActions.end()) return;
             for (Action a : it->second) {
-                if (a == kJump) NotificationCenter::instance().post("MSG_PRESS_JUMP", this);
-                else if (a == kKick) NotificationCenter::instance().post("MSG_PRESS_KICK", this);
+                if (a == kJump) NotificationCenter::instance().post(MSG_PRESS_JUMP, this);
+                else if (a == kKick) NotificationCenter::instance().post(MSG_PRESS_KICK, this);
                 else if (a == kPause) InputEvents::instance().dispatchBackKey();
             }
             break;

@@ -17,6 +17,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/input/InputNode.h"
+#include "shell/Messages.h"
 
 class TAKeyControls : public eng::InputEnabled<eng::Layer> {
 public:
@@ -34,7 +35,7 @@ public:
     void onExit() override;
 
     // Lets go of everything without posting, as if every key had been lifted already; held keys
-    // must be pressed again. The level-door announcement does this through "MSG_RESET_JOYSTICK".
+    // must be pressed again. The level-door announcement does this through MSG_RESET_JOYSTICK.
     void resetControls();
     // The direction pressed now (1 right, 2 left, 3 up, 4 down, as the stick counts), 0 none.
     int getPressedDirection() const;

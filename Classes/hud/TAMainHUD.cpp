@@ -6,6 +6,7 @@
 #include "hero/Hero.h"
 #include "hud/SwipeJoystick.h"
 #include "hud/TAKeyControls.h"
+#include "shell/Messages.h"
 #include "shell/Texts.h"
 #include "shell/Utils.h"
 #include "shell/VisibleRect.h"
@@ -90,10 +91,10 @@ void TAMainHUD::onEnter() {
         addChild(immortalSign, 0);
     }
     auto& bus = NotificationCenter::instance();
-    bus.addObserver(this, &TAMainHUD::showPanel, "MSG_SHOW_PANEL");
-    bus.addObserver(this, &TAMainHUD::onAllBrothersFound, "MSG_ALL_BROTHERS_FOUND");
-    bus.addObserver(this, &TAMainHUD::onHeroOutFromSkullDoor, "MSG_HERO_OUT_FROM_SKULLDOOR");
-    bus.addObserver(this, &TAMainHUD::onTerminate, "MSG_TERMINATE");
+    bus.addObserver(this, &TAMainHUD::showPanel, MSG_SHOW_PANEL);
+    bus.addObserver(this, &TAMainHUD::onAllBrothersFound, MSG_ALL_BROTHERS_FOUND);
+    bus.addObserver(this, &TAMainHUD::onHeroOutFromSkullDoor, MSG_HERO_OUT_FROM_SKULLDOOR);
+    bus.addObserver(this, &TAMainHUD::onTerminate, MSG_TERMINATE);
 }
 
 void TAMainHUD::onExit() {
@@ -383,7 +384,7 @@ void TAMainHUD::pauseCallback(Ref* item) {
     } else if (tag == kExitTag) {
         isLeaving = true;
         setPauseGame(false);
-        NotificationCenter::instance().post("MSG_TERMINATE", this);
+        NotificationCenter::instance().post(MSG_TERMINATE, this);
         Utils::sharedUtils()->goToIntro();
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
@@ -39,9 +40,9 @@ bool Coin::init(Node* layer, float x, float y, int chance_, MapManager* mapManag
     // Each of 10, 20, ..., 100 equally likely.
     do value = randomInt() % 91 + 10;
     while (value % 10 != 0);
-    bus().addObserver(this, &Coin::onSleep, "MSG_SLEEP");
-    bus().addObserver(this, &Coin::onWakeUp, "MSG_WAKEUP");
-    bus().addObserver(this, &Coin::onTerminate, "MSG_TERMINATE");
+    bus().addObserver(this, &Coin::onSleep, MSG_SLEEP);
+    bus().addObserver(this, &Coin::onWakeUp, MSG_WAKEUP);
+    bus().addObserver(this, &Coin::onTerminate, MSG_TERMINATE);
     speed = float(randomInt() % 3 + 1);
     if (!ENG_CHECK(mapManager != nullptr) || !ENG_CHECK(hero != nullptr)) return false;
 
@@ -112,7 +113,7 @@ void Coin::update(double) {
     else if (status == MS_RIGHT) goRight();
     if (!getParent()) return;  // vanished at an obstacle: gone, nothing to take
 
-    if (rect.intersectsRect(hero->getRect())) bus().post("MSG_COIN", this);
+    if (rect.intersectsRect(hero->getRect())) bus().post(MSG_COIN, this);
 }
 
 void Coin::appear() {

@@ -1,9 +1,10 @@
 #pragma once
 // A hidden treasure. While its room is shown it appears at a random moment, then rolls along the
 // floor, drops down ledges, turns back once at an obstacle and vanishes at the next one. Touching
-// the hero, it asks to be taken ("MSG_COIN"); a weight landing on it crushes it away unpaid.
+// the hero, it asks to be taken (MSG_COIN); a weight landing on it crushes it away unpaid.
 
 #include "shell/GameTypes.h"
+#include "shell/Messages.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"

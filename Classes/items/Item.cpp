@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
@@ -82,7 +83,7 @@ bool Item::init(Node* layer_, const TItemAction& action_, float x, float y, bool
         animation->setDelayPerUnit(0.2);
         runAction(RepeatForever::create(Animate::create(animation.get())));
     }
-    NotificationCenter::instance().addObserver(this, &Item::onTerminate, "MSG_TERMINATE");
+    NotificationCenter::instance().addObserver(this, &Item::onTerminate, MSG_TERMINATE);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "items/LevelDoor.h"
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/TAGameData.h"
 #include "shell/Utils.h"
@@ -55,10 +56,10 @@ bool LevelDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
     } else if (layer) {
         layer->addChild(this, 1);
     }
-    bus().addObserver(this, &LevelDoor::onMsgHeroUpBtnPress, "MSG_PRESS_UP");
-    bus().addObserver(this, &LevelDoor::onTerminate, "MSG_TERMINATE");
-    bus().addObserver(this, &LevelDoor::onGoToOtherLevel, "MSG_GO_DOOR");
-    bus().addObserver(this, &LevelDoor::openMe, "MSG_LEVEL_DOOR_OPEN");
+    bus().addObserver(this, &LevelDoor::onMsgHeroUpBtnPress, MSG_PRESS_UP);
+    bus().addObserver(this, &LevelDoor::onTerminate, MSG_TERMINATE);
+    bus().addObserver(this, &LevelDoor::onGoToOtherLevel, MSG_GO_DOOR);
+    bus().addObserver(this, &LevelDoor::openMe, MSG_LEVEL_DOOR_OPEN);
 
     const float w = contentSize_.width, h = contentSize_.height;
     approachArea = Rect(position_.x - w / 2 - 20, position_.y - h / 2, w + 40, h);
@@ -98,12 +99,12 @@ void LevelDoor::onMsgHeroUpBtnPress(Ref*) {
     TAGameData::sharedGameData()->setLevelGoal(u->levelFile);
     u->finishedLevelFile = u->levelFile;
     u->levelFile = levelName;
-    bus().post("MSG_TERMINATE", this);
+    bus().post(MSG_TERMINATE, this);
     // A refused target never reaches the game layer's way out: the skull-door walk ends in
-    // "MSG_GO_DOOR", which this door answers with the main menu.
+    // MSG_GO_DOOR, which this door answers with the main menu.
     if (targetRefused) hero->goDoor();
     else hero->goLevelDoor();
-    bus().removeObserver(this, "MSG_PRESS_UP");
+    bus().removeObserver(this, MSG_PRESS_UP);
 }
 
 void LevelDoor::onGoToOtherLevel(Ref*) {

@@ -2,6 +2,7 @@
 
 #include "hero/Hero.h"
 #include "items/PristonDoor.h"
+#include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -63,8 +64,8 @@ void Lock::update(double) {
     if (!getRect().intersectsRect(hero->getRect()) || !hero->getIsKey()) return;
     // Both answers (the reward and the key taken away) are complete before the door counts.
     NotificationCenter& bus = NotificationCenter::instance();
-    bus.post("MSG_LOCK_OPEN", this);
-    bus.post("MSG_KEY_END", this);
+    bus.post(MSG_LOCK_OPEN, this);
+    bus.post(MSG_KEY_END, this);
     if (door) door->removeLock();
     removeFromParent(true);
 }

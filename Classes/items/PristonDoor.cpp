@@ -3,6 +3,7 @@
 #include "items/Item.h"
 #include "items/ItemCreator.h"
 #include "items/Lock.h"
+#include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
@@ -65,8 +66,8 @@ bool PristonDoor::init(Node* layer_, float x, float y, int locks, const TItemAct
         ++lockCount;
     }
     action = doorAction;
-    NotificationCenter::instance().addObserver(this, &PristonDoor::onMsgLockOpen, "MSG_LOCK_OPEN");
-    NotificationCenter::instance().addObserver(this, &PristonDoor::onTerminate, "MSG_TERMINATE");
+    NotificationCenter::instance().addObserver(this, &PristonDoor::onMsgLockOpen, MSG_LOCK_OPEN);
+    NotificationCenter::instance().addObserver(this, &PristonDoor::onTerminate, MSG_TERMINATE);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
@@ -55,9 +56,9 @@ bool SkullDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
     } else if (layer) {
         layer->addChild(this, 1);
     }
-    bus().addObserver(this, &SkullDoor::onMsgHeroUpBtnPress, "MSG_PRESS_UP");
-    bus().addObserver(this, &SkullDoor::onTerminate, "MSG_TERMINATE");
-    bus().addObserver(this, &SkullDoor::onGoToOtherLevel, "MSG_GO_DOOR");
+    bus().addObserver(this, &SkullDoor::onMsgHeroUpBtnPress, MSG_PRESS_UP);
+    bus().addObserver(this, &SkullDoor::onTerminate, MSG_TERMINATE);
+    bus().addObserver(this, &SkullDoor::onGoToOtherLevel, MSG_GO_DOOR);
     scheduleUpdate();
 
     const float w = contentSize_.width, h = contentSize_.height;
@@ -134,7 +135,7 @@ void SkullDoor::onMsgHeroUpBtnPress(Ref*) {
 
 void SkullDoor::onGoToOtherLevel(Ref*) {
     if (Utils::sharedUtils()->activeDoor != this || !isHeroNear) return;
-    bus().post("MSG_HERO_OUT_FROM_SKULLDOOR", this);
+    bus().post(MSG_HERO_OUT_FROM_SKULLDOOR, this);
     Vec2 p = mapManager->getPositionForIJ(toTile);
     hero->setPosition(p.x + 10, p.y);
     hero->correctPosY();

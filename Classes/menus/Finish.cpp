@@ -1,6 +1,7 @@
 #include "menus/Finish.h"
 
 #include "menus/Intro.h"
+#include "shell/Messages.h"
 #include "shell/SceneLoaders.h"
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
@@ -54,7 +55,7 @@ void Finish::onEnter() {
     // Whatever played before (the game music) gives way to the menu music from its start.
     Utils::sharedUtils()->pauseMusic();
     Utils::sharedUtils()->playIntroMusic(true);
-    NotificationCenter::instance().addObserver(this, &Finish::onTerminate, "MSG_TERMINATE");
+    NotificationCenter::instance().addObserver(this, &Finish::onTerminate, MSG_TERMINATE);
     runAction(Sequence::create(DelayTime::create(1.0), CallFunc::create([this] { initMenu(); })));
 }
 
@@ -137,7 +138,7 @@ void Finish::onLeaderboard() { TAViewBridge::sharedBridge()->showLeaderboard(); 
 
 void Finish::onReplay() {
     Utils::sharedUtils()->play_CLICK();
-    NotificationCenter::instance().post("MSG_TERMINATE", this);
+    NotificationCenter::instance().post(MSG_TERMINATE, this);
     TAGameData* data = TAGameData::sharedGameData();
     for (int k = 1; k <= 6; ++k) data->resetLevelGoal("Lev" + std::to_string(k) + ".tmx");
     Utils::sharedUtils()->goToLevel("Lev1.tmx");

@@ -6,6 +6,7 @@
 #include "shell/SceneLoaders.h"
 #include "shell/TAGameData.h"
 #include "hud/TAPopup.h"
+#include "shell/Messages.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Texts.h"
 #include "shell/Utils.h"
@@ -131,7 +132,7 @@ void Intro::onPlay() {
     if (menu) menu->setEnabled(false);
     Utils* u = Utils::sharedUtils();
     u->play_CLICK();
-    NotificationCenter::instance().post("MSG_TERMINATE", this);
+    NotificationCenter::instance().post(MSG_TERMINATE, this);
     const std::string level = nextLevel();
     if (level.empty())
         u->goToFinish();
@@ -150,21 +151,21 @@ std::string Intro::nextLevel() {
 void Intro::onOptions() {
     if (menu) menu->setEnabled(false);
     Utils::sharedUtils()->play_CLICK();
-    NotificationCenter::instance().post("MSG_TERMINATE", this);
+    NotificationCenter::instance().post(MSG_TERMINATE, this);
     Utils::sharedUtils()->goToOptions();
 }
 
 void Intro::onLevMap() {
     if (menu) menu->setEnabled(false);
     Utils::sharedUtils()->play_CLICK();
-    NotificationCenter::instance().post("MSG_TERMINATE", this);
+    NotificationCenter::instance().post(MSG_TERMINATE, this);
     Utils::sharedUtils()->goToLevMap();
 }
 
 void Intro::onShop() {
     if (menu) menu->setEnabled(false);
     Utils::sharedUtils()->play_CLICK();
-    NotificationCenter::instance().post("MSG_TERMINATE", this);
+    NotificationCenter::instance().post(MSG_TERMINATE, this);
     Utils::sharedUtils()->goShop();
 }
 

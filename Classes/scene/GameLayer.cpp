@@ -25,6 +25,7 @@
 #include "items/SkullDoor.h"
 #include "shell/TAGameData.h"
 #include "hud/TAMainHUD.h"
+#include "shell/Messages.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Texts.h"
 #include "shell/Utils.h"
@@ -225,53 +226,53 @@ void GameLayer::initGame() {
 
     // In the order the level's rules are listed: observers of one name hear it in this order.
     NotificationCenter& bus = NotificationCenter::instance();
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_SKULL_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_SPRINKLE_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onStoneHeroDamaged, "MSG_STONEFALL_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_WATERFALL_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onWeightHeroDamaged, "MSG_SKULL_WEIGHT_DAMAGE");
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_MENT1_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BULLET_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BAT_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, "MSG_SMOKE_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_SKELETON_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_BONE_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, "MSG_GHOST_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onFireHeroDamaged, "MSG_FIRE_HERO_DAMAGE");
-    bus.addObserver(this, &GameLayer::onKickPress, "MSG_PRESS_KICK");
-    bus.addObserver(this, &GameLayer::onKeyFound, "MSG_KEY");
-    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onHelmetFound), "MSG_HELMET");
-    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onBootsFound), "MSG_BOOTS");
-    bus.addObserver(this, &GameLayer::onPoisonFound, "MSG_POISON");
-    bus.addObserver(this, &GameLayer::onKleverFound, "MSG_KLEVER");
-    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onKnifeFound), "MSG_KNIFE");
-    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onArmorFound), "MSG_ARMOR");
-    bus.addObserver(this, &GameLayer::onCoinFound, "MSG_COIN");
-    bus.addObserver(this, &GameLayer::onBrotherFound, "MSG_BROTHER");
-    bus.addObserver(this, &GameLayer::onExpFull, "MSG_FULL_EXP");
-    bus.addObserver(this, &GameLayer::onHeroOutFromSkullDoor, "MSG_HERO_OUT_FROM_SKULLDOOR");
-    bus.addObserver(this, &GameLayer::onLockOpen, "MSG_LOCK_OPEN");
-    bus.addObserver(this, &GameLayer::onBootsBlink, "MSG_BOOTS_BLINK");
-    bus.addObserver(this, &GameLayer::onArmorBlink, "MSG_ARMOR_BLINK");
-    bus.addObserver(this, &GameLayer::onKnifeBlink, "MSG_KNIFE_BLINK");
-    bus.addObserver(this, &GameLayer::onHelmetBlink, "MSG_HELMET_BLINK");
-    bus.addObserver(this, &GameLayer::onKeyEnd, "MSG_KEY_END");
-    bus.addObserver(this, &GameLayer::onKnifeEnd, "MSG_KNIFE_END");
-    bus.addObserver(this, &GameLayer::onArmorEnd, "MSG_ARMOR_END");
-    bus.addObserver(this, &GameLayer::onHelmetEnd, "MSG_HELMET_END");
-    bus.addObserver(this, &GameLayer::onBootsEnd, "MSG_BOOTS_END");
-    bus.addObserver(this, &GameLayer::onBoomDeathSkull, "MSG_SKULL_TO_BOOMDEATH");
-    bus.addObserver(this, &GameLayer::onBoomDeathBat, "MSG_BAT_TO_BOOMDEATH");
-    bus.addObserver(this, &GameLayer::onBoomDeathScorp, "MSG_SCORP_TO_BOOMDEATH");
-    bus.addObserver(this, &GameLayer::onBoomDeathFrog, "MSG_FROG_TO_BOOMDEATH");
-    bus.addObserver(this, &GameLayer::onBoomDeathSkeleton, "MSG_SKELETON_TO_BOOMDEATH");
-    bus.addObserver(this, &GameLayer::onFaildeMent1, "MSG_MENT1_TO_FAILED");
-    bus.addObserver(this, &GameLayer::onBoiledMent1, "MSG_MENT1_TO_BOILED");
-    bus.addObserver(this, &GameLayer::onFaildeMent2, "MSG_MENT2_TO_FAILED");
-    bus.addObserver(this, &GameLayer::onBoiledMent2, "MSG_MENT2_TO_BOILED");
-    bus.addObserver(this, &GameLayer::onBoiledGhost, "MSG_GHOST_TO_BOILED");
-    bus.addObserver(this, &GameLayer::onGoToAnotherLevel, "MSG_GO_ANOTHER_LEVEL");
-    bus.addObserver(this, &GameLayer::onTerminate, "MSG_TERMINATE");
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_SKULL_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, MSG_SPRINKLE_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onStoneHeroDamaged, MSG_STONEFALL_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, MSG_WATERFALL_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onWeightHeroDamaged, MSG_SKULL_WEIGHT_DAMAGE);
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_MENT1_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_BULLET_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_BAT_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, MSG_SMOKE_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_SKELETON_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_BONE_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_GHOST_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onFireHeroDamaged, MSG_FIRE_HERO_DAMAGE);
+    bus.addObserver(this, &GameLayer::onKickPress, MSG_PRESS_KICK);
+    bus.addObserver(this, &GameLayer::onKeyFound, MSG_KEY);
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onHelmetFound), MSG_HELMET);
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onBootsFound), MSG_BOOTS);
+    bus.addObserver(this, &GameLayer::onPoisonFound, MSG_POISON);
+    bus.addObserver(this, &GameLayer::onKleverFound, MSG_KLEVER);
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onKnifeFound), MSG_KNIFE);
+    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onArmorFound), MSG_ARMOR);
+    bus.addObserver(this, &GameLayer::onCoinFound, MSG_COIN);
+    bus.addObserver(this, &GameLayer::onBrotherFound, MSG_BROTHER);
+    bus.addObserver(this, &GameLayer::onExpFull, MSG_FULL_EXP);
+    bus.addObserver(this, &GameLayer::onHeroOutFromSkullDoor, MSG_HERO_OUT_FROM_SKULLDOOR);
+    bus.addObserver(this, &GameLayer::onLockOpen, MSG_LOCK_OPEN);
+    bus.addObserver(this, &GameLayer::onBootsBlink, MSG_BOOTS_BLINK);
+    bus.addObserver(this, &GameLayer::onArmorBlink, MSG_ARMOR_BLINK);
+    bus.addObserver(this, &GameLayer::onKnifeBlink, MSG_KNIFE_BLINK);
+    bus.addObserver(this, &GameLayer::onHelmetBlink, MSG_HELMET_BLINK);
+    bus.addObserver(this, &GameLayer::onKeyEnd, MSG_KEY_END);
+    bus.addObserver(this, &GameLayer::onKnifeEnd, MSG_KNIFE_END);
+    bus.addObserver(this, &GameLayer::onArmorEnd, MSG_ARMOR_END);
+    bus.addObserver(this, &GameLayer::onHelmetEnd, MSG_HELMET_END);
+    bus.addObserver(this, &GameLayer::onBootsEnd, MSG_BOOTS_END);
+    bus.addObserver(this, &GameLayer::onBoomDeathSkull, MSG_SKULL_TO_BOOMDEATH);
+    bus.addObserver(this, &GameLayer::onBoomDeathBat, MSG_BAT_TO_BOOMDEATH);
+    bus.addObserver(this, &GameLayer::onBoomDeathScorp, MSG_SCORP_TO_BOOMDEATH);
+    bus.addObserver(this, &GameLayer::onBoomDeathFrog, MSG_FROG_TO_BOOMDEATH);
+    bus.addObserver(this, &GameLayer::onBoomDeathSkeleton, MSG_SKELETON_TO_BOOMDEATH);
+    bus.addObserver(this, &GameLayer::onFaildeMent1, MSG_MENT1_TO_FAILED);
+    bus.addObserver(this, &GameLayer::onBoiledMent1, MSG_MENT1_TO_BOILED);
+    bus.addObserver(this, &GameLayer::onFaildeMent2, MSG_MENT2_TO_FAILED);
+    bus.addObserver(this, &GameLayer::onBoiledMent2, MSG_MENT2_TO_BOILED);
+    bus.addObserver(this, &GameLayer::onBoiledGhost, MSG_GHOST_TO_BOILED);
+    bus.addObserver(this, &GameLayer::onGoToAnotherLevel, MSG_GO_ANOTHER_LEVEL);
+    bus.addObserver(this, &GameLayer::onTerminate, MSG_TERMINATE);
 
     borders();
     setViewPoint(viewPoint);
@@ -328,8 +329,8 @@ void GameLayer::setViewPoint(Vec2 p) {
 
 namespace {
 void wakeRoom(Ref* layer) {
-    NotificationCenter::instance().post("MSG_WAKEUP", layer);
-    NotificationCenter::instance().post("MSG_SLEEP", layer);
+    NotificationCenter::instance().post(MSG_WAKEUP, layer);
+    NotificationCenter::instance().post(MSG_SLEEP, layer);
 }
 bool oneOf(TMoveStatus s, std::initializer_list<TMoveStatus> set) {
     for (TMoveStatus t : set)
@@ -476,7 +477,7 @@ void GameLayer::takeHit(float loss, bool all) {
     CBattery* life = player->getLife();
     float left = life->getBatteryPower() - loss;
     life->setCurrentPower(all || !(left > 0) ? 0.f : left);
-    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    NotificationCenter::instance().post(MSG_SHOW_PANEL, this);
     damageCooldown = 1.0;
 }
 
@@ -507,7 +508,7 @@ void GameLayer::onWeightHeroDamaged(Ref*) {
 
 void GameLayer::onExpFull(Ref*) {
     if (!player) return;
-    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    NotificationCenter::instance().post(MSG_SHOW_PANEL, this);
     CBattery* life = player->getLife();
     float d = life->getMaxPower() - life->getBatteryPower();
     if (d > 0) {
@@ -530,7 +531,7 @@ void GameLayer::onExpFull(Ref*) {
 void GameLayer::takeItem(Node* item, void (Utils::*sound)(), int points, bool panel) {
     (Utils::sharedUtils()->*sound)();
     scoreEffect(item->getPosition(), points);
-    if (panel) NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    if (panel) NotificationCenter::instance().post(MSG_SHOW_PANEL, this);
     item->stopAllActions();
     item->unscheduleUpdate();
     item->removeFromParent(true);
@@ -598,14 +599,14 @@ void GameLayer::onBrotherFound(Ref* sender) {
     if (u->brothersFound > 6) return;
     u->play_DIAMOND_Effect();
     scoreEffect(item->getPosition(), 100);
-    NotificationCenter::instance().post("MSG_SHOW_PANEL", this);
+    NotificationCenter::instance().post(MSG_SHOW_PANEL, this);
     if (hud) hud->addHead();
     ++u->brothersFound;
     item->stopAllActions();
     item->unscheduleUpdate();
     item->removeFromParent(true);
     if (u->brothersFound == 7) {
-        NotificationCenter::instance().post("MSG_ALL_BROTHERS_FOUND", this);
+        NotificationCenter::instance().post(MSG_ALL_BROTHERS_FOUND, this);
         showLevelDoorBegin();
     }
 }
@@ -660,8 +661,8 @@ void GameLayer::onHeroOutFromSkullDoor(Ref* sender) {
     u->roomBottom = u->roomTop - RH;
     viewPoint = Vec2(RW * 0.5f + u->roomLeft + mx, RH * 0.5f + u->roomBottom - my);
     setViewPoint(viewPoint);
-    NotificationCenter::instance().post("MSG_WAKEUP", this);
-    NotificationCenter::instance().post("MSG_SLEEP", this);
+    NotificationCenter::instance().post(MSG_WAKEUP, this);
+    NotificationCenter::instance().post(MSG_SLEEP, this);
     u->activeDoor = nullptr;
 }
 
@@ -896,7 +897,7 @@ void GameLayer::initGameOverLayer() {
     overlayParent()->addChild(menu, 0);
 
     isGameOver = true;
-    NotificationCenter::instance().post("MSG_TERMINATE", this);
+    NotificationCenter::instance().post(MSG_TERMINATE, this);
     Director::instance().pause();
 }
 
@@ -920,7 +921,7 @@ void GameLayer::gameOverExit() {
 
 void GameLayer::showLevelDoorBegin() {
     Utils* u = Utils::sharedUtils();
-    NotificationCenter::instance().post("MSG_RESET_JOYSTICK", this);
+    NotificationCenter::instance().post(MSG_RESET_JOYSTICK, this);
     u->isFrozen = true;
     Rect vis = VisibleRect::getVisibleRect();
     const float W = vis.size.width, H = vis.size.height;
@@ -977,7 +978,7 @@ void GameLayer::showLevelDoorEnd() {
     overlay->release();
     resume();
     Utils::sharedUtils()->isFrozen = false;
-    NotificationCenter::instance().post("MSG_LEVEL_DOOR_OPEN", this);
+    NotificationCenter::instance().post(MSG_LEVEL_DOOR_OPEN, this);
 }
 
 std::string GameLayer::leaderboardId(const std::string& levelFile) {

@@ -1,6 +1,7 @@
 #include "traps/Fire.h"
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -41,5 +42,5 @@ void Fire::update(double) {
     const Utils* u = Utils::sharedUtils();
     const Vec2 p = particle->getPosition();
     if (u->isFrozen || p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop) return;
-    if (burningRect().intersectsRect(hero->getRect())) NotificationCenter::instance().post("MSG_FIRE_HERO_DAMAGE", this);
+    if (burningRect().intersectsRect(hero->getRect())) NotificationCenter::instance().post(MSG_FIRE_HERO_DAMAGE, this);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
@@ -31,7 +32,7 @@ bool Smoke::init(Node* layer, float x, float y, float period_, bool isRight_, He
     isPuffing = false;
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite("flow1") || !initWithSpriteFrameName("flow1.png")) return false;
-    NotificationCenter::instance().addObserver(this, &Smoke::onWakeUp, "MSG_WAKEUP");
+    NotificationCenter::instance().addObserver(this, &Smoke::onWakeUp, MSG_WAKEUP);
     std::vector<SpriteFrame*> frames;
     for (int i = 1; i <= 7; ++i)
         if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName("flow" + std::to_string(i) + ".png"))
@@ -65,7 +66,7 @@ void Smoke::update(double dt) {
     }
     if (!isPuffing) beginBirth();
     if (isPuffing && getRect().intersectsRect(hero->getRect()))
-        NotificationCenter::instance().post("MSG_SMOKE_HERO_DAMAGE", this);
+        NotificationCenter::instance().post(MSG_SMOKE_HERO_DAMAGE, this);
 }
 
 void Smoke::beginBirth() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
@@ -50,7 +51,7 @@ bool Sprinkle::init(Node* layer, float x, float y, float step, MapManager* map, 
     startPosition = Vec2(x + box.size.width, y - box.size.height / 2 + 20);
     setPosition(startPosition);
     setScale(1.3f);
-    NotificationCenter::instance().addObserver(this, &Sprinkle::onTerminate, "MSG_TERMINATE");
+    NotificationCenter::instance().addObserver(this, &Sprinkle::onTerminate, MSG_TERMINATE);
     beginSprinkle();
     scheduleUpdate();
     return true;
@@ -92,7 +93,7 @@ void Sprinkle::goDown() {
                     hero->getContentSize().height);
     if (drop.intersectsRect(body)) {
         brokeSprinkle();
-        NotificationCenter::instance().post("MSG_SPRINKLE_HERO_DAMAGE", this);
+        NotificationCenter::instance().post(MSG_SPRINKLE_HERO_DAMAGE, this);
     } else if (mapManager->is(probe, MO_NONE)) {
         setPosition(position_.x, position_.y - fallStep);
     } else {

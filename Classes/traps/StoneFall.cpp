@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
@@ -50,7 +51,7 @@ bool StoneFall::init(Node* layer, const std::string& spriteName, float x, float 
     setPosition(x + s.width, y + s.height / 5 + 45);
     setScale(1.1f);
     stoneState = kWaiting;
-    NotificationCenter::instance().addObserver(this, &StoneFall::onTerminate, "MSG_TERMINATE");
+    NotificationCenter::instance().addObserver(this, &StoneFall::onTerminate, MSG_TERMINATE);
     scheduleUpdate();
     return true;
 }
@@ -88,7 +89,7 @@ void StoneFall::goDown() {
     const Vec2 probe(position_.x, position_.y - fallStep - h - 5);  // 5 points under the next bottom edge
     if (hitRect().intersectsRect(hero->getRect())) {
         brokeStone();
-        NotificationCenter::instance().post("MSG_STONEFALL_HERO_DAMAGE", this);
+        NotificationCenter::instance().post(MSG_STONEFALL_HERO_DAMAGE, this);
     } else if (mapManager->is(probe, MO_NONE)) {
         setPosition(position_.x, position_.y - fallStep);
     } else {

@@ -1,6 +1,7 @@
 #include "traps/WaterFall.h"
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "traps/WaterFallElement.h"
@@ -43,7 +44,7 @@ bool WaterFall::init(Node* layer_, float x, float y, MapManager* map, float peri
     segmentIndex = 0;
     setPosition(x, y);
     setScale(1.2f);
-    NotificationCenter::instance().addObserver(this, &WaterFall::onTerminate, "MSG_TERMINATE");
+    NotificationCenter::instance().addObserver(this, &WaterFall::onTerminate, MSG_TERMINATE);
 
     // A level whose splash file is missing or broken still has its water, only without spray.
     splash = ParticleSystem::create(elementName + ".plist");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
@@ -44,5 +45,5 @@ Rect WaterFallElement::hitRect() const {
 }
 
 void WaterFallElement::update(double) {
-    if (hitRect().intersectsRect(hero->getRect())) NotificationCenter::instance().post("MSG_WATERFALL_HERO_DAMAGE", this);
+    if (hitRect().intersectsRect(hero->getRect())) NotificationCenter::instance().post(MSG_WATERFALL_HERO_DAMAGE, this);
 }

@@ -1,6 +1,7 @@
 #include "traps/Weight.h"
 
 #include "hero/Hero.h"
+#include "shell/Messages.h"
 #include "world/MapManager.h"
 #include "world/RoomObject.h"
 #include "shell/Utils.h"
@@ -47,7 +48,7 @@ bool Weight::init(Node* layer, const std::string& spriteName, float x, float y, 
     setPosition(x, y - contentSize_.height / 2);
     scheduleUpdate();
     mapManager->addRoomObject(this, MO_ROOM_OBJECT);
-    NotificationCenter::instance().addObserver(this, &Weight::onTerminate, "MSG_TERMINATE");
+    NotificationCenter::instance().addObserver(this, &Weight::onTerminate, MSG_TERMINATE);
     return true;
 }
 
@@ -65,7 +66,7 @@ void Weight::update(double) {
     else if (status == MS_DOWN) goDown();
     RoomObject* above = mapManager->roomObjectAbove(hero->getRect());
     if (above && above->owner == this && status == MS_DOWN)
-        NotificationCenter::instance().post("MSG_SKULL_WEIGHT_DAMAGE", this);
+        NotificationCenter::instance().post(MSG_SKULL_WEIGHT_DAMAGE, this);
     rebuildChain();
 }
 

@@ -1,4 +1,5 @@
 #include "world/MapManager.h"
+#include "shell/Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ MapManager* MapManager::create() { return createAutoreleased<MapManager>(); }
 
 bool MapManager::init() {
     if (!Layer::init()) return false;
-    NotificationCenter::instance().addObserver(this, &MapManager::onTerminate, "MSG_TERMINATE");
+    NotificationCenter::instance().addObserver(this, &MapManager::onTerminate, MSG_TERMINATE);
     return true;
 }
 
