@@ -26,8 +26,8 @@ Hero* Hero::create(Node* layer, float x, float y, MapManager* mapManager) {
 bool Hero::init(Node* layer_, float x, float y, MapManager* map) {
     layer = layer_;
     mapManager = map;
-    life = CBattery::create("life", "liframe", 100, 0);
-    exp = CBattery::create("exp", "exframe", 100, 0);
+    life = CBattery::create("life", "liframe", tuning::kHero.lifeMax, 0);
+    exp = CBattery::create("exp", "exframe", tuning::kHero.experienceMax, 0);
     exp->setCurrentPower(0);
     if (!ENG_CHECK(mapManager != nullptr)) return false;
 
@@ -128,7 +128,7 @@ void Hero::update(double dt) {
         kickStrikeTime -= dt;
     } else {
         isKickStrike = false;
-        kickRect = Rect(position_.x, position_.y, 12, 12);
+        kickRect = Rect(position_.x, position_.y, tuning::kHero.idleKickSize, tuning::kHero.idleKickSize);
     }
     if (damageTime > 0) {
         damageTime -= dt;
@@ -371,7 +371,7 @@ void Hero::goFalling() {
 
 void Hero::correctPos() {
     Vec2 c = mapManager->getPositionForIJ(mapManager->getIJForPosition(position_));
-    setPosition(c.x, c.y + 8);
+    setPosition(c.x, c.y + tuning::kHero.standOnTile);
 }
 
 void Hero::correctPosX() {
@@ -381,7 +381,7 @@ void Hero::correctPosX() {
 
 void Hero::correctPosY() {
     Vec2 c = mapManager->getPositionForIJ(mapManager->getIJForPosition(position_));
-    setPosition(position_.x, c.y + 8);
+    setPosition(position_.x, c.y + tuning::kHero.standOnTile);
 }
 
 // ---- kicking ----
@@ -421,8 +421,9 @@ void Hero::onEndKick() {
     const float w = contentSize_.width;
     isKickStrike = true;
     isKicking = false;
-    kickRect = Rect(isFlippedX() ? position_.x - w / 2 : position_.x + w / 2, position_.y, 3, 3);
-    kickStrikeTime = 0.01f;
+    const float side = tuning::kHero.kickStrikeSize;
+    kickRect = Rect(isFlippedX() ? position_.x - w / 2 : position_.x + w / 2, position_.y, side, side);
+    kickStrikeTime = tuning::kHero.kickStrikeTime;
     restoreAction();
 }
 
@@ -443,22 +444,25 @@ void Hero::restoreAction() {
 
 // ---- doors ----
 
+namespace {
+// The hero shrinking, fading and sinking into a door while its frames play.
+Action* intoDoor(Animation* frames) {
+    const tuning::DoorWalk& d = tuning::kDoorWalk;
+    return Spawn::create(Repeat::create(Animate::create(frames), d.frameRepeats), ScaleTo::create(d.shrinkTime, d.shrinkScale),
+                         FadeOut::create(d.fadeTime), MoveBy::create(d.sinkTime, Vec2(0, -d.sinkDepth)));
+}
+}  // namespace
+
 void Hero::goDoor() {
     stopAllActions();
     inDoor = true;
-    runAction(Sequence::create(Spawn::create(Repeat::create(Animate::create(goDoorAnimation.get()), 8),
-                                             ScaleTo::create(0.8, 0.6f), FadeOut::create(1.0),
-                                             MoveBy::create(2.0, Vec2(0, -5))),
-                               CallFunc::create([this] { onEndGoDoor(); })));
+    runAction(Sequence::create(intoDoor(goDoorAnimation.get()), CallFunc::create([this] { onEndGoDoor(); })));
 }
 
 void Hero::goLevelDoor() {
     stopAllActions();
     inDoor = true;
-    runAction(Sequence::create(Spawn::create(Repeat::create(Animate::create(goDoorAnimation.get()), 8),
-                                             ScaleTo::create(0.8, 0.6f), FadeOut::create(1.0),
-                                             MoveBy::create(2.0, Vec2(0, -5))),
-                               CallFunc::create([this] { onEndGoLevelDoor(); })));
+    runAction(Sequence::create(intoDoor(goDoorAnimation.get()), CallFunc::create([this] { onEndGoLevelDoor(); })));
 }
 
 void Hero::onEndGoDoor() {
@@ -469,7 +473,7 @@ void Hero::onEndGoDoor() {
 void Hero::onEndGoLevelDoor() { bus().post(MSG_GO_ANOTHER_LEVEL, this); }
 
 void Hero::onMsgOutFromSkullDoor() {
-    setScaleX(1.2f);
+    setScaleX(tuning::kDoorWalk.comeOutScaleX);
     setScaleY(1.0f);
     setOpacity(255);
     status = lastWalkStatus = MS_STAY;
@@ -530,22 +534,22 @@ void Hero::onKnifeDeath(Ref*) { knife = nullptr; }
 
 // ---- equipment ----
 
-bool Hero::usedOneCharge(int& count, bool& flag, int blinkBelow, std::string_view blinkMsg, std::string_view endMsg) {
+bool Hero::usedOneCharge(int& count, bool& flag, const tuning::Equipment& piece) {
     bool available = count > 0;
     if (available) --count;
-    if (count >= blinkBelow) return available;
-    bus().post(blinkMsg, this);
+    if (count >= piece.blinkBelow) return available;
+    bus().post(piece.blinkMessage, this);
     if (count == 0 && flag) {
-        bus().post(endMsg, this);
+        bus().post(piece.endMessage, this);
         flag = false;
     }
     return available;
 }
 
-bool Hero::minusHelmet() { return usedOneCharge(helmetCount, isHelmet, 10, MSG_HELMET_BLINK, MSG_HELMET_END); }
-bool Hero::minusArmor() { return usedOneCharge(armorCount, isArmor, 10, MSG_ARMOR_BLINK, MSG_ARMOR_END); }
-bool Hero::minusKnife() { return usedOneCharge(knifeCount, isKnife, 10, MSG_KNIFE_BLINK, MSG_KNIFE_END); }
-bool Hero::minusBoots() { return usedOneCharge(bootsStepsCount, isBoots, 100, MSG_BOOTS_BLINK, MSG_BOOTS_END); }
+bool Hero::minusHelmet() { return usedOneCharge(helmetCount, isHelmet, tuning::kHelmet); }
+bool Hero::minusArmor() { return usedOneCharge(armorCount, isArmor, tuning::kArmor); }
+bool Hero::minusKnife() { return usedOneCharge(knifeCount, isKnife, tuning::kKnife); }
+bool Hero::minusBoots() { return usedOneCharge(bootsStepsCount, isBoots, tuning::kBoots); }
 
 void Hero::bootsCalculate(double dt) {
     if (!isBoots || bootsStepsCount <= 0) return;
@@ -555,7 +559,8 @@ void Hero::bootsCalculate(double dt) {
 
 void Hero::damageIndicate() {
     isDamaged = true;
-    damageTime = 0.5f;
+    damageTime = tuning::kHero.damageBlinkTime;
     if (isKicking) onEndKick();
-    runAction(Sequence::create(FadeOut::create(0.05), FadeIn::create(0.05), FadeOut::create(0.05), FadeIn::create(0.05)));
+    const double fade = tuning::kHero.damageFadeTime;
+    runAction(Sequence::create(FadeOut::create(fade), FadeIn::create(fade), FadeOut::create(fade), FadeIn::create(fade)));
 }

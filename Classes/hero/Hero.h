@@ -7,6 +7,7 @@
 
 #include "hud/CBattery.h"
 #include "shell/GameTypes.h"
+#include "shell/Tuning.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"
@@ -123,14 +124,15 @@ private:
     void runForever(eng::Animation* a);
     void runOnce(eng::Animation* a);
     eng::Animation* makeAnimation(const char* pattern, int first, int last, float delay);
-    bool usedOneCharge(int& count, bool& flag, int blinkBelow, std::string_view blinkMsg, std::string_view endMsg);
+    bool usedOneCharge(int& count, bool& flag, const tuning::Equipment& piece);
 
     TMoveStatus lastWalkStatus = MS_STAY;
     bool isReleased = true;
     MapManager* mapManager = nullptr;
     eng::Node* layer = nullptr;
-    float speed = 2.0f, climbStep = 3.0f, fallStep = 6.0f, jumpStep_ = 3.0f, dxJump = 2.5f;
-    int jumpLength = 30, jumpCounter = 0;
+    float speed = tuning::kHero.walkSpeed, climbStep = tuning::kHero.climbStep, fallStep = tuning::kHero.fallStep,
+          jumpStep_ = tuning::kHero.jumpStep, dxJump = tuning::kHero.jumpSideStep;
+    int jumpLength = tuning::kHero.jumpLength, jumpCounter = 0;
     bool isOnStair = false;
     eng::Vec2 topPoint, bottomPoint;
     bool isKicking = false;
@@ -139,7 +141,7 @@ private:
     double damageTime = 0;
     bool isKey = false, isHelmet = false, isBoots = false, isKnife = false, isArmor = false;
     int helmetCount = 0, knifeCount = 0, armorCount = 0, bootsStepsCount = 0;
-    double bootsTime = 0, bootsStepTime = 0.5;  // seconds add up exactly: 30 frames stay below 0.5
+    double bootsTime = 0, bootsStepTime = tuning::kHero.bootsWarmUp;
     bool isStanBy = false;
     double doorDenide = 0;
     bool inDoor = false;

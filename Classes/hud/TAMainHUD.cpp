@@ -8,6 +8,7 @@
 #include "hud/TAKeyControls.h"
 #include "shell/Messages.h"
 #include "shell/Texts.h"
+#include "shell/Tuning.h"
 #include "shell/Utils.h"
 #include "shell/VisibleRect.h"
 #include "engine/core/Director.h"
@@ -30,20 +31,6 @@ Sprite* picture(const std::string& file) {
     if (Sprite* s = Sprite::create(file)) return s;
     ENG_LOGE("TAMainHUD: %s is missing, shown empty", file.c_str());
     return Sprite::create();
-}
-
-const char* iconFor(int type) {
-    switch (type) {
-        case IT_BOOTS: return "boots.png";
-        case IT_HELMET: return "helmet.png";
-        case IT_KNIFE: return "knife.png";
-        case IT_ARMOR: return "armor.png";
-        case 9: return "bootsEx.png";
-        case 10: return "knifeEx.png";
-        case 11: return "armorEx.png";
-        case 12: return "helmetEx.png";
-        default: return nullptr;
-    }
 }
 
 std::string withNumber(const char* label, int n) {
@@ -271,7 +258,7 @@ void TAMainHUD::removeKey() {
 }
 
 void TAMainHUD::addToItemPanel(int type) {
-    const char* file = iconFor(type);
+    const char* file = tuning::stripIcon(type);
     if (!file || !itemPanel) return;
     Sprite* icon = picture(file);
     float x = 10;
@@ -316,10 +303,10 @@ void TAMainHUD::blink(int tag) {
         Sequence::create(FadeOut::create(0.1), FadeIn::create(0.1), FadeOut::create(0.1), FadeIn::create(0.1))));
 }
 
-void TAMainHUD::onHelmetBlink() { blink(IT_HELMET); }
-void TAMainHUD::onBootsBlink() { blink(IT_BOOTS); }
-void TAMainHUD::onKnifeBlink() { blink(IT_KNIFE); }
-void TAMainHUD::onArmorBlink() { blink(IT_ARMOR); }
+void TAMainHUD::onHelmetBlink() { blink(tuning::kHelmet.type); }
+void TAMainHUD::onBootsBlink() { blink(tuning::kBoots.type); }
+void TAMainHUD::onKnifeBlink() { blink(tuning::kKnife.type); }
+void TAMainHUD::onArmorBlink() { blink(tuning::kArmor.type); }
 
 void TAMainHUD::setPanelScreenRGB(uint8_t r, uint8_t g, uint8_t b) {
     panelColor = Color3B{r, g, b};

@@ -28,6 +28,7 @@
 #include "shell/Messages.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Texts.h"
+#include "shell/Tuning.h"
 #include "shell/Utils.h"
 #include "shell/VisibleRect.h"
 
@@ -478,33 +479,24 @@ void GameLayer::takeHit(float loss, bool all) {
     float left = life->getBatteryPower() - loss;
     life->setCurrentPower(all || !(left > 0) ? 0.f : left);
     NotificationCenter::instance().post(MSG_SHOW_PANEL, this);
-    damageCooldown = 1.0;
+    damageCooldown = tuning::kDamageCooldown;
 }
 
-void GameLayer::onMonsterHeroDamaged(Ref*) {
-    if (!damageGate() || player->getInDoor() || player->minusArmor()) return;
-    takeHit(8, false);
+// The shelters are tried in their order and each uses a charge, so a helmet that absorbs a stone
+// leaves the armour untouched.
+void GameLayer::hurt(const tuning::Damage& hit) {
+    if (!damageGate()) return;
+    if (hit.doorShelters && player->getInDoor()) return;
+    if (hit.helmetShields && player->minusHelmet()) return;
+    if (hit.armorShields && player->minusArmor()) return;
+    takeHit(hit.loss, hit.takesAll);
 }
 
-void GameLayer::onStoneHeroDamaged(Ref*) {
-    if (!damageGate() || player->getInDoor() || player->minusHelmet() || player->minusArmor()) return;
-    takeHit(8, false);
-}
-
-void GameLayer::onSprinkleHeroDamaged(Ref*) {
-    if (!damageGate() || player->getInDoor() || player->minusHelmet() || player->minusArmor()) return;
-    takeHit(5, false);
-}
-
-void GameLayer::onFireHeroDamaged(Ref*) {
-    if (!damageGate() || player->minusArmor()) return;
-    takeHit(30, false);
-}
-
-void GameLayer::onWeightHeroDamaged(Ref*) {
-    if (!damageGate() || player->getInDoor()) return;
-    takeHit(0, true);
-}
+void GameLayer::onMonsterHeroDamaged(Ref*) { hurt(tuning::kMonsterHit); }
+void GameLayer::onStoneHeroDamaged(Ref*) { hurt(tuning::kStoneHit); }
+void GameLayer::onSprinkleHeroDamaged(Ref*) { hurt(tuning::kDropHit); }
+void GameLayer::onFireHeroDamaged(Ref*) { hurt(tuning::kFireHit); }
+void GameLayer::onWeightHeroDamaged(Ref*) { hurt(tuning::kCrushing); }
 
 void GameLayer::onExpFull(Ref*) {
     if (!player) return;
@@ -513,7 +505,8 @@ void GameLayer::onExpFull(Ref*) {
     float d = life->getMaxPower() - life->getBatteryPower();
     if (d > 0) {
         player->getExp()->setCurrentPower(0);
-        life->setCurrentPower(d > 30 ? life->getBatteryPower() + 30 : life->getMaxPower());
+        const float heal = tuning::kFullExperienceHeal;
+        life->setCurrentPower(d > heal ? life->getBatteryPower() + heal : life->getMaxPower());
     }
 }
 
@@ -540,28 +533,28 @@ void GameLayer::takeItem(Node* item, void (Utils::*sound)(), int points, bool pa
 void GameLayer::onHelmetFound(Ref* sender) {
     PICKUP_ITEM("onHelmetFound");
     if (player->getIsHelmet()) return;
-    takeItem(item, &Utils::play_COIN2, 20);
+    takeItem(item, &Utils::play_COIN2, tuning::kEquipmentScore);
     onHelmetFound();
 }
 
 void GameLayer::onArmorFound(Ref* sender) {
     PICKUP_ITEM("onArmorFound");
     if (player->getIsArmor()) return;
-    takeItem(item, &Utils::play_COIN2, 20);
+    takeItem(item, &Utils::play_COIN2, tuning::kEquipmentScore);
     onArmorFound();
 }
 
 void GameLayer::onKnifeFound(Ref* sender) {
     PICKUP_ITEM("onKnifeFound");
     if (player->getIsKnife()) return;
-    takeItem(item, &Utils::play_COIN2, 20);
+    takeItem(item, &Utils::play_COIN2, tuning::kEquipmentScore);
     onKnifeFound();
 }
 
 void GameLayer::onBootsFound(Ref* sender) {
     PICKUP_ITEM("onBootsFound");
     if (player->getIsBoots()) return;
-    takeItem(item, &Utils::play_COIN2, 20);
+    takeItem(item, &Utils::play_COIN2, tuning::kEquipmentScore);
     onBootsFound();
 }
 
@@ -570,7 +563,7 @@ void GameLayer::onKeyFound(Ref* sender) {
     if (player->getIsKey()) return;
     bool creates = item->getCanCreate();
     TItemAction action = item->getAction();  // a copy: the item is gone before it is used
-    takeItem(item, &Utils::play_COIN2, 10);
+    takeItem(item, &Utils::play_COIN2, tuning::kKeyScore);
     if (creates) ItemCreator::createByAction(this, action, player, mapManager);
     player->setIsKey(true);
     if (hud) hud->addKey();
@@ -581,31 +574,32 @@ void GameLayer::onPoisonFound(Ref* sender) {
     CBattery* life = player->getLife();
     float deficit = life->getMaxPower() - life->getBatteryPower();
     if (!(deficit > 0)) return;
-    takeItem(item, &Utils::play_COIN2, 20);
-    life->setCurrentPower(deficit > 30 ? life->getBatteryPower() + 30 : life->getMaxPower());
+    takeItem(item, &Utils::play_COIN2, tuning::kPotionScore);
+    const float heal = tuning::kPotionHeal;
+    life->setCurrentPower(deficit > heal ? life->getBatteryPower() + heal : life->getMaxPower());
 }
 
 void GameLayer::onKleverFound(Ref* sender) {
     PICKUP_ITEM("onKleverFound");
     CBattery* life = player->getLife();
     if (!(life->getMaxPower() - life->getBatteryPower() > 0)) return;
-    takeItem(item, &Utils::play_DIAMOND_Effect, 20);
+    takeItem(item, &Utils::play_DIAMOND_Effect, tuning::kCloverScore);
     life->setCurrentPower(life->getMaxPower());
 }
 
 void GameLayer::onBrotherFound(Ref* sender) {
     PICKUP_ITEM("onBrotherFound");
     Utils* u = Utils::sharedUtils();
-    if (u->brothersFound > 6) return;
+    if (u->brothersFound >= tuning::kBrothersPerLevel) return;
     u->play_DIAMOND_Effect();
-    scoreEffect(item->getPosition(), 100);
+    scoreEffect(item->getPosition(), tuning::kBrotherScore);
     NotificationCenter::instance().post(MSG_SHOW_PANEL, this);
     if (hud) hud->addHead();
     ++u->brothersFound;
     item->stopAllActions();
     item->unscheduleUpdate();
     item->removeFromParent(true);
-    if (u->brothersFound == 7) {
+    if (u->brothersFound == tuning::kBrothersPerLevel) {
         NotificationCenter::instance().post(MSG_ALL_BROTHERS_FOUND, this);
         showLevelDoorBegin();
     }
@@ -636,10 +630,10 @@ void GameLayer::onLockOpen(Ref* sender) {
     Lock* lock = dynamic_cast<Lock*>(sender);
     if (!lock) return;
     Utils::sharedUtils()->play_LOCK_Effect();
-    scoreEffect(lock->getPosition(), 10);
+    scoreEffect(lock->getPosition(), tuning::kLockScore);
     ENG_LOGI("Tumblekin onLockOpen lock->canCreate=%d", lock->getCanCreate() ? 1 : 0);
     const TItemAction& r = lock->getAction();
-    if (lock->getCanCreate() && int(r.type) <= 12 && !r.spriteName.empty()) {
+    if (lock->getCanCreate() && int(r.type) <= int(tuning::kLastLockedType) && !r.spriteName.empty()) {
         ENG_LOGI("Tumblekin onLockOpen spriteName = %s", r.spriteName.c_str());
         ItemCreator::createByAction(this, TItemAction(r), player, mapManager);
     }
@@ -674,73 +668,73 @@ void GameLayer::onKickPress(Ref*) {
     if (player) Knife::throwFor(this, player, mapManager);
 }
 
-void GameLayer::rewardDefeat(Node* enemy, float experience, int points) {
+void GameLayer::rewardDefeat(Node* enemy, const tuning::Reward& reward) {
     Utils::sharedUtils()->play_KICK_Effect();
     if (player) {
         CBattery* exp = player->getExp();
-        exp->setCurrentPower(exp->getBatteryPower() + experience);  // beyond the maximum it is lost
+        exp->setCurrentPower(exp->getBatteryPower() + reward.experience);  // beyond the maximum it is lost
     }
-    scoreEffect(enemy->getPosition(), points);
+    scoreEffect(enemy->getPosition(), reward.score);
 }
 
 void GameLayer::onBoomDeathSkull(Ref* sender) {
     if (auto* m = dynamic_cast<Skull*>(sender)) {
-        rewardDefeat(m, 10, 20);
+        rewardDefeat(m, tuning::kSkullDefeated);
         m->toBoomDeath();
     }
 }
 void GameLayer::onBoomDeathScorp(Ref* sender) {
     if (auto* m = dynamic_cast<Scorp*>(sender)) {
-        rewardDefeat(m, 10, 20);
+        rewardDefeat(m, tuning::kScorpDefeated);
         m->toBoomDeath();
     }
 }
 void GameLayer::onBoomDeathFrog(Ref* sender) {
     if (auto* m = dynamic_cast<Frog*>(sender)) {
-        rewardDefeat(m, 10, 40);
+        rewardDefeat(m, tuning::kFrogDefeated);
         m->toBoomDeath();
     }
 }
 void GameLayer::onBoomDeathBat(Ref* sender) {
     if (auto* m = dynamic_cast<Bat*>(sender)) {
-        rewardDefeat(m, 20, 40);
+        rewardDefeat(m, tuning::kBatDefeated);
         m->toBoomDeath();
     }
 }
 void GameLayer::onBoomDeathSkeleton(Ref* sender) {
     if (auto* m = dynamic_cast<Skeleton*>(sender)) {
-        rewardDefeat(m, 10, 50);
+        rewardDefeat(m, tuning::kSkeletonDefeated);
         m->toBoomDeath();
     }
 }
 
 void GameLayer::onFaildeMent1(Ref* sender) {
     if (auto* m = dynamic_cast<Ment1*>(sender)) {
-        rewardDefeat(m, 10, 30);
+        rewardDefeat(m, tuning::kMent1Defeated);
         m->goFailed();
     }
 }
 void GameLayer::onBoiledMent1(Ref* sender) {
     if (auto* m = dynamic_cast<Ment1*>(sender)) {
-        rewardDefeat(m, 10, 30);
+        rewardDefeat(m, tuning::kMent1Defeated);
         m->goBoiled();
     }
 }
 void GameLayer::onFaildeMent2(Ref* sender) {
     if (auto* m = dynamic_cast<Ment2*>(sender)) {
-        rewardDefeat(m, 10, 30);
+        rewardDefeat(m, tuning::kMent2Defeated);
         m->goFailed();
     }
 }
 void GameLayer::onBoiledMent2(Ref* sender) {
     if (auto* m = dynamic_cast<Ment2*>(sender)) {
-        rewardDefeat(m, 10, 30);
+        rewardDefeat(m, tuning::kMent2Defeated);
         m->goBoiled();
     }
 }
 void GameLayer::onBoiledGhost(Ref* sender) {
     if (auto* g = dynamic_cast<Ghost*>(sender)) {
-        rewardDefeat(g, 20, 60);
+        rewardDefeat(g, tuning::kGhostDefeated);
         g->goBoiled();
     }
 }
@@ -758,28 +752,28 @@ void GameLayer::onKeyEnd(Ref*) {
 }
 
 void GameLayer::onHelmetEnd(Ref*) {
-    if (hud) hud->removeFromItemPanel(2);
+    if (hud) hud->removeFromItemPanel(tuning::kHelmet.type);
     TAGameData::sharedGameData()->setHelmetEx(false);  // a bought piece is gone once used up
 }
 
 void GameLayer::onArmorEnd(Ref*) {
-    if (hud) hud->removeFromItemPanel(8);
+    if (hud) hud->removeFromItemPanel(tuning::kArmor.type);
     TAGameData::sharedGameData()->setArmorEx(false);
 }
 
 void GameLayer::onKnifeEnd(Ref*) {
-    if (hud) hud->removeFromItemPanel(5);
+    if (hud) hud->removeFromItemPanel(tuning::kKnife.type);
     TAGameData::sharedGameData()->setKnifeEx(false);
 }
 
 void GameLayer::onBootsEnd(Ref*) {
-    if (hud) hud->removeFromItemPanel(1);
+    if (hud) hud->removeFromItemPanel(tuning::kBoots.type);
     TAGameData::sharedGameData()->setBootsEx(false);
     if (!player) return;
     player->setIsBoots(false);
-    player->setSpeed(2.0f);
-    player->setDxJump(2.5f);
-    player->createGoAnimation(0.1f);
+    player->setSpeed(tuning::kHero.walkSpeed);
+    player->setDxJump(tuning::kHero.jumpSideStep);
+    player->createGoAnimation(tuning::kHero.walkFrameDelay);
 }
 
 // ---- score ----
@@ -830,32 +824,32 @@ void GameLayer::onScoreFlyFinish(Node* node) {
 void GameLayer::onHelmetFound() {
     if (!player || player->getIsHelmet()) return;
     player->setIsHelmet(true);
-    player->setHelmetCount(40);
-    if (hud) hud->addToItemPanel(2);
+    player->setHelmetCount(tuning::kHelmet.charges);
+    if (hud) hud->addToItemPanel(tuning::kHelmet.type);
 }
 
 void GameLayer::onArmorFound() {
     if (!player || player->getIsArmor()) return;
     player->setIsArmor(true);
-    player->setArmorCount(150);
-    if (hud) hud->addToItemPanel(8);
+    player->setArmorCount(tuning::kArmor.charges);
+    if (hud) hud->addToItemPanel(tuning::kArmor.type);
 }
 
 void GameLayer::onBootsFound() {
     if (!player || player->getIsBoots()) return;
     player->setIsBoots(true);
-    player->setSpeed(2.8f);
-    player->setDxJump(3.9f);
-    player->createGoAnimation(0.08f);
-    player->setBootsStepsCount(10000);
-    if (hud) hud->addToItemPanel(1);
+    player->setSpeed(tuning::kHero.runSpeed);
+    player->setDxJump(tuning::kHero.runJumpSideStep);
+    player->createGoAnimation(tuning::kHero.runFrameDelay);
+    player->setBootsStepsCount(tuning::kBoots.charges);
+    if (hud) hud->addToItemPanel(tuning::kBoots.type);
 }
 
 void GameLayer::onKnifeFound() {
     if (!player || player->getIsKnife()) return;
     player->setIsKnife(true);
-    player->setKnifeCount(40);
-    if (hud) hud->addToItemPanel(5);
+    player->setKnifeCount(tuning::kKnife.charges);
+    if (hud) hud->addToItemPanel(tuning::kKnife.type);
 }
 
 // ---- endings ----

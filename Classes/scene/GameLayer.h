@@ -13,6 +13,10 @@ class MapManager;
 class Hero;
 class TAMainHUD;
 class Utils;
+namespace tuning {
+struct Damage;
+struct Reward;
+}  // namespace tuning
 
 class GameLayer : public eng::InputEnabled<eng::Layer> {
 public:
@@ -144,11 +148,13 @@ private:
     void warmPictures();
     // What a hit costs once it gets past immortality, the cool-down and the equipment.
     void takeHit(float loss, bool all);
+    // A hit of that kind: the gate, then its shelters, then the loss.
+    void hurt(const tuning::Damage& hit);
     // A score's number or picture rising 200 points and growing for a second, then gone.
     void flyScore(eng::Node* node, eng::Vec2 point);
     void addScore(int n);
     // Kick sound, experience, flying score; the caller then calls the enemy's death.
-    void rewardDefeat(eng::Node* enemy, float experience, int points);
+    void rewardDefeat(eng::Node* enemy, const tuning::Reward& reward);
     // The taken item's sound, score and panel, then it leaves the level.
     void takeItem(eng::Node* item, void (Utils::*sound)(), int points, bool panelFirst = true);
     bool damageGate() const;

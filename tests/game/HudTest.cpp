@@ -14,6 +14,7 @@
 #include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "engine/render/Texture.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/ui/MenuItem.h"
 
@@ -183,6 +184,31 @@ TEST_F(Hud, TheEquipmentStripKeepsTheOrderOfPuttingOnAndClosesGaps) {
     EXPECT_EQ(iconXs(), (std::vector<float>{10}));
     EXPECT_EQ(hud->getItemPanel()->getChildrenCount(), 1u);
     step(2);
+}
+
+// Found pieces and the shop's goods each show their own picture; what is not worn shows none.
+TEST_F(Hud, TheEquipmentStripShowsEachPieceWithItsOwnPicture) {
+    start();
+    const std::pair<TItemType, const char*> cases[] = {
+        {IT_BOOTS, "boots.png"},       {IT_HELMET, "helmet.png"},     {IT_KNIFE, "knife.png"},
+        {IT_ARMOR, "armor.png"},       {IT_BOOTS_EX, "bootsEx.png"},  {IT_KNIFE_EX, "knifeEx.png"},
+        {IT_ARMOR_EX, "armorEx.png"},  {IT_HELMET_EX, "helmetEx.png"}, {IT_KEY, nullptr},
+        {IT_BROTHER, nullptr},         {IT_IMMORTALITY, nullptr},
+    };
+    for (auto [type, picture] : cases) {
+        SCOPED_TRACE(int(type));
+        hud->addToItemPanel(type);
+        auto* icon = dynamic_cast<Sprite*>(hud->getItemPanel()->getChildByTag(type));
+        if (!picture) {
+            EXPECT_EQ(icon, nullptr);
+            continue;
+        }
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(icon->getTexture(), nullptr);
+        EXPECT_EQ(icon->getTexture()->getPath(), picture);
+        hud->removeFromItemPanel(type);
+    }
+    EXPECT_TRUE(hud->getItems().empty());
 }
 
 TEST_F(Hud, BlinksOverlapOnTheIconAndNeedAnIcon) {
