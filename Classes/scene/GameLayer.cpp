@@ -27,7 +27,6 @@
 #include "hud/TAMainHUD.h"
 #include "shell/Messages.h"
 #include "shell/TAViewBridge.h"
-#include "shell/Texts.h"
 #include "shell/Tuning.h"
 #include "shell/Utils.h"
 #include "shell/VisibleRect.h"
@@ -43,8 +42,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Menu.h"
-#include "engine/ui/MenuItem.h"
 
 using namespace eng;
 
@@ -73,9 +70,7 @@ Scene* GameLayer::scene() {
 
 GameLayer* GameLayer::create() { return createAutoreleased<GameLayer>(); }
 
-GameLayer::~GameLayer() {
-    if (mapManager && !mapAdded) mapManager->release();
-}
+GameLayer::~GameLayer() = default;
 
 bool GameLayer::init() {
     if (!Layer::init()) return false;
@@ -83,7 +78,6 @@ bool GameLayer::init() {
 
     // The level intro: the map loads now but shows only once the title and briefing have run.
     mapManager = MapManager::create();
-    mapManager->retain();
     // A level that cannot be played sends the player back to the main menu.
     bool loaded = mapManager->loadLevel(u->levelFile);
     if (!loaded || mapManager->getTMXObjects("Level").empty()) {
@@ -177,6 +171,64 @@ void GameLayer::loadLevelParams() {
     }
 }
 
+namespace {
+// What the game layer hears, in the order it registers: observers of one name hear it in their
+// order of registration, so this order is part of the game.
+struct Observation {
+    std::string_view message;
+    void (GameLayer::*handler)(Ref*);
+};
+const Observation kObservations[] = {
+    {MSG_SKULL_HERO_DAMAGE, &GameLayer::onMonsterHeroDamaged},
+    {MSG_SPRINKLE_HERO_DAMAGE, &GameLayer::onSprinkleHeroDamaged},
+    {MSG_STONEFALL_HERO_DAMAGE, &GameLayer::onStoneHeroDamaged},
+    {MSG_WATERFALL_HERO_DAMAGE, &GameLayer::onSprinkleHeroDamaged},
+    {MSG_SKULL_WEIGHT_DAMAGE, &GameLayer::onWeightHeroDamaged},
+    {MSG_MENT1_HERO_DAMAGE, &GameLayer::onMonsterHeroDamaged},
+    {MSG_BULLET_HERO_DAMAGE, &GameLayer::onMonsterHeroDamaged},
+    {MSG_BAT_HERO_DAMAGE, &GameLayer::onMonsterHeroDamaged},
+    {MSG_SMOKE_HERO_DAMAGE, &GameLayer::onSprinkleHeroDamaged},
+    {MSG_SKELETON_HERO_DAMAGE, &GameLayer::onMonsterHeroDamaged},
+    {MSG_BONE_HERO_DAMAGE, &GameLayer::onMonsterHeroDamaged},
+    {MSG_GHOST_HERO_DAMAGE, &GameLayer::onMonsterHeroDamaged},
+    {MSG_FIRE_HERO_DAMAGE, &GameLayer::onFireHeroDamaged},
+    {MSG_PRESS_KICK, &GameLayer::onKickPress},
+    {MSG_KEY, &GameLayer::onKeyFound},
+    {MSG_HELMET, &GameLayer::onHelmetFound},
+    {MSG_BOOTS, &GameLayer::onBootsFound},
+    {MSG_POISON, &GameLayer::onPoisonFound},
+    {MSG_KLEVER, &GameLayer::onKleverFound},
+    {MSG_KNIFE, &GameLayer::onKnifeFound},
+    {MSG_ARMOR, &GameLayer::onArmorFound},
+    {MSG_COIN, &GameLayer::onCoinFound},
+    {MSG_BROTHER, &GameLayer::onBrotherFound},
+    {MSG_FULL_EXP, &GameLayer::onExpFull},
+    {MSG_HERO_OUT_FROM_SKULLDOOR, &GameLayer::onHeroOutFromSkullDoor},
+    {MSG_LOCK_OPEN, &GameLayer::onLockOpen},
+    {MSG_BOOTS_BLINK, &GameLayer::onBootsBlink},
+    {MSG_ARMOR_BLINK, &GameLayer::onArmorBlink},
+    {MSG_KNIFE_BLINK, &GameLayer::onKnifeBlink},
+    {MSG_HELMET_BLINK, &GameLayer::onHelmetBlink},
+    {MSG_KEY_END, &GameLayer::onKeyEnd},
+    {MSG_KNIFE_END, &GameLayer::onKnifeEnd},
+    {MSG_ARMOR_END, &GameLayer::onArmorEnd},
+    {MSG_HELMET_END, &GameLayer::onHelmetEnd},
+    {MSG_BOOTS_END, &GameLayer::onBootsEnd},
+    {MSG_SKULL_TO_BOOMDEATH, &GameLayer::onBoomDeathSkull},
+    {MSG_BAT_TO_BOOMDEATH, &GameLayer::onBoomDeathBat},
+    {MSG_SCORP_TO_BOOMDEATH, &GameLayer::onBoomDeathScorp},
+    {MSG_FROG_TO_BOOMDEATH, &GameLayer::onBoomDeathFrog},
+    {MSG_SKELETON_TO_BOOMDEATH, &GameLayer::onBoomDeathSkeleton},
+    {MSG_MENT1_TO_FAILED, &GameLayer::onFaildeMent1},
+    {MSG_MENT1_TO_BOILED, &GameLayer::onBoiledMent1},
+    {MSG_MENT2_TO_FAILED, &GameLayer::onFaildeMent2},
+    {MSG_MENT2_TO_BOILED, &GameLayer::onBoiledMent2},
+    {MSG_GHOST_TO_BOILED, &GameLayer::onBoiledGhost},
+    {MSG_GO_ANOTHER_LEVEL, &GameLayer::onGoToAnotherLevel},
+    {MSG_TERMINATE, &GameLayer::onTerminate},
+};
+}  // namespace
+
 void GameLayer::initGame() {
     if (gameStarted || levelBroken) return;
     unschedule("warm");
@@ -184,17 +236,16 @@ void GameLayer::initGame() {
     Utils* u = Utils::sharedUtils();
     removeChildByTag(kTitleTag, true);
     removeChildByTag(kBriefTag, true);
-    addChild(mapManager, -10);
-    mapManager->release();
-    mapAdded = true;
+    addChild(mapManager.get(), -10);
 
     setBackKeyEnabled(true);
     u->brothersFound = 0;
     u->isImmortal = TAGameData::sharedGameData()->isImmortality();
-    isLeavingLevel = isChoiceMade = isGameOver = false;
+    isLeavingLevel = false;
+    gameOver.reset();
 
     Vec2 spawn = mapManager->getHeroMapPos();
-    player = Hero::create(this, spawn.x, spawn.y, mapManager);
+    player = Hero::create(this, spawn.x, spawn.y, mapManager.get());
     if (!player) {
         ENG_LOGE("level %s: the hero could not be made; back to the main menu", u->levelFile.c_str());
         levelBroken = true;
@@ -225,55 +276,8 @@ void GameLayer::initGame() {
     createLevelDoor();
     createFire();
 
-    // In the order the level's rules are listed: observers of one name hear it in this order.
     NotificationCenter& bus = NotificationCenter::instance();
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_SKULL_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, MSG_SPRINKLE_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onStoneHeroDamaged, MSG_STONEFALL_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, MSG_WATERFALL_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onWeightHeroDamaged, MSG_SKULL_WEIGHT_DAMAGE);
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_MENT1_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_BULLET_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_BAT_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onSprinkleHeroDamaged, MSG_SMOKE_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_SKELETON_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_BONE_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onMonsterHeroDamaged, MSG_GHOST_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onFireHeroDamaged, MSG_FIRE_HERO_DAMAGE);
-    bus.addObserver(this, &GameLayer::onKickPress, MSG_PRESS_KICK);
-    bus.addObserver(this, &GameLayer::onKeyFound, MSG_KEY);
-    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onHelmetFound), MSG_HELMET);
-    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onBootsFound), MSG_BOOTS);
-    bus.addObserver(this, &GameLayer::onPoisonFound, MSG_POISON);
-    bus.addObserver(this, &GameLayer::onKleverFound, MSG_KLEVER);
-    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onKnifeFound), MSG_KNIFE);
-    bus.addObserver(this, static_cast<void (GameLayer::*)(Ref*)>(&GameLayer::onArmorFound), MSG_ARMOR);
-    bus.addObserver(this, &GameLayer::onCoinFound, MSG_COIN);
-    bus.addObserver(this, &GameLayer::onBrotherFound, MSG_BROTHER);
-    bus.addObserver(this, &GameLayer::onExpFull, MSG_FULL_EXP);
-    bus.addObserver(this, &GameLayer::onHeroOutFromSkullDoor, MSG_HERO_OUT_FROM_SKULLDOOR);
-    bus.addObserver(this, &GameLayer::onLockOpen, MSG_LOCK_OPEN);
-    bus.addObserver(this, &GameLayer::onBootsBlink, MSG_BOOTS_BLINK);
-    bus.addObserver(this, &GameLayer::onArmorBlink, MSG_ARMOR_BLINK);
-    bus.addObserver(this, &GameLayer::onKnifeBlink, MSG_KNIFE_BLINK);
-    bus.addObserver(this, &GameLayer::onHelmetBlink, MSG_HELMET_BLINK);
-    bus.addObserver(this, &GameLayer::onKeyEnd, MSG_KEY_END);
-    bus.addObserver(this, &GameLayer::onKnifeEnd, MSG_KNIFE_END);
-    bus.addObserver(this, &GameLayer::onArmorEnd, MSG_ARMOR_END);
-    bus.addObserver(this, &GameLayer::onHelmetEnd, MSG_HELMET_END);
-    bus.addObserver(this, &GameLayer::onBootsEnd, MSG_BOOTS_END);
-    bus.addObserver(this, &GameLayer::onBoomDeathSkull, MSG_SKULL_TO_BOOMDEATH);
-    bus.addObserver(this, &GameLayer::onBoomDeathBat, MSG_BAT_TO_BOOMDEATH);
-    bus.addObserver(this, &GameLayer::onBoomDeathScorp, MSG_SCORP_TO_BOOMDEATH);
-    bus.addObserver(this, &GameLayer::onBoomDeathFrog, MSG_FROG_TO_BOOMDEATH);
-    bus.addObserver(this, &GameLayer::onBoomDeathSkeleton, MSG_SKELETON_TO_BOOMDEATH);
-    bus.addObserver(this, &GameLayer::onFaildeMent1, MSG_MENT1_TO_FAILED);
-    bus.addObserver(this, &GameLayer::onBoiledMent1, MSG_MENT1_TO_BOILED);
-    bus.addObserver(this, &GameLayer::onFaildeMent2, MSG_MENT2_TO_FAILED);
-    bus.addObserver(this, &GameLayer::onBoiledMent2, MSG_MENT2_TO_BOILED);
-    bus.addObserver(this, &GameLayer::onBoiledGhost, MSG_GHOST_TO_BOILED);
-    bus.addObserver(this, &GameLayer::onGoToAnotherLevel, MSG_GO_ANOTHER_LEVEL);
-    bus.addObserver(this, &GameLayer::onTerminate, MSG_TERMINATE);
+    for (const Observation& o : kObservations) bus.addObserver(this, o.handler, o.message);
 
     borders();
     setViewPoint(viewPoint);
@@ -378,7 +382,7 @@ bool GameLayer::lookAtRoom(int column, int row) {
 
 void GameLayer::update(double dt) {
     Utils* u = Utils::sharedUtils();
-    if (u->isFrozen || isGameOver || !player) return;
+    if (u->isFrozen || gameOver.isShown() || !player) return;
     if (player->getLife() && player->getLife()->getBatteryPower() <= 0) initGameOverLayer();
     if (damageCooldown != 0) damageCooldown -= dt;
 
@@ -424,7 +428,7 @@ void GameLayer::update(double dt) {
 
 void GameLayer::onBackKey() {
     // Game over has paused the engine with its own menu up: the pause dialog must not resume it.
-    if (hud && !isGameOver) hud->onPause();
+    if (hud && !gameOver.isShown()) hud->onPause();
 }
 
 void GameLayer::clearAll() {
@@ -446,25 +450,25 @@ void GameLayer::onTerminate(Ref*) {}
 
 // ---- population ----
 
-void GameLayer::createSprinkles() { LevelPopulation::sprinkles(this, mapManager, player); }
-void GameLayer::createSkulls() { LevelPopulation::skulls(this, mapManager, player); }
-void GameLayer::createStoneFalls() { LevelPopulation::stoneFalls(this, mapManager, player); }
-void GameLayer::createWeights() { LevelPopulation::weights(this, mapManager, player); }
-void GameLayer::createItems() { LevelPopulation::items(this, mapManager, player); }
-void GameLayer::createPristonDoors() { LevelPopulation::pristonDoors(this, mapManager, player); }
-void GameLayer::createSkullDoor() { LevelPopulation::skullDoors(this, mapManager, player); }
-void GameLayer::createMent1() { LevelPopulation::ment1(this, mapManager, player); }
-void GameLayer::createMent2() { LevelPopulation::ment2(this, mapManager, player); }
-void GameLayer::createGhost() { LevelPopulation::ghosts(this, mapManager, player); }
-void GameLayer::createSmoke() { LevelPopulation::smoke(this, mapManager, player); }
-void GameLayer::createBat() { LevelPopulation::bats(this, mapManager, player); }
-void GameLayer::createWaterFalls() { LevelPopulation::waterFalls(this, mapManager, player, false); }
-void GameLayer::createFrog1() { LevelPopulation::frogs(this, mapManager, player); }
-void GameLayer::createScorp1() { LevelPopulation::scorps(this, mapManager, player); }
-void GameLayer::createCoin() { LevelPopulation::coins(this, mapManager, player); }
-void GameLayer::createSkeletons() { LevelPopulation::skeletons(this, mapManager, player); }
-void GameLayer::createLevelDoor() { LevelPopulation::levelDoors(this, mapManager, player); }
-void GameLayer::createFire() { LevelPopulation::fires(this, mapManager, player); }
+void GameLayer::createSprinkles() { LevelPopulation::sprinkles(this, mapManager.get(), player); }
+void GameLayer::createSkulls() { LevelPopulation::skulls(this, mapManager.get(), player); }
+void GameLayer::createStoneFalls() { LevelPopulation::stoneFalls(this, mapManager.get(), player); }
+void GameLayer::createWeights() { LevelPopulation::weights(this, mapManager.get(), player); }
+void GameLayer::createItems() { LevelPopulation::items(this, mapManager.get(), player); }
+void GameLayer::createPristonDoors() { LevelPopulation::pristonDoors(this, mapManager.get(), player); }
+void GameLayer::createSkullDoor() { LevelPopulation::skullDoors(this, mapManager.get(), player); }
+void GameLayer::createMent1() { LevelPopulation::ment1(this, mapManager.get(), player); }
+void GameLayer::createMent2() { LevelPopulation::ment2(this, mapManager.get(), player); }
+void GameLayer::createGhost() { LevelPopulation::ghosts(this, mapManager.get(), player); }
+void GameLayer::createSmoke() { LevelPopulation::smoke(this, mapManager.get(), player); }
+void GameLayer::createBat() { LevelPopulation::bats(this, mapManager.get(), player); }
+void GameLayer::createWaterFalls() { LevelPopulation::waterFalls(this, mapManager.get(), player, false); }
+void GameLayer::createFrog1() { LevelPopulation::frogs(this, mapManager.get(), player); }
+void GameLayer::createScorp1() { LevelPopulation::scorps(this, mapManager.get(), player); }
+void GameLayer::createCoin() { LevelPopulation::coins(this, mapManager.get(), player); }
+void GameLayer::createSkeletons() { LevelPopulation::skeletons(this, mapManager.get(), player); }
+void GameLayer::createLevelDoor() { LevelPopulation::levelDoors(this, mapManager.get(), player); }
+void GameLayer::createFire() { LevelPopulation::fires(this, mapManager.get(), player); }
 
 // ---- damage ----
 
@@ -564,7 +568,7 @@ void GameLayer::onKeyFound(Ref* sender) {
     bool creates = item->getCanCreate();
     TItemAction action = item->getAction();  // a copy: the item is gone before it is used
     takeItem(item, &Utils::play_COIN2, tuning::kKeyScore);
-    if (creates) ItemCreator::createByAction(this, action, player, mapManager);
+    if (creates) ItemCreator::createByAction(this, action, player, mapManager.get());
     player->setIsKey(true);
     if (hud) hud->addKey();
 }
@@ -635,7 +639,7 @@ void GameLayer::onLockOpen(Ref* sender) {
     const TItemAction& r = lock->getAction();
     if (lock->getCanCreate() && int(r.type) <= int(tuning::kLastLockedType) && !r.spriteName.empty()) {
         ENG_LOGI("Tumblekin onLockOpen spriteName = %s", r.spriteName.c_str());
-        ItemCreator::createByAction(this, TItemAction(r), player, mapManager);
+        ItemCreator::createByAction(this, TItemAction(r), player, mapManager.get());
     }
 }
 
@@ -665,7 +669,7 @@ void GameLayer::onHeroOutFromSkullDoor(Ref* sender) {
 // ---- the knife and defeated monsters ----
 
 void GameLayer::onKickPress(Ref*) {
-    if (player) Knife::throwFor(this, player, mapManager);
+    if (player) Knife::throwFor(this, player, mapManager.get());
 }
 
 void GameLayer::rewardDefeat(Node* enemy, const tuning::Reward& reward) {
@@ -859,121 +863,12 @@ Node* GameLayer::overlayParent() const {
     return pMyScene ? static_cast<Node*>(pMyScene) : const_cast<GameLayer*>(this);
 }
 
-void GameLayer::initGameOverLayer() {
-    if (isGameOver) return;
-    const int lang = Utils::sharedUtils()->language;
-    Size win = Director::instance().getWinSize();
-    const float W = win.width, H = win.height;
-    constexpr Color3B kColor{85, 212, 0};
+void GameLayer::initGameOverLayer() { gameOver.show(this, overlayParent()); }
+void GameLayer::gameOverReplay() { gameOver.replay(); }
+void GameLayer::gameOverExit() { gameOver.exit(); }
 
-    LabelBMFont* replayLabel = LabelBMFont::create(Texts::text(Texts::GameLayer, 0, lang), "fonts/f8_50sd.fnt");
-    LabelBMFont* exitLabel = LabelBMFont::create(Texts::text(Texts::GameLayer, 1, lang), "fonts/f8_50sd.fnt");
-    MenuItemLabel* replay = replayLabel ? MenuItemLabel::create(replayLabel, [this](Ref*) { gameOverReplay(); }) : nullptr;
-    MenuItemLabel* quit = exitLabel ? MenuItemLabel::create(exitLabel, [this](Ref*) { gameOverExit(); }) : nullptr;
-    if (replay) replay->setTag(8);
-    if (quit) quit->setTag(9);
-
-    if (LabelBMFont* title = LabelBMFont::create(Texts::text(Texts::GameLayer, 2, lang), "fonts/f8_100sd.fnt")) {
-        title->setPosition(W / 2, H / 2);
-        title->setColor(kColor);
-        title->runAction(RepeatForever::create(Sequence::create(FadeOut::create(0.3), FadeIn::create(0.3),
-                                                                FadeOut::create(0.3), FadeIn::create(0.3))));
-        overlayParent()->addChild(title, 0);
-    }
-    std::vector<MenuItem*> items;
-    if (quit) items.push_back(quit);
-    if (replay) items.push_back(replay);
-    Menu* menu = Menu::create(items);
-    menu->alignItemsHorizontally(100);
-    float h = replay ? replay->getContentSize().height : 0.f;
-    menu->setPosition(W / 2, H / 2 - 2 * h);
-    menu->setColor(kColor);
-    overlayParent()->addChild(menu, 0);
-
-    isGameOver = true;
-    NotificationCenter::instance().post(MSG_TERMINATE, this);
-    Director::instance().pause();
-}
-
-void GameLayer::gameOverReplay() {
-    if (isChoiceMade) return;
-    Utils* u = Utils::sharedUtils();
-    u->play_CLICK();
-    isChoiceMade = true;
-    Director::instance().resume();
-    u->goToLevel(u->levelFile);
-}
-
-void GameLayer::gameOverExit() {
-    if (isChoiceMade) return;
-    Utils* u = Utils::sharedUtils();
-    u->play_CLICK();
-    isChoiceMade = true;
-    Director::instance().resume();
-    u->goToIntro();
-}
-
-void GameLayer::showLevelDoorBegin() {
-    Utils* u = Utils::sharedUtils();
-    NotificationCenter::instance().post(MSG_RESET_JOYSTICK, this);
-    u->isFrozen = true;
-    Rect vis = VisibleRect::getVisibleRect();
-    const float W = vis.size.width, H = vis.size.height;
-    const int lang = u->language;
-
-    doorOverlay = LayerColor::create(Color4B{0, 0, 0, 0});
-    if (Sprite* back = Sprite::create("bk4_256.png")) {
-        back->setPosition(VisibleRect::center());
-        Rect box = back->getBoundingBox();
-        if (box.size.width > 0 && box.size.height > 0) {
-            back->setScaleX(u->designWidth / box.size.width);
-            back->setScaleY(u->designHeight / box.size.height);
-        }
-        doorOverlay->addChild(back, -1);
-    }
-    Animation* door = Animation::create();
-    for (int k = 1; k <= 5; ++k) {
-        std::string file = "iface/levdoor_b" + std::to_string(k) + ".png";
-        if (Texture* t = TextureCache::instance().addImage(file)) door->addSpriteFrame(SpriteFrame::create(t));
-    }
-    door->setDelayPerUnit(0.1);
-    Sprite* sprite = Sprite::create("iface/levdoor_b1.png");
-    if (!sprite) sprite = Sprite::create();
-    sprite->setPosition(0.5f * W, 0.5f * H);
-    doorSprite = sprite;
-
-    pause();  // the layer's own frame update and actions; the HUD and this announcement run on
-
-    LabelBMFont* warning = LabelBMFont::create(Texts::text(Texts::GameLayer, 3, lang), "fonts/f8_50sd.fnt");
-    LabelBMFont* notice =
-        LabelBMFont::create(Texts::text(Texts::GameLayer, 4, lang), "fonts/f8_50sd.fnt", 0.8f * W, TextAlignment::Center);
-    if (warning) warning->setPosition(0.5f * W, 0.78f * H);
-    if (notice) notice->setPosition(0.5f * W, 0.18f * H);
-
-    // Without its pictures the door still takes its half second: the announcement lasts 2.5 s.
-    Action* opening = door->getFrames().size() == 5 ? static_cast<Action*>(Animate::create(door))
-                                                    : static_cast<Action*>(DelayTime::create(0.5));
-    doorSprite->runAction(Sequence::create(opening, DelayTime::create(2.0),
-                                           CallFunc::create([this] { showLevelDoorEnd(); })));
-    doorOverlay->addChild(doorSprite);
-    if (warning) doorOverlay->addChild(warning);
-    if (notice) doorOverlay->addChild(notice);
-    overlayParent()->addChild(doorOverlay, 100);
-}
-
-void GameLayer::showLevelDoorEnd() {
-    if (!doorOverlay) return;
-    Node* overlay = doorOverlay;
-    doorOverlay = nullptr;
-    doorSprite = nullptr;
-    overlay->retain();
-    overlay->removeAllChildren(true);
-    overlay->removeFromParent(true);
-    overlay->release();
-    resume();
-    Utils::sharedUtils()->isFrozen = false;
-    NotificationCenter::instance().post(MSG_LEVEL_DOOR_OPEN, this);
-}
+void GameLayer::showLevelDoorBegin() { levelDoor.begin(this, overlayParent()); }
+void GameLayer::showLevelDoorEnd() { levelDoor.end(); }
 
 std::string GameLayer::leaderboardId(const std::string& levelFile) {
     for (int k = 1; k <= 6; ++k) {

@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include "scene/GameOver.h"
+#include "scene/LevelDoorAnnouncement.h"
+
 #include "engine/core/Node.h"
+#include "engine/core/Ref.h"
 #include "engine/input/InputNode.h"
 
 class MapManager;
@@ -34,11 +38,11 @@ public:
     virtual void setPlayer(Hero* h) { player = h; }
     virtual int getScore() const { return score; }
     virtual void setScore(int s) { score = s; }
-    MapManager* getMapManager() const { return mapManager; }
+    MapManager* getMapManager() const { return mapManager.get(); }
     eng::Vec2 getViewPoint() const { return viewPoint; }
     eng::Vec2 getStartPosition() const { return startPosition; }
     double getDamageCooldown() const { return damageCooldown; }
-    bool getIsGameOver() const { return isGameOver; }
+    bool getIsGameOver() const { return gameOver.isShown(); }
     bool getIsLeavingLevel() const { return isLeavingLevel; }
 
     // --- level start and camera ---
@@ -130,7 +134,7 @@ public:
     void onBootsFound();
     void onKnifeFound();
 
-    // --- endings ---
+    // --- endings, each shown by a helper of its own ---
     void initGameOverLayer();
     void gameOverReplay();
     void gameOverExit();
@@ -162,8 +166,7 @@ private:
 
     Hero* player = nullptr;  // a child of its batch node on this layer
     int score = 0;
-    MapManager* mapManager = nullptr;  // one extra reference until it joins the layer
-    bool mapAdded = false;
+    eng::RefPtr<MapManager> mapManager;  // loaded before it joins the layer, after the intro
     bool levelBroken = false;
     TAMainHUD* hud = nullptr;  // a child of the game scene, not of this layer
     eng::Vec2 startPosition;
@@ -171,9 +174,7 @@ private:
     eng::Vec2 screenMargin;
     double damageCooldown = 0;
     bool isLeavingLevel = false;
-    bool isGameOver = false;
-    bool isChoiceMade = false;
     bool gameStarted = false;
-    eng::Node* doorSprite = nullptr;
-    eng::Node* doorOverlay = nullptr;
+    GameOver gameOver;
+    LevelDoorAnnouncement levelDoor;
 };

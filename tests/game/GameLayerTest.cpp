@@ -428,6 +428,9 @@ TEST_F(Level, PickUpsAreTakenOnlyWhenTheyHelpAndTheSeventhBrotherOpensTheWay) {
     for (int k = 1; k <= 6; ++k) post("MSG_BROTHER", item(IT_BROTHER, "brother", 1, "MSG_BROTHER"));
     EXPECT_EQ(u->brothersFound, 6);
     EXPECT_FALSE(u->isFrozen);
+    int opened = 0;
+    NotificationCenter::instance().addObserver(
+        &ear, NotificationCenter::Handler([&opened, g](Ref* o) { opened += o == g; }), "MSG_LEVEL_DOOR_OPEN");
     post("MSG_BROTHER", item(IT_BROTHER, "brother", 1, "MSG_BROTHER"));
     EXPECT_EQ(u->brothersFound, 7);
     EXPECT_TRUE(u->isFrozen);  // the announcement: nothing moves
@@ -439,8 +442,12 @@ TEST_F(Level, PickUpsAreTakenOnlyWhenTheyHelpAndTheSeventhBrotherOpensTheWay) {
     app.stepFrames(149);
     EXPECT_TRUE(u->isFrozen);
     EXPECT_EQ(h->getPosition(), still);
+    EXPECT_EQ(opened, 0);
     app.stepFrames(2);
     EXPECT_FALSE(u->isFrozen);  // 2.5 s later the level door opens
+    EXPECT_EQ(opened, 1);
+    g->showLevelDoorEnd();  // already over: the door opens once
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(Level, GameOverStopsEverythingAndItsChoicesAreTakenOnce) {
