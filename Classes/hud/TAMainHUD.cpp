@@ -263,8 +263,7 @@ void TAMainHUD::addToItemPanel(int type) {
     Sprite* icon = picture(file);
     float x = 10;
     for (const auto& e : items) x += e->node->getContentSize().width + 10;
-    items.push_back(RefPtr<PanelItemElement>(new PanelItemElement(TItemType(type), icon)));
-    items.back()->release();  // the vector holds the one reference
+    items.push_back(RefPtr<PanelItemElement>::adopt(new PanelItemElement(TItemType(type), icon)));
     icon->setAnchorPoint(Vec2(0, 0.5f));
     icon->setPosition(x, itemPanel->getContentSize().height / 2);
     itemPanel->addChild(icon, 0, type);

@@ -65,6 +65,14 @@ T* createAutoreleased(Args&&... args) {
 template <class T>
 class RefPtr {
 public:
+    // Takes over the reference a new object starts with (one made with `new`, not handed to the
+    // pool), so that the pointer is its only owner.
+    static RefPtr adopt(T* p) {
+        RefPtr r;
+        r.p_ = p;
+        return r;
+    }
+
     RefPtr() = default;
     RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT: implicit by design
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
