@@ -39,13 +39,6 @@ bool TAPopup::init() {
     return true;
 }
 
-TAPopup::~TAPopup() {
-    setMenuButton(nullptr);
-    setSpriteBackGround(nullptr);
-    setLabelTitle(nullptr);
-    setLabelContentText(nullptr);
-}
-
 void TAPopup::setTitle(const std::string& text, int) {
     LabelBMFont* label = LabelBMFont::create(text, kTextFont);
     if (!label) return;  // logged by the label
@@ -81,10 +74,10 @@ void TAPopup::onEnter() {
     Size bs;
     if (SpriteBackGround) {
         SpriteBackGround->setPosition(mid);
-        addChild(SpriteBackGround, 0, 0);
+        addChild(SpriteBackGround.get(), 0, 0);
         bs = SpriteBackGround->getContentSize();
     }
-    addChild(MenuButton);
+    addChild(MenuButton.get());
     const auto& buttons = MenuButton->getChildren();
     const float step = bs.width / float(buttons.size() + 1);
     // Children keep the order they were added in (all at z-order 0).
@@ -92,13 +85,13 @@ void TAPopup::onEnter() {
         buttons[i]->setPosition(mid.x - bs.width / 2 + float(i + 1) * step, mid.y - bs.height / 5);
     if (LabelTitle) {
         LabelTitle->setPosition(mid + Vec2(0, bs.height / 2 - 35));
-        addChild(LabelTitle);
+        addChild(LabelTitle.get());
     }
     if (LabelContentText) {
         const Rect vr = VisibleRect::getVisibleRect();
         LabelContentText->setPosition(mid.x, mid.y + 0.06f * vr.size.height);
         LabelContentText->setWidth(std::max(0.f, bs.width - 2.f * float(padding)));
-        addChild(LabelContentText);
+        addChild(LabelContentText.get());
     }
     setScale(0);
     runAction(Sequence::create(ScaleTo::create(0, 0), ScaleTo::create(0.06, 1.05f), ScaleTo::create(0.08, 0.95f),

@@ -20,7 +20,6 @@ public:
     static TAPopup* create();
     static TAPopup* create(const std::string& backgroundPicture);
     bool init() override;
-    ~TAPopup() override;
 
     void setTitle(const std::string& text, int size = 0);
     void setContentText(const std::string& text, int size, int padding, int paddingTop);
@@ -34,14 +33,14 @@ public:
                    int tag = 0);
     void removeFromParent() { Node::removeFromParent(true); }
 
-    eng::Menu* getMenuButton() const { return MenuButton; }
-    void setMenuButton(eng::Menu* m) { retainInto(MenuButton, m); }
-    eng::Sprite* getSpriteBackGround() const { return SpriteBackGround; }
-    void setSpriteBackGround(eng::Sprite* s) { retainInto(SpriteBackGround, s); }
-    eng::LabelBMFont* getLabelTitle() const { return LabelTitle; }
-    void setLabelTitle(eng::LabelBMFont* l) { retainInto(LabelTitle, l); }
-    eng::LabelBMFont* getLabelContentText() const { return LabelContentText; }
-    void setLabelContentText(eng::LabelBMFont* l) { retainInto(LabelContentText, l); }
+    eng::Menu* getMenuButton() const { return MenuButton.get(); }
+    void setMenuButton(eng::Menu* m) { MenuButton = m; }
+    eng::Sprite* getSpriteBackGround() const { return SpriteBackGround.get(); }
+    void setSpriteBackGround(eng::Sprite* s) { SpriteBackGround = s; }
+    eng::LabelBMFont* getLabelTitle() const { return LabelTitle.get(); }
+    void setLabelTitle(eng::LabelBMFont* l) { LabelTitle = l; }
+    eng::LabelBMFont* getLabelContentText() const { return LabelContentText.get(); }
+    void setLabelContentText(eng::LabelBMFont* l) { LabelContentText = l; }
     int getPadding() const { return padding; }
     int getPaddingTop() const { return paddingTop; }
 
@@ -50,22 +49,16 @@ public:
     bool onTouchBegan(const eng::Touch& touch) override;
 
 private:
-    template <class T>
-    static void retainInto(T*& slot, T* value) {
-        if (slot == value) return;
-        if (value) value->retain();
-        if (slot) slot->release();
-        slot = value;
-    }
     void buttonCallback(eng::Ref* sender);
 
     int padding = 0;
     int paddingTop = 0;
     eng::Ref* callbackTarget = nullptr;  // not owned: the caller outlives its own popup
     std::function<void(eng::Node*)> callbackMethod;
-    eng::Menu* MenuButton = nullptr;  // retained
-    eng::Sprite* SpriteBackGround = nullptr;
-    eng::LabelBMFont* LabelTitle = nullptr;
-    eng::LabelBMFont* LabelContentText = nullptr;
+    // Held from the moment they are set, before onEnter gives them to the popup as children.
+    eng::RefPtr<eng::Menu> MenuButton;
+    eng::RefPtr<eng::Sprite> SpriteBackGround;
+    eng::RefPtr<eng::LabelBMFont> LabelTitle;
+    eng::RefPtr<eng::LabelBMFont> LabelContentText;
     bool answered = false;
 };

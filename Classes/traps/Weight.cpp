@@ -137,7 +137,7 @@ void Weight::onTerminate(Ref*) {
     std::erase(owners, static_cast<Ref*>(this));
     if (owners.size() != mapManager->getRoomObject().size()) {
         retain();  // the registry may hold the last reference while the handler still runs
-        mapManager->setRoomObject(std::move(owners));
+        mapManager->setRoomObject(owners);
         autorelease();
     }
 }

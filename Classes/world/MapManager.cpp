@@ -181,19 +181,23 @@ int MapManager::intValue(const TmxObject& object, const std::string& key) {
 
 // ---- room objects ----
 
-void MapManager::setRoomObject(std::vector<Ref*> owners) {
-    for (Ref* o : owners) o->retain();
-    for (Ref* o : roomOwners) o->release();
-    roomOwners = std::move(owners);
+std::vector<Ref*> MapManager::getRoomObject() const {
+    std::vector<Ref*> owners;
+    owners.reserve(roomOwners.size());
+    for (const RefPtr<Ref>& o : roomOwners) owners.push_back(o.get());
+    return owners;
+}
+
+void MapManager::setRoomObject(const std::vector<Ref*>& owners) {
+    // The new list holds its owners before the old one lets go, so an owner in both lives on.
+    std::vector<RefPtr<Ref>> held(owners.begin(), owners.end());
+    roomOwners.swap(held);
 }
 
 void MapManager::addRoomObject(Ref* owner, TMapObject kind) {
     if (!owner || roomRecords.count(owner)) return;
-    RoomObject* record = RoomObject::create(owner, kind);
-    record->retain();
-    roomRecords[owner] = record;
-    owner->retain();
-    roomOwners.push_back(owner);
+    roomRecords[owner] = RoomObject::create(owner, kind);
+    roomOwners.emplace_back(owner);
 }
 
 void MapManager::updateRoomObjectRect(Ref* owner, const Rect& rect, TMoveStatus status) {
@@ -204,33 +208,32 @@ void MapManager::updateRoomObjectRect(Ref* owner, const Rect& rect, TMoveStatus 
 }
 
 RoomObject* MapManager::beside(const Rect& q) const {
-    for (Ref* owner : roomOwners) {
-        auto it = roomRecords.find(owner);
+    for (const RefPtr<Ref>& owner : roomOwners) {
+        auto it = roomRecords.find(owner.get());
         if (it == roomRecords.end()) continue;
         const Rect& r = it->second->rect;
-        if (r.intersectsRect(q) && q.getMaxY() < r.getMaxY() && q.getMaxY() > r.getMinY()) return it->second;
+        if (r.intersectsRect(q) && q.getMaxY() < r.getMaxY() && q.getMaxY() > r.getMinY()) return it->second.get();
     }
     return nullptr;
 }
 
 RoomObject* MapManager::roomObjectUnder(const Rect& q) const {
-    for (Ref* owner : roomOwners) {
-        auto it = roomRecords.find(owner);
+    for (const RefPtr<Ref>& owner : roomOwners) {
+        auto it = roomRecords.find(owner.get());
         if (it == roomRecords.end()) continue;
         const Rect& r = it->second->rect;
         bool leftIn = q.getMinX() >= r.getMinX() && q.getMinX() <= r.getMaxX();
         bool rightIn = q.getMaxX() >= r.getMinX() && q.getMaxX() <= r.getMaxX();
         if ((leftIn || rightIn) && q.getMinY() >= r.getMaxY() && q.getMinY() <= r.getMaxY() + 30.f && r.getMinY() > 0 &&
             r.getMinX() > 0)
-            return it->second;
+            return it->second.get();
     }
     return nullptr;
 }
 
 void MapManager::clearRoomObjects() {
-    for (auto& [owner, record] : roomRecords) record->release();
+    // The records go before their owners, as they were made after them.
     roomRecords.clear();
-    for (Ref* o : roomOwners) o->release();
     roomOwners.clear();
 }
 

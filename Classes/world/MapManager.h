@@ -10,6 +10,7 @@
 #include "shell/GameTypes.h"
 #include "world/RoomObject.h"
 #include "engine/core/Node.h"
+#include "engine/core/Ref.h"
 #include "engine/tilemap/TmxTiledMap.h"
 
 class MapManager : public eng::Layer {
@@ -56,8 +57,10 @@ public:
     void createShadow(eng::TmxLayerNode* layer, eng::Vec2 offset);
 
     // --- room objects ---
-    const std::vector<eng::Ref*>& getRoomObject() const { return roomOwners; }
-    void setRoomObject(std::vector<eng::Ref*> owners);
+    // The registered owners in registration order (a copy: the registry may change under a caller
+    // that walks it).
+    std::vector<eng::Ref*> getRoomObject() const;
+    void setRoomObject(const std::vector<eng::Ref*>& owners);
     void addRoomObject(eng::Ref* owner, TMapObject kind);
     void updateRoomObjectRect(eng::Ref* owner, const eng::Rect& rect, TMoveStatus status);
     RoomObject* roomObjectRight(const eng::Rect& q) const { return beside(q); }
@@ -84,6 +87,6 @@ private:
     int tw = 0, th = 0, mapW = 0, mapH = 0;
     // What each global id means to the three queries, worked out once when the level loads.
     std::vector<uint8_t> metaKindByGid, restrictByGid, markerByGid;
-    std::vector<eng::Ref*> roomOwners;             // retained, registration order
-    std::map<eng::Ref*, RoomObject*> roomRecords;  // retained records
+    std::vector<eng::RefPtr<eng::Ref>> roomOwners;             // registration order
+    std::map<eng::Ref*, eng::RefPtr<RoomObject>> roomRecords;  // by owner
 };
