@@ -316,8 +316,8 @@ using assettest::readFile;
 using assettest::runTool;
 
 TEST(ArtToolsTest, SameSourcesGiveTheSameBytes) {
-    assettest::ScratchDir dir;
-    const fs::path frames = dir.path / "frames", assets = dir.path / "assets";
+    test::TempDir dir("assets");
+    const fs::path frames = dir.path() / "frames", assets = dir.path() / "assets";
     auto run = runTool(std::string(TUMBLEKIN_ARTGEN) + " " + quoted(frames) + " " + quoted(assets));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* g : {"hero", "objects"}) {
@@ -333,24 +333,22 @@ TEST(ArtToolsTest, SameSourcesGiveTheSameBytes) {
 }
 
 TEST(ArtToolsTest, ArtgenClearsOnlyAFramesFolderOfItsOwn) {
-    assettest::ScratchDir dir;
-    assettest::writeFile(dir.path / "precious.txt", "keep me");
-    auto run = runTool(std::string(TUMBLEKIN_ARTGEN) + " " + quoted(dir.path) + " " + quoted(dir.path / "assets"));
+    test::TempDir dir("assets");
+    dir.write("precious.txt", "keep me");
+    auto run = runTool(std::string(TUMBLEKIN_ARTGEN) + " " + quoted(dir.path()) + " " + quoted(dir.path() / "assets"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("not clearing it"), std::string::npos) << run.output;
-    EXPECT_EQ(readFile(dir.path / "precious.txt"), "keep me");
-    EXPECT_FALSE(fs::exists(dir.path / "assets"));
+    EXPECT_EQ(readFile(dir.path() / "precious.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(dir.path() / "assets"));
 }
 
 TEST(ArtToolsTest, PackerRefusesBadInputAndKeepsTheOldAtlas) {
-    assettest::ScratchDir dir;
-    const fs::path frames = dir.path / "frames", out = dir.path / "out";
-    fs::create_directories(frames / "g");
-    fs::create_directories(out);
-    fs::copy_file(fs::path(TUMBLEKIN_ART_FRAMES) / "hero" / "s1.png", frames / "g" / "good.png");
-    assettest::writeFile(frames / "g" / "broken.png", "not a picture");
-    assettest::writeFile(out / "g.png", "old atlas");
-    assettest::writeFile(out / "g.plist", "old list");
+    test::TempDir dir("assets");
+    const fs::path frames = dir.path() / "frames", out = dir.path() / "out";
+    dir.copy(fs::path(TUMBLEKIN_ART_FRAMES) / "hero" / "s1.png", "frames/g/good.png");
+    dir.write("frames/g/broken.png", "not a picture");
+    dir.write("out/g.png", "old atlas");
+    dir.write("out/g.plist", "old list");
     const std::string pack = "pack g " + quoted(frames) + " " + quoted(out);
     struct Case {
         const char* what;
@@ -365,12 +363,12 @@ TEST(ArtToolsTest, PackerRefusesBadInputAndKeepsTheOldAtlas) {
         {"an empty frame list", "", pack, 1, "no frames"},
         {"no frame list", nullptr, pack, 1, "no frames"},
         {"unknown command", "good\n", "unpack g", 2, "usage"},
-        {"zoom by too much", "good\n", "zoom " + quoted(frames / "g" / "good.png") + " " + quoted(dir.path / "z.png") + " 99",
+        {"zoom by too much", "good\n", "zoom " + quoted(frames / "g" / "good.png") + " " + quoted(dir.path() / "z.png") + " 99",
          2, "zoom factor"},
     };
     for (const Case& c : cases) {
         fs::remove(frames / "g.list");
-        if (c.list) assettest::writeFile(frames / "g.list", c.list);
+        if (c.list) dir.write("frames/g.list", c.list);
         auto run = runTool(std::string(TUMBLEKIN_ATLASPACK) + " " + c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
@@ -378,7 +376,7 @@ TEST(ArtToolsTest, PackerRefusesBadInputAndKeepsTheOldAtlas) {
         EXPECT_EQ(readFile(out / "g.plist"), "old list") << c.what;
     }
     // And with good frames it writes the atlas.
-    assettest::writeFile(frames / "g.list", "good\n");
+    dir.write("frames/g.list", "good\n");
     auto run = runTool(std::string(TUMBLEKIN_ATLASPACK) + " " + pack);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(decode(out / "g.png").ok);

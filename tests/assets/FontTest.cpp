@@ -261,53 +261,53 @@ TEST(FontGen, RefusesABrokenRecipeAndKeepsTheOldFont) {
         {"face DejaVuSans.ttf\nsize 12\nweight 3\ncharset chars.txt\n", "ab\n", "unknown line 'weight'"},
         {"face NoSuchFace.ttf\nsize 12\ncharset chars.txt\n", "ab\n", "not a font FreeType can read"},
     };
-    ScratchDir dir;
+    test::TempDir dir("assets");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recipe + c.chars);
-        writeFile(dir.path / "tiny.font", c.recipe);
-        writeFile(dir.path / "chars.txt", c.chars);
-        writeFile(dir.path / "tiny.fnt", "the previous build");
-        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path / "tiny.font") + " " +
-                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path));
+        dir.write("tiny.font", c.recipe);
+        dir.write("chars.txt", c.chars);
+        dir.write("tiny.fnt", "the previous build");
+        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path() / "tiny.font") + " " +
+                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path()));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        EXPECT_EQ(readFile(dir.path / "tiny.fnt"), "the previous build");
+        EXPECT_EQ(readFile(dir.path() / "tiny.fnt"), "the previous build");
     }
 }
 
 TEST(FontGen, TheSameRecipeGivesTheSameBytes) {
-    ScratchDir dir;
-    writeFile(dir.path / "tiny.font", "face DejaVuSans-Bold.ttf\nsize 14\nshadow 1 1 1 0.7\ncharset chars.txt\n");
-    writeFile(dir.path / "chars.txt", "U+0041..U+005A\nЖёж\n");
+    test::TempDir dir("assets");
+    dir.write("tiny.font", "face DejaVuSans-Bold.ttf\nsize 14\nshadow 1 1 1 0.7\ncharset chars.txt\n");
+    dir.write("chars.txt", "U+0041..U+005A\nЖёж\n");
     std::string fnt, png;
     for (int i = 0; i < 2; ++i) {
-        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path / "tiny.font") + " " +
-                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path));
+        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path() / "tiny.font") + " " +
+                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path()));
         ASSERT_EQ(run.exitCode, 0) << run.output;
         if (i == 0) {
-            fnt = readFile(dir.path / "tiny.fnt");
-            png = readFile(dir.path / "tiny.png");
+            fnt = readFile(dir.path() / "tiny.fnt");
+            png = readFile(dir.path() / "tiny.png");
         }
     }
     EXPECT_NE(fnt.find("chars count=29"), std::string::npos) << fnt.substr(0, 300);
-    EXPECT_EQ(readFile(dir.path / "tiny.fnt"), fnt);
-    EXPECT_EQ(readFile(dir.path / "tiny.png"), png);
+    EXPECT_EQ(readFile(dir.path() / "tiny.fnt"), fnt);
+    EXPECT_EQ(readFile(dir.path() / "tiny.png"), png);
 }
 
 // The outline rings every letter in dark, inside the glyph's cell (not cut at its edges), and
 // leaves the letter itself white; without one (and without a shadow) the cell holds only the letter.
 TEST(FontGen, AnOutlineRingsEachLetterInsideItsCell) {
-    ScratchDir dir;
-    writeFile(dir.path / "chars.txt", "I\n");
+    test::TempDir dir("assets");
+    dir.write("chars.txt", "I\n");
     auto darkAround = [&](const std::string& recipe, int& white) {
-        writeFile(dir.path / "tiny.font", recipe + "charset chars.txt\n");
-        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path / "tiny.font") + " " +
-                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path));
+        dir.write("tiny.font", recipe + "charset chars.txt\n");
+        ToolRun run = runTool(std::string(TUMBLEKIN_FONTGEN) + " " + quoted(dir.path() / "tiny.font") + " " +
+                              quoted(TUMBLEKIN_DEJAVU_DIR) + " " + quoted(dir.path()));
         EXPECT_EQ(run.exitCode, 0) << run.output;
         Font f;
         Page page;
-        EXPECT_TRUE(load("tiny", f, dir.path.string()));
-        EXPECT_TRUE(readPage((dir.path / "tiny.png").string(), page));
+        EXPECT_TRUE(load("tiny", f, dir.path().string()));
+        EXPECT_TRUE(readPage((dir.path() / "tiny.png").string(), page));
         const Char& c = f.chars.at('I');
         int dark = 0, edge = 0;
         white = 0;

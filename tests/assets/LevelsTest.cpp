@@ -194,8 +194,8 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
          "column 16, row 23: a Brother is in a strip the camera hides (room 0,1 shows x 0 to 900, y 100 to 540"},
         {"a waterfall into nothing", {{"f Frog1", "f WaterFall Delay=2 wfbase=wfbase wfe=wfe"}}, "finds no water"},
     };
-    assettest::ScratchDir dir;
-    assettest::writeFile(dir.path / "Next.level", kBase);
+    test::TempDir dir("assets");
+    dir.write("Next.level", kBase);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string text = kBase;
@@ -204,8 +204,8 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
             ASSERT_NE(at, std::string::npos) << from;
             text.replace(at, from.size(), to);
         }
-        assettest::writeFile(dir.path / "Case.level", text);
-        auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(dir.path / "Case.level"));
+        dir.write("Case.level", text);
+        auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(dir.path() / "Case.level"));
         if (c.message.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.output;
         } else {
@@ -234,12 +234,11 @@ TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
            "#...H...........H#.#####################\n#...H...........H#.#####################\n#.S.H..B..P..!f!H#D#"}},
          "the level door at column 20, row 10 cannot be reached"},
     };
-    assettest::ScratchDir dir;
+    test::TempDir dir("assets");
     // A resource root of the built one, without its sounds, for the compiled cases.
-    const fs::path root = dir.path / "assets";
-    fs::create_directories(root);
+    const fs::path root = dir.makeDir("assets");
     for (const auto& e : fs::directory_iterator(TUMBLEKIN_ASSET_DIR))
-        if (e.path().filename() != "Mfx") fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
+        if (e.path().filename() != "Mfx") dir.copy(e.path(), fs::path("assets") / e.path().filename());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string text = kBase;
@@ -248,8 +247,8 @@ TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
             ASSERT_NE(at, std::string::npos) << from;
             text.replace(at, from.size(), to);
         }
-        assettest::writeFile(dir.path / "Case.level", text);
-        auto build = runTool(assettest::quoted(kLevelc) + " " + assettest::quoted(dir.path / "Case.level") + " " +
+        dir.write("Case.level", text);
+        auto build = runTool(assettest::quoted(kLevelc) + " " + assettest::quoted(dir.path() / "Case.level") + " " +
                              assettest::quoted(root / "Tiles/45") + " " + assettest::quoted(root / "Tiles/45/Case.tmx"));
         ASSERT_EQ(build.exitCode, 0) << build.output;
         auto run = runTool(assettest::quoted(TUMBLEKIN_LEVELWALK) + " " + assettest::quoted(root) + " Case.tmx");

@@ -1,12 +1,14 @@
 #pragma once
-// Runs a generator of tools/ on small sources written into a scratch folder.
-#include <unistd.h>
+// Runs a generator of tools/ on small sources written into a scratch folder (a test::TempDir).
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "support/TempDir.h"
 
 namespace assettest {
 
@@ -32,19 +34,5 @@ inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-inline void writeFile(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-// A fresh folder removed at the end of the test.
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tk-assets-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-};
 
 }  // namespace assettest

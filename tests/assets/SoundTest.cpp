@@ -163,36 +163,35 @@ TEST(Synth, RefusesABrokenSourceSayingWhereAndKeepsTheOldFile) {
         {"music", "instrument x sine\n", "no 'song' line"},
         {"music", tooLong, "more than 600"},
     };
-    ScratchDir dir;
+    test::TempDir dir("assets");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        const auto source = dir.path / (std::string("broken.") + (std::string(c.kind) == "music" ? "score" : "sfx"));
-        const auto out = dir.path / "out.ogg";
-        writeFile(source, c.source);
-        writeFile(out, "the previous build");
+        const std::string name = std::string("broken.") + (std::string(c.kind) == "music" ? "score" : "sfx");
+        const auto source = dir.write(name, c.source);
+        const auto out = dir.write("out.ogg", "the previous build");
         ToolRun run = runTool(std::string(TUMBLEKIN_SYNTH) + " " + c.kind + " " + quoted(source) + " " + quoted(out));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
         EXPECT_EQ(readFile(out), "the previous build");
-        EXPECT_FALSE(std::filesystem::exists(dir.path / "out.ogg.part"));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.ogg.part"));
     }
-    ToolRun missing = runTool(std::string(TUMBLEKIN_SYNTH) + " effect " + quoted(dir.path / "none.sfx") + " " +
-                              quoted(dir.path / "x.ogg"));
+    ToolRun missing = runTool(std::string(TUMBLEKIN_SYNTH) + " effect " + quoted(dir.path() / "none.sfx") + " " +
+                              quoted(dir.path() / "x.ogg"));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("cannot open"), std::string::npos);
 }
 
 TEST(Synth, WhatRingsOnPastTheEndIsHeardAtTheStartOfTheLoop) {
     // Three bars of rest, then a note whose release runs 1.5 s past the end of the song.
-    ScratchDir dir;
-    writeFile(dir.path / "ring.score",
+    test::TempDir dir("assets");
+    dir.write("ring.score",
               "tempo 60\nbeats 1\ninstrument bell sine a 0.001 d 0.1 s 1 r 1.5 gate 1\n"
               "pattern p\n bell | r/4 | r | r | a4 |\nend\nsong p\n");
-    ToolRun run = runTool(std::string(TUMBLEKIN_SYNTH) + " music " + quoted(dir.path / "ring.score") + " " +
-                          quoted(dir.path / "ring.ogg"));
+    ToolRun run = runTool(std::string(TUMBLEKIN_SYNTH) + " music " + quoted(dir.path() / "ring.score") + " " +
+                          quoted(dir.path() / "ring.ogg"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     OggVorbis_File vf;
-    ASSERT_EQ(ov_fopen((dir.path / "ring.ogg").c_str(), &vf), 0);
+    ASSERT_EQ(ov_fopen((dir.path() / "ring.ogg").c_str(), &vf), 0);
     std::vector<float> left;
     for (;;) {
         float** pcm = nullptr;
@@ -217,15 +216,15 @@ TEST(Synth, WhatRingsOnPastTheEndIsHeardAtTheStartOfTheLoop) {
 }
 
 TEST(Synth, TheSameSourceGivesTheSameBytes) {
-    ScratchDir dir;
-    writeFile(dir.path / "fizz.sfx", "layer noise freq 0 lp 3000>200 d 0.2 s 0\nlayer square freq a5 d 0.1 s 0\n");
+    test::TempDir dir("assets");
+    dir.write("fizz.sfx", "layer noise freq 0 lp 3000>200 d 0.2 s 0\nlayer square freq a5 d 0.1 s 0\n");
     std::string first;
     for (int i = 0; i < 2; ++i) {
-        ToolRun run = runTool(std::string(TUMBLEKIN_SYNTH) + " effect " + quoted(dir.path / "fizz.sfx") + " " +
-                              quoted(dir.path / "fizz.ogg"));
+        ToolRun run = runTool(std::string(TUMBLEKIN_SYNTH) + " effect " + quoted(dir.path() / "fizz.sfx") + " " +
+                              quoted(dir.path() / "fizz.ogg"));
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        if (i == 0) first = readFile(dir.path / "fizz.ogg");
+        if (i == 0) first = readFile(dir.path() / "fizz.ogg");
     }
     EXPECT_FALSE(first.empty());
-    EXPECT_EQ(readFile(dir.path / "fizz.ogg"), first);
+    EXPECT_EQ(readFile(dir.path() / "fizz.ogg"), first);
 }

@@ -1,22 +1,17 @@
 // The desktop host: local scores, links opened without a shell, leaving the game.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "DesktopHost.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 struct Desktop : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tk-desktop-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    test::TempDir dir{"desktop"};
 };
 }  // namespace
 
@@ -47,8 +42,7 @@ TEST_F(Desktop, OnlyPlainWebLinksAreOpenedAndTheyReachTheOpenerAsOneArgument) {
 
     // A stand-in opener writes what it was given.
     fs::path out = dir / "args.txt";
-    fs::path script = dir / "opener.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << out.string() << "\"\n";
+    fs::path script = dir.write("opener.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + out.string() + "\"\n");
     fs::permissions(script, fs::perms::owner_all);
     DesktopHost host((dir / "lb.txt").string());
     host.setOpener({script.string()});

@@ -1,21 +1,21 @@
 // Music and effects: behaviour on the null back end, and one real run of the SDL2_mixer back end
 // on SDL's dummy audio driver with a small Ogg Vorbis file encoded here.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -195,15 +195,14 @@ std::vector<uint8_t> encodeTone(double seconds, double hz) {
 }  // namespace
 
 TEST_F(Audio, TheMixerBackEndPlaysARealOggAndSkipsBrokenFiles) {
-    char tmpl[] = "/tmp/tk-audio-XXXXXX";
-    fs::path base = ::mkdtemp(tmpl);
-    fs::path root = base / "root";
-    fs::create_directories(root / "Mfx");
+    test::TempDir base("audio");
+    const fs::path root = base / "root";
     std::vector<uint8_t> tone = encodeTone(0.5, 440);
     ASSERT_GT(tone.size(), 100u);
-    std::ofstream(root / "Mfx/tone.ogg", std::ios::binary).write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size()));
-    std::ofstream(root / "Mfx/broken.ogg") << "OggS but not really a sound file";
-    std::ofstream(base / "outside.ogg", std::ios::binary).write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size()));
+    const std::string_view toneBytes(reinterpret_cast<const char*>(tone.data()), tone.size());
+    base.write("root/Mfx/tone.ogg", toneBytes);
+    base.write("root/Mfx/broken.ogg", "OggS but not really a sound file");
+    base.write("outside.ogg", toneBytes);
     std::string oldRoot = Files::instance().getRoot();
     ASSERT_TRUE(Files::instance().setRoot(root.string()));
 
@@ -247,5 +246,4 @@ TEST_F(Audio, TheMixerBackEndPlaysARealOggAndSkipsBrokenFiles) {
     audio.end();
     EXPECT_NE(audio.nullBackend(), nullptr);
     Files::instance().setRoot(oldRoot.empty() ? "/" : oldRoot);
-    fs::remove_all(base);
 }

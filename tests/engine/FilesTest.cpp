@@ -1,21 +1,18 @@
 // Asset paths stay inside the asset folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/Files.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 TEST(Files, ReadsInsideTheRootAndRefusesEveryWayOut) {
-    char tmpl[] = "/tmp/tk-files-XXXXXX";
-    fs::path base = ::mkdtemp(tmpl);
-    fs::create_directories(base / "root/Tiles/45");
-    std::ofstream(base / "root/Tiles/45/Lev1.tmx") << "<map/>";
-    std::ofstream(base / "secret.txt") << "outside";
+    test::TempDir base("files");
+    base.write("root/Tiles/45/Lev1.tmx", "<map/>");
+    base.write("secret.txt", "outside");
     fs::create_symlink(base / "secret.txt", base / "root/leak.txt");
     fs::create_symlink(base / "root/Tiles", base / "root/inside-link");
 
@@ -30,5 +27,4 @@ TEST(Files, ReadsInsideTheRootAndRefusesEveryWayOut) {
     EXPECT_FALSE(files.resolve("../secret.txt").has_value());
     EXPECT_FALSE(files.exists("leak.txt"));
     EXPECT_FALSE(files.setRoot((base / "nowhere").string()));
-    fs::remove_all(base);
 }

@@ -11,26 +11,19 @@
 #include <random>
 
 #include "engine/core/Settings.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
 struct Settings : ::testing::Test {
-    fs::path dir;
-    std::string file;
+    test::TempDir dir{"settings"};
+    std::string file = (dir / "settings.txt").string();
     SettingsStore& store = SettingsStore::instance();
-    void SetUp() override {
-        char tmpl[] = "/tmp/tk-settings-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        file = (dir / "settings.txt").string();
-        store.setFilePath(file);
-    }
-    void TearDown() override {
-        store.setFilePath("");
-        fs::remove_all(dir);
-    }
-    void writeFile(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    void SetUp() override { store.setFilePath(file); }
+    void TearDown() override { store.setFilePath(""); }
+    void writeFile(const std::string& text) { dir.write("settings.txt", text); }
 };
 }  // namespace
 
@@ -145,7 +138,7 @@ TEST_F(Settings, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile) {
     EXPECT_GT(store.getInt("coins", 0), 0);
     EXPECT_FALSE(fs::exists(file + ".bad"));
     // Stray temporary files of killed writers do not count as settings.
-    for (const auto& e : fs::directory_iterator(dir))
+    for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_TRUE(e.path().filename() == "settings.txt" || e.path().filename().string().find(".tmp-") != std::string::npos);
 }
 

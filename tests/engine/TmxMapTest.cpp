@@ -1,6 +1,5 @@
 // Loading tile maps as the editor saves them, and refusing broken ones with a clear reason.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -11,6 +10,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/tilemap/TmxMap.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -55,15 +55,11 @@ std::vector<uint8_t> deflateWith(const std::vector<uint8_t>& in, int windowBits)
 }
 
 struct TileMaps : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"maps"};
     std::string small;
     std::vector<std::string> errors;
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-maps-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        fs::create_directories(root / "Tiles/45");
-        for (const char* f : {"small.tmx", "tiles.tsx", "tiles.png"})
-            fs::copy_file(fs::path(TUMBLEKIN_FIXTURES) / "maps" / f, root / "Tiles/45" / f);
+        root.copyFiles(fs::path(TUMBLEKIN_FIXTURES) / "maps", {"small.tmx", "tiles.tsx", "tiles.png"}, "Tiles/45");
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
         std::ifstream in(root / "Tiles/45/small.tmx");
         small.assign(std::istreambuf_iterator<char>(in), {});
@@ -71,10 +67,7 @@ struct TileMaps : ::testing::Test {
             if (l == LogLevel::Error) errors.push_back(m);
         });
     }
-    void TearDown() override {
-        setLogSink(nullptr);
-        fs::remove_all(root);
-    }
+    void TearDown() override { setLogSink(nullptr); }
     // The small map with its layer data replaced.
     std::string withData(const std::string& dataElement) const {
         return std::regex_replace(small, std::regex("<data encoding=\"csv\">[^<]*</data>"), dataElement);

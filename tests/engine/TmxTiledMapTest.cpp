@@ -1,7 +1,6 @@
 // The tile-map node: cells placed bottom-up, one draw call per tileset and layer, only the cells
 // on screen drawn.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,23 +9,20 @@
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/tilemap/TmxTiledMap.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
 struct MapNode : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"mapnode"};
     HeadlessApp app;
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-mapnode-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        fs::create_directories(root / "Tiles/45");
-        for (const char* f : {"drawn.tmx", "small.tmx", "tiles.tsx", "tiles.png"})
-            fs::copy_file(fs::path(TUMBLEKIN_FIXTURES) / "maps" / f, root / "Tiles/45" / f);
+        root.copyFiles(fs::path(TUMBLEKIN_FIXTURES) / "maps", {"drawn.tmx", "small.tmx", "tiles.tsx", "tiles.png"},
+                       "Tiles/45");
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
     }
-    void TearDown() override { fs::remove_all(root); }
 };
 }  // namespace
 

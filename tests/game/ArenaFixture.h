@@ -7,14 +7,12 @@
 // columns 0 and 39, with a one-tile box at column 11 (walls at 10 and 12) and a barrier at 4.
 // Row 7 (y 180..225) has a stair at column 4 and a wall at 16; row 5 (y 270..315) water at 16.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
+#include "FixtureRoot.h"
 #include "hero/Hero.h"
 #include "world/MapManager.h"
 #include "shell/Utils.h"
@@ -23,34 +21,20 @@
 #include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
 #include "engine/platform/HeadlessApp.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
 
 namespace arena {
 
 namespace fs = std::filesystem;
 
-// Hears some names, in order, with the object each came with; an optional reaction per name.
-struct Recorder : eng::Ref {
-    std::vector<std::string> heard;
-    std::vector<eng::Ref*> objects;
-    void listen(const std::string& name, std::function<void(eng::Ref*)> react = {}) {
-        eng::NotificationCenter::instance().addObserver(this, eng::NotificationCenter::Handler([this, name, react](eng::Ref* o) {
-                                                            heard.push_back(name);
-                                                            objects.push_back(o);
-                                                            if (react) react(o);
-                                                        }),
-                                                        name);
-    }
-    int count(const std::string& name) const { return int(std::count(heard.begin(), heard.end(), name)); }
-    ~Recorder() override { eng::NotificationCenter::instance().removeAllObservers(this); }
-};
-
 struct Arena : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"arena"};
     eng::HeadlessApp app;
     eng::Layer* layer = nullptr;
     MapManager* map = nullptr;
     Hero* hero = nullptr;
-    Recorder rec;
+    test::BusRecorder rec;
 
     static constexpr float kFloor = 45;     // top of the floor
     static constexpr float kHeroY = 76;     // a hero standing on the floor (62 points tall)
@@ -58,19 +42,13 @@ struct Arena : ::testing::Test {
     static float row(int r) { return 540.f - 45.f * r - 22.5f; }
 
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-arena-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        const fs::path fx(TUMBLEKIN_FIXTURES);
-        for (const char* d : {"Tiles/45", "batch", "particles"}) fs::create_directories(root / d);
-        for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
-        fs::copy_file(fx / "monsters/Tiles/45/arena.tmx", root / "Tiles/45/arena.tmx");
-        for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
-        for (const char* f : {"enimes.png", "enimes.plist", "objects.png", "objects.plist"})
-            fs::copy_file(fx / "monsters/batch" / f, root / "batch" / f);
-        for (const char* f : {"smoke.png", "spark.png"}) fs::copy_file(fx / "monsters/particles" / f, root / "particles" / f);
-        for (const char* f : {"life.png", "exp.png", "liframe.png", "exframe.png"}) fs::copy_file(fx / "hero" / f, root / f);
+        const fs::path fx = fixtures::dir();
+        fixtures::addHero(root);
+        root.copy(fx / "monsters/Tiles/45/arena.tmx", "Tiles/45/arena.tmx");
+        root.copyFiles(fx / "monsters/batch", {"enimes.png", "enimes.plist", "objects.png", "objects.plist"}, "batch");
+        root.copyFiles(fx / "monsters/particles", {"smoke.png", "spark.png"}, "particles");
         // The game's own particle files, so the bullet's trail is the one the game ships.
-        for (const char* f : {"Witch.plist", "fwboom.plist"}) fs::copy_file(fx / "../../assets" / f, root / f);
+        root.copyFiles(fx / "../../assets", {"Witch.plist", "fwboom.plist"});
         ASSERT_TRUE(eng::Files::instance().setRoot(root.string()));
         Utils* u = Utils::sharedUtils();
         u->purgeMem();
@@ -94,7 +72,6 @@ struct Arena : ::testing::Test {
         eng::NotificationCenter::instance().removeAll();
         eng::Director::instance().runWithScene(eng::Scene::create());
         app.step();
-        fs::remove_all(root);
     }
 
     // Far away in the other room, up in the air: touches nothing in room 0.

@@ -120,12 +120,10 @@ TEST_F(Coins, ACoinRollsOffTheLedgeFallsTenPointsAFrameRollsOnAndIsTakenWhileFal
     ASSERT_NE(coin, nullptr);
     RefPtr<Coin> keep(coin);
     std::vector<TMoveStatus> whenTaken;
-    items_test::Ear taker;
-    NotificationCenter::instance().addObserver(
-        &taker, NotificationCenter::Handler([&](Ref* o) { whenTaken.push_back(static_cast<Coin*>(o)->status); }),
-        "MSG_COIN");
+    test::BusRecorder taker;
+    taker.observe("MSG_COIN", [&](Ref* o) { whenTaken.push_back(static_cast<Coin*>(o)->status); });
     std::vector<Frame> trace = run(coin, 400);
-    NotificationCenter::instance().removeAllObservers(&taker);
+    taker.stop();
 
     auto fallStart = std::find_if(trace.begin(), trace.end(), [](const Frame& f) { return f.status == MS_FALLING; });
     ASSERT_NE(fallStart, trace.end());
@@ -161,8 +159,8 @@ TEST_F(Coins, AWeightComingDownOnACoinCrushesItUnpaid) {
         step();
         ASSERT_TRUE(coin->isVisible());
         heroAt(coin->getPositionX(), kHeroFloorY);
-        items_test::Ear heard;
-        heard.listen("MSG_COIN");
+        test::BusRecorder heard;
+        heard.observe("MSG_COIN");
         Node* weight = Node::create();
         map->addRoomObject(weight, c.kind);
         // Its bottom reaches into the coin's top, 5 points above its centre.
@@ -170,7 +168,7 @@ TEST_F(Coins, AWeightComingDownOnACoinCrushesItUnpaid) {
         step();
         EXPECT_EQ(coin->getParent() == nullptr, c.crushed) << c.kind;
         EXPECT_EQ(heard.count("MSG_COIN"), c.crushed ? 0 : 1) << c.kind;
-        NotificationCenter::instance().removeAllObservers(&heard);
+        heard.stop();
         map->setRoomObject({});
         coin->toBoomDeath();
     }

@@ -25,26 +25,23 @@ using Heard = std::vector<std::string>;
 namespace {
 
 struct Stick : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"stick"};
     HeadlessApp app;
     Scene* scene = nullptr;
     SwipeJoystick* stick = nullptr;
-    hud::Recorder rec;
+    test::BusRecorder rec;
 
     void SetUp() override {
-        root = hud::makeRoot("stick", false);
+        hud::fillRoot(root, false);
         Utils::sharedUtils()->purgeMem();
         scene = Scene::create();
         Director::instance().runWithScene(scene);
         stick = SwipeJoystick::create(JOYPOS_RIGHT, 150);
         ASSERT_NE(stick, nullptr);
         scene->addChild(stick, 10);
-        rec.listenToControls();
+        hud::observeControls(rec);
     }
-    void TearDown() override {
-        NotificationCenter::instance().removeAll();
-        fs::remove_all(root);
-    }
+    void TearDown() override { NotificationCenter::instance().removeAll(); }
     static void down(int id, float x, float y) { TouchDispatcher::instance().touchBegan(id, Vec2(x, y)); }
     static void move(int id, float x, float y) { TouchDispatcher::instance().touchMoved(id, Vec2(x, y)); }
     static void up(int id, float x, float y) { TouchDispatcher::instance().touchEnded(id, Vec2(x, y)); }
@@ -78,8 +75,8 @@ TEST_F(Stick, ATapOnAButtonPostsOnlyItsPressAndLeavesTheStickAlone) {
         rec.clear();
         down(1, x, 80);
         up(1, x, 80);
-        EXPECT_EQ(rec.heard, Heard{name});
-        EXPECT_EQ(rec.senders.front(), stick);
+        EXPECT_EQ(rec.names(), Heard{name});
+        EXPECT_EQ(rec.senders().front(), stick);
         EXPECT_FALSE(stickShown());
         EXPECT_EQ(stick->getStickCentre(), Vec2(568, 320));
     }
@@ -89,15 +86,15 @@ TEST_F(Stick, SlidingTenLeftPressesOnEveryMoveAndLiftingReleases) {
     down(1, 400, 300);
     EXPECT_TRUE(stickShown());
     EXPECT_EQ(stick->getStickCentre(), Vec2(400, 300));
-    EXPECT_TRUE(rec.heard.empty());  // the centre itself is no direction
+    EXPECT_TRUE(rec.empty());  // the centre itself is no direction
     move(1, 395, 300);
     move(1, 390, 300);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_LEFT", "MSG_PRESS_LEFT"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_LEFT", "MSG_PRESS_LEFT"}));
     EXPECT_EQ(stick->getThumb()->getPosition(), Vec2(380, 300));  // snapped to the left edge
     EXPECT_NEAR(stick->getVelocity().x, -0.5f, 1e-5);
     up(1, 390, 300);
-    EXPECT_EQ(rec.heard.back(), "MSG_UNPRESS_LEFT");
-    EXPECT_EQ(rec.heard.size(), 3u);
+    EXPECT_EQ(rec.names().back(), "MSG_UNPRESS_LEFT");
+    EXPECT_EQ(rec.size(), 3u);
     EXPECT_FALSE(stickShown());
     EXPECT_FALSE(stick->getIsActive());
 }
@@ -107,12 +104,12 @@ TEST_F(Stick, ASwipeOutOfReachKeepsItsDirectionUntilTheNextTap) {
     move(1, 390, 300);
     move(1, 340, 300);  // 60 points out: ignored
     up(1, 340, 300);    // lifted out of reach: no release, the hero walks on
-    EXPECT_EQ(rec.heard, Heard{"MSG_PRESS_LEFT"});
+    EXPECT_EQ(rec.names(), Heard{"MSG_PRESS_LEFT"});
     EXPECT_EQ(stick->getPressedDirection(), 2);
     // A tap anywhere starts a new stick on the spot, presses nothing and releases the old swipe.
     down(2, 700, 200);
     up(2, 700, 200);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_LEFT", "MSG_UNPRESS_LEFT"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_LEFT", "MSG_UNPRESS_LEFT"}));
     EXPECT_EQ(stick->getPressedDirection(), 0);
 }
 
@@ -121,7 +118,7 @@ TEST_F(Stick, ChangingSectorPressesTheNewDirectionWithoutReleasingTheOld) {
     move(1, 390, 300);
     move(1, 395, 310);
     up(1, 401, 302);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_LEFT", "MSG_PRESS_UP", "MSG_UNPRESS_UP"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_LEFT", "MSG_PRESS_UP", "MSG_UNPRESS_UP"}));
 }
 
 TEST_F(Stick, SectorsByOffsetFromTheCentre) {
@@ -145,7 +142,7 @@ TEST_F(Stick, SectorsByOffsetFromTheCentre) {
         stick->updateVelocity(c + Vec2(10, 0));  // start from a known press of right
         rec.clear();
         stick->updateVelocity(c + k.offset);
-        EXPECT_EQ(rec.heard, k.posted ? Heard{k.posted} : Heard{}) << k.offset.x << "," << k.offset.y;
+        EXPECT_EQ(rec.names(), k.posted ? Heard{k.posted} : Heard{}) << k.offset.x << "," << k.offset.y;
         EXPECT_EQ(stick->getPressedDirection(), k.direction) << k.offset.x << "," << k.offset.y;
         EXPECT_NEAR(stick->getThumb()->getPositionX() - c.x, k.thumb.x, 1e-3) << k.offset.x << "," << k.offset.y;
         EXPECT_NEAR(stick->getThumb()->getPositionY() - c.y, k.thumb.y, 1e-3) << k.offset.x << "," << k.offset.y;
@@ -157,7 +154,7 @@ TEST_F(Stick, AResetWhilePressedReleasesAndKeepsTheStickShown) {
     down(1, 400, 300);
     move(1, 410, 300);
     NotificationCenter::instance().post("MSG_RESET_JOYSTICK", nullptr);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT"}));
     EXPECT_TRUE(stickShown());
     EXPECT_TRUE(stick->getIsActive());
     EXPECT_EQ(stick->getThumb()->getPosition(), Vec2(400, 300));
@@ -165,7 +162,7 @@ TEST_F(Stick, AResetWhilePressedReleasesAndKeepsTheStickShown) {
     // With nothing pressed a reset posts nothing.
     rec.clear();
     stick->resetJoystick();
-    EXPECT_TRUE(rec.heard.empty());
+    EXPECT_TRUE(rec.empty());
 }
 
 TEST_F(Stick, ASecondFingerAwayFromTheButtonsMovesTheCentre) {
@@ -186,7 +183,7 @@ TEST_F(Stick, ACancelledTouchReleasesTheDirection) {
     down(1, 400, 300);
     move(1, 400, 290);
     TouchDispatcher::instance().cancelAllTouches();
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_DOWN", "MSG_UNPRESS_DOWN"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_DOWN", "MSG_UNPRESS_DOWN"}));
     EXPECT_FALSE(stickShown());
 }
 
@@ -194,7 +191,7 @@ TEST_F(Stick, MissingPicturesLeaveAWorkingStick) {
     fs::remove(root / "btnJump.png");
     fs::remove(root / "Gfx/joystick_thumb.png");
     Utils::sharedUtils()->purgeMem();
-    rec.listenToControls();  // the purge emptied the bus
+    hud::observeControls(rec);  // the purge emptied the bus
     SwipeJoystick* bare = SwipeJoystick::create(JOYPOS_LEFT, 150);
     ASSERT_NE(bare, nullptr);
     stick->removeFromParent();
@@ -203,7 +200,7 @@ TEST_F(Stick, MissingPicturesLeaveAWorkingStick) {
     down(1, 400, 300);
     move(1, 410, 300);
     up(1, 410, 300);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT"}));
 }
 
 // ---- keyboard and game controllers ----
@@ -211,17 +208,17 @@ TEST_F(Stick, MissingPicturesLeaveAWorkingStick) {
 namespace {
 
 struct Keys : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"keys"};
     HeadlessApp app;
     Scene* scene = nullptr;
     MapManager* map = nullptr;
     Hero* hero = nullptr;
     TAKeyControls* keys = nullptr;
-    hud::Recorder rec;
+    test::BusRecorder rec;
     static constexpr float kFloorY = 76;
 
     void SetUp() override {
-        root = hud::makeRoot("keys", true);
+        hud::fillRoot(root, true);
         SettingsStore::instance().setFilePath((root / "settings.txt").string());
         Utils::sharedUtils()->purgeMem();
         Utils::sharedUtils()->isFrozen = false;
@@ -234,13 +231,12 @@ struct Keys : ::testing::Test {
         layer->addChild(map, -10);
         hero = Hero::create(layer, 0, 0, map);
         ASSERT_NE(hero, nullptr);
-        rec.listenToControls();
+        hud::observeControls(rec);
     }
     void TearDown() override {
         NotificationCenter::instance().removeAll();
         SettingsStore::instance().close();
         SettingsStore::instance().setFilePath((shell::dataDir() / "settings.txt").string());
-        fs::remove_all(root);
     }
     void start() {
         keys = TAKeyControls::create();
@@ -298,9 +294,9 @@ TEST_F(Keys, ArrowsAndLettersWalkTheHeroAndAHeldKeyKeepsWalking) {
         step(5);
         EXPECT_FLOAT_EQ(x(), x0 + 10);
         key(left, false);
-        EXPECT_EQ(rec.heard,
+        EXPECT_EQ(rec.names(),
                   (Heard{"MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT", "MSG_PRESS_LEFT", "MSG_UNPRESS_LEFT"}));
-        EXPECT_EQ(rec.senders.front(), keys);
+        EXPECT_EQ(rec.senders().front(), keys);
     }
 }
 
@@ -316,7 +312,7 @@ TEST_F(Keys, ReleasingOneOfTwoDirectionsPressesTheOtherAgain) {
     EXPECT_EQ(hero->status, MS_RIGHT);
     key(Key::Right, false);
     EXPECT_EQ(hero->status, MS_STAY);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_RIGHT", "MSG_PRESS_LEFT", "MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_RIGHT", "MSG_PRESS_LEFT", "MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT"}));
 
     // Releasing a direction that is not in force changes nothing; two keys of one direction
     // hold it until both are up.
@@ -324,15 +320,15 @@ TEST_F(Keys, ReleasingOneOfTwoDirectionsPressesTheOtherAgain) {
     key(Key::Left, true);
     key(Key::Up, true);
     key(Key::Left, false);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_LEFT", "MSG_PRESS_UP"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_LEFT", "MSG_PRESS_UP"}));
     key(Key::Up, false);
     rec.clear();
     key(Key::Left, true);
     key(Key::A, true);
     key(Key::Left, false);
-    EXPECT_TRUE(rec.heard == Heard{"MSG_PRESS_LEFT"});
+    EXPECT_TRUE(rec.names() == Heard{"MSG_PRESS_LEFT"});
     key(Key::A, false);
-    EXPECT_EQ(rec.heard.back(), "MSG_UNPRESS_LEFT");
+    EXPECT_EQ(rec.names().back(), "MSG_UNPRESS_LEFT");
 }
 
 TEST_F(Keys, SpaceJumpsAndTheKickKeyKicks) {
@@ -343,7 +339,7 @@ TEST_F(Keys, SpaceJumpsAndTheKickKeyKicks) {
     step(60);
     EXPECT_EQ(hero->status, MS_STAY);
     tap(Key::X);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_JUMP", "MSG_PRESS_KICK"}));  // never a release of jump
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_JUMP", "MSG_PRESS_KICK"}));  // never a release of jump
 }
 
 TEST_F(Keys, UpAndDownClimbTheStair) {
@@ -358,7 +354,7 @@ TEST_F(Keys, UpAndDownClimbTheStair) {
     key(Key::S, true);
     EXPECT_EQ(hero->status, MS_DOWN);
     key(Key::S, false);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_UP", "MSG_UNPRESS_UP", "MSG_PRESS_DOWN", "MSG_UNPRESS_DOWN"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_UP", "MSG_UNPRESS_UP", "MSG_PRESS_DOWN", "MSG_UNPRESS_DOWN"}));
 }
 
 TEST_F(Keys, AGameControllerWalksJumpsAndClimbs) {
@@ -384,7 +380,7 @@ TEST_F(Keys, AGameControllerWalksJumpsAndClimbs) {
     axis(GamepadAxis::LeftX, -0.9f);
     axis(GamepadAxis::LeftX, 0.9f);
     axis(GamepadAxis::LeftX, 0.f);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_LEFT", "MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_LEFT", "MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT"}));
 
     button(GamepadButton::A, true);
     EXPECT_EQ(hero->status, MS_JUMP);
@@ -392,7 +388,7 @@ TEST_F(Keys, AGameControllerWalksJumpsAndClimbs) {
     step(60);
     rec.clear();
     button(GamepadButton::X, true);
-    EXPECT_EQ(rec.heard, Heard{"MSG_PRESS_KICK"});
+    EXPECT_EQ(rec.names(), Heard{"MSG_PRESS_KICK"});
     step(60);
 
     standAt(4);
@@ -421,7 +417,7 @@ TEST_F(Keys, StartIsTheBackKeyAndAnUnpluggedPadLetsGo) {
     gone.pad = 3;
     rec.clear();
     InputEvents::instance().dispatchGamepad(gone);
-    EXPECT_EQ(rec.heard, Heard{"MSG_PRESS_RIGHT"});  // the keyboard's right is back in force
+    EXPECT_EQ(rec.names(), Heard{"MSG_PRESS_RIGHT"});  // the keyboard's right is back in force
     EXPECT_EQ(keys->getPressedDirection(), 1);
 }
 
@@ -432,7 +428,7 @@ TEST_F(Keys, AResetLetsGoOfEverythingWithoutPosting) {
     NotificationCenter::instance().post("MSG_RESET_JOYSTICK", nullptr);
     EXPECT_EQ(keys->getPressedDirection(), 0);
     key(Key::Right, false);  // already let go
-    EXPECT_TRUE(rec.heard.empty());
+    EXPECT_TRUE(rec.empty());
 }
 
 TEST_F(Keys, BindingsComeFromTheSettingsAndBadNamesAreSkipped) {
@@ -446,7 +442,7 @@ TEST_F(Keys, BindingsComeFromTheSettingsAndBadNamesAreSkipped) {
     tap(Key::X);
     button(GamepadButton::A, true);
     button(GamepadButton::Y, true);
-    EXPECT_EQ(rec.heard, (Heard{"MSG_PRESS_JUMP", "MSG_PRESS_KICK", "MSG_PRESS_JUMP"}));
+    EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_JUMP", "MSG_PRESS_KICK", "MSG_PRESS_JUMP"}));
     // What the player wrote stays; what was missing is written with its default.
     EXPECT_EQ(s.getString("keys.kick"), "Bogus");
     EXPECT_EQ(s.getString("keys.left"), "Left,A");

@@ -77,7 +77,7 @@ TEST_F(Doors, UpTakesTheHeroThroughOnlyInTheEntranceOfAnOpenSkullDoorAndTheDoorA
     SkullDoor* a = skullDoor(180, PointIJ{20, 10});
     SkullDoor* b = skullDoor(900, PointIJ{2, 10});
     ASSERT_TRUE(a && b);
-    ear.listen("MSG_HERO_OUT_FROM_SKULLDOOR");
+    ear.observe("MSG_HERO_OUT_FROM_SKULLDOOR");
     Utils* u = Utils::sharedUtils();
 
     heroAt(215, kHeroFloorY);  // right in A's entrance
@@ -104,7 +104,7 @@ TEST_F(Doors, UpTakesTheHeroThroughOnlyInTheEntranceOfAnOpenSkullDoorAndTheDoorA
     int frames = 0;
     while (ear.count("MSG_HERO_OUT_FROM_SKULLDOOR") == 0 && frames < 200) step(), ++frames;
     EXPECT_EQ(frames, 120);  // the hero's two-second door walk
-    EXPECT_EQ(ear.heard.back().object, a);
+    EXPECT_EQ(ear.posts().back().sender, a);
     EXPECT_FALSE(hero->getInDoor());
     EXPECT_FALSE(a->getIsHeroNear());
     Vec2 target = map->getPositionForIJ(PointIJ{20, 10});
@@ -129,7 +129,7 @@ TEST_F(Doors, UpTakesTheHeroThroughOnlyInTheEntranceOfAnOpenSkullDoorAndTheDoorA
     post("MSG_PRESS_UP");
     step(120);
     ASSERT_EQ(ear.count("MSG_HERO_OUT_FROM_SKULLDOOR"), 2);
-    EXPECT_EQ(ear.heard.back().object, b);
+    EXPECT_EQ(ear.posts().back().sender, b);
     EXPECT_FLOAT_EQ(hero->getPositionX(), map->getPositionForIJ(PointIJ{2, 10}).x + 10);
 }
 
@@ -155,8 +155,8 @@ TEST_F(Doors, TheLevelDoorOpensOnTheMessageAndTakesTheHeroToTheNextLevelOnce) {
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->getPosition(), Vec2(495, 90));
     EXPECT_EQ(door->getSpriteFrame(), frame("levdoor1.png"));
-    ear.listen("MSG_TERMINATE");
-    ear.listen("MSG_GO_ANOTHER_LEVEL");
+    ear.observe("MSG_TERMINATE");
+    ear.observe("MSG_GO_ANOTHER_LEVEL");
 
     heroAt(495, kHeroFloorY);
     step(30);
@@ -184,7 +184,7 @@ TEST_F(Doors, TheLevelDoorOpensOnTheMessageAndTakesTheHeroToTheNextLevelOnce) {
     EXPECT_EQ(u->finishedLevelFile, "Lev1.tmx");
     EXPECT_EQ(u->levelFile, "Lev2.tmx");
     ASSERT_EQ(ear.count("MSG_TERMINATE"), 1);
-    EXPECT_EQ(ear.heard[0].object, door);
+    EXPECT_EQ(ear.posts()[0].sender, door);
     EXPECT_FALSE(NotificationCenter::instance().isObserving(door, "MSG_PRESS_UP"));
 
     post("MSG_PRESS_UP");
@@ -226,7 +226,7 @@ TEST_F(Doors, ALevelDoorNamingAFileOutsideTheLevelsFolderLeadsBackToTheMainMenu)
     EXPECT_NE(errors[0].find("../../secret.tmx"), std::string::npos);
     EXPECT_NE(errors[0].find("main menu"), std::string::npos);
 
-    ear.listen("MSG_GO_ANOTHER_LEVEL");
+    ear.observe("MSG_GO_ANOTHER_LEVEL");
     post("MSG_LEVEL_DOOR_OPEN");
     heroAt(495, kHeroFloorY);
     post("MSG_PRESS_UP");

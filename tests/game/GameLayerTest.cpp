@@ -1,10 +1,10 @@
 // A level played headless: the intro, the start, the room camera with its wake-up and sleep, the
 // arguments the population reads from the level file, broken levels, and the endings.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "FixtureRoot.h"
 #include "scene/GameLayer.h"
 #include "enemies/Bat.h"
 #include "items/Coin.h"
@@ -26,6 +26,8 @@
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Texture.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -33,36 +35,25 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Level : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"levels"};
     HeadlessApp app;
-    std::vector<std::string> heard;
-    struct Ear : Ref {};
-    Ear ear;
+    test::BusRecorder ear;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-levels-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        fs::path fx(TUMBLEKIN_FIXTURES);
-        fs::create_directories(root / "Tiles/45");
-        fs::create_directories(root / "batch");
-        for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
-        for (const char* f : {"rooms.tmx", "nolevel.tmx"}) fs::copy_file(fx / "level" / f, root / "Tiles/45" / f);
-        for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
-        for (const char* f : {"enimes.png", "enimes.plist"}) fs::copy_file(fx / "monsters/batch" / f, root / "batch" / f);
-        for (const char* f : {"items.png", "items.plist"}) fs::copy_file(fx / "items/batch" / f, root / "batch" / f);
+        const fs::path fx = fixtures::dir();
+        root.copyFiles(fx / "maps", {"meta.tsx", "meta.png"}, "Tiles/45");
+        root.copyFiles(fx / "level", {"rooms.tmx", "nolevel.tmx"}, "Tiles/45");
+        root.copyFiles(fx / "hero/batch", {"hero.png", "hero.plist"}, "batch");
+        root.copyFiles(fx / "monsters/batch", {"enimes.png", "enimes.plist"}, "batch");
+        root.copyFiles(fx / "items/batch", {"items.png", "items.plist"}, "batch");
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
         Utils::sharedUtils()->isFrozen = false;
     }
     void TearDown() override {
         NotificationCenter::instance().removeAll();
         Director::instance().resume();
-        fs::remove_all(root);
     }
-    void listen() {
-        for (const char* name : {"MSG_WAKEUP", "MSG_SLEEP"})
-            NotificationCenter::instance().addObserver(
-                &ear, NotificationCenter::Handler([this, name](Ref*) { heard.push_back(name); }), name);
-    }
+    void listen() { ear.observe({"MSG_WAKEUP", "MSG_SLEEP"}); }
     GameLayer* game() {
         Scene* s = Director::instance().getRunningScene();
         if (!s) return nullptr;
@@ -118,7 +109,7 @@ TEST_F(Level, WalkingPastTheRoomsRightEdgeMovesTheCameraOneRoomWithOneWakeUpThen
     Utils* u = Utils::sharedUtils();
     EXPECT_FLOAT_EQ(u->roomLeft, 900);
     EXPECT_FLOAT_EQ(u->roomRight, 1800);
-    EXPECT_EQ(heard, (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP"}));
+    EXPECT_EQ(ear.names(), (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP"}));
     EXPECT_FLOAT_EQ(game()->getPositionX(), -546);  // X clamped to 1800 - 568 = 1232
 }
 
@@ -131,17 +122,17 @@ TEST_F(Level, FallingBelowTheRoomMovesTheCameraDownButStandingOnAStairDoesNot) {
     for (int i = 0; i < 60 && u->roomTop == 1080; ++i) app.step();
     EXPECT_FLOAT_EQ(u->roomTop, 540);
     EXPECT_FLOAT_EQ(u->roomBottom, 0);
-    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(ear.size(), 2u);
 
     // Back up in the top room's bounds, a hero standing on a stair below them moves nothing.
     u->roomTop = 1080;
     u->roomBottom = 540;
-    heard.clear();
+    ear.clear();
     h->setPosition(30 * 45 + 22, 300);
     h->status = MS_STAY_STAIR;
     app.step();
     EXPECT_FLOAT_EQ(u->roomBottom, 540);
-    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(ear.empty());
 }
 
 // The level checker keeps pick-ups out of what these views leave unseen: the frame's window is
@@ -158,9 +149,9 @@ TEST_F(Level, LookingAtARoomPlacesTheHeroInItAndTheCameraAsAfterWalkingIn) {
         SCOPED_TRACE(std::to_string(v.i) + "," + std::to_string(v.j));
         listen();
         ASSERT_TRUE(game()->lookAtRoom(v.i, v.j));
-        EXPECT_EQ(heard, (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP"}));
-        heard.clear();
-        NotificationCenter::instance().removeAllObservers(&ear);
+        EXPECT_EQ(ear.names(), (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP"}));
+        ear.clear();
+        ear.stop();
         EXPECT_FLOAT_EQ(u->roomLeft, 900.f * float(v.i));
         EXPECT_FLOAT_EQ(u->roomTop, 1080 - 540.f * float(v.j));
         EXPECT_EQ(game()->getPosition(), v.layer);
@@ -190,7 +181,7 @@ TEST_F(Level, AJumpAcrossTheTopAndTheRightEdgeChangesBothInOneFrame) {
     EXPECT_FLOAT_EQ(u->roomTop, 1080);
     EXPECT_FLOAT_EQ(u->roomLeft, 260);
     EXPECT_FLOAT_EQ(u->roomRight, 1160);
-    EXPECT_EQ(heard, (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP", "MSG_WAKEUP", "MSG_SLEEP"}));
+    EXPECT_EQ(ear.names(), (std::vector<std::string>{"MSG_WAKEUP", "MSG_SLEEP", "MSG_WAKEUP", "MSG_SLEEP"}));
 }
 
 TEST_F(Level, ALevelThatCannotBePlayedGoesBackToTheMainMenu) {

@@ -1,22 +1,21 @@
 // The bar gauges: the shown part of the bar follows the power, which drains by itself per frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <vector>
 
+#include "FixtureRoot.h"
 #include "hud/CBattery.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/platform/HeadlessApp.h"
+#include "support/TempDir.h"
 
 using namespace eng;
-namespace fs = std::filesystem;
 
 TEST(Gauge, TheBarShowsThePowerAndDrainsPerFrame) {
     HeadlessApp app;
-    char tmpl[] = "/tmp/tk-gauge-XXXXXX";
-    fs::path root = ::mkdtemp(tmpl);
-    for (const char* f : {"life.png", "liframe.png"}) fs::copy_file(fs::path(TUMBLEKIN_FIXTURES) / "hero" / f, root / f);
+    test::TempDir root("gauge");
+    root.copyFiles(fixtures::dir() / "hero", {"life.png", "liframe.png"});
     ASSERT_TRUE(Files::instance().setRoot(root.string()));
     Scene* scene = Scene::create();
     Director::instance().runWithScene(scene);
@@ -47,5 +46,4 @@ TEST(Gauge, TheBarShowsThePowerAndDrainsPerFrame) {
     }
     EXPECT_EQ(shown, (std::vector<float>{3, 2, 1, 0, 0}));
     EXPECT_FLOAT_EQ(draining->getBatteryPower(), 0);
-    fs::remove_all(root);
 }

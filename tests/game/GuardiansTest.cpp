@@ -13,7 +13,6 @@
 #include "engine/render/SpriteFrame.h"
 
 using namespace eng;
-using arena::Recorder;
 
 namespace {
 
@@ -38,12 +37,12 @@ struct Script {
 // Column 16 is a wall from y 90 to 270. Room 1 has a ladder field (columns 21..37, rows 5..7)
 // with every marker once on row 6, columns 22..36.
 struct Guards : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"guards"};
     HeadlessApp app;
     Layer* layer = nullptr;
     MapManager* map = nullptr;
     Hero* hero = nullptr;
-    Recorder rec;
+    test::BusRecorder rec;
     std::vector<std::shared_ptr<Script>> scripts;
 
     // Tile centres as the map gives them (whole points), and a guard on the floor: centre + 12.
@@ -53,19 +52,13 @@ struct Guards : ::testing::Test {
     static constexpr float kHeroY = 76;  // the hero standing on the floor
 
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-guards-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        const fs::path fx(TUMBLEKIN_FIXTURES);
-        for (const char* d : {"Tiles/45", "batch", "particles"}) fs::create_directories(root / d);
-        for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
-        fs::copy_file(fx / "guardians/Tiles/45/guards.tmx", root / "Tiles/45/guards.tmx");
-        for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
-        for (const char* f : {"ment1.png", "ment1.plist", "enimes.png", "enimes.plist"})
-            fs::copy_file(fx / "guardians/batch" / f, root / "batch" / f);
-        for (const char* f : {"objects.png", "objects.plist"}) fs::copy_file(fx / "monsters/batch" / f, root / "batch" / f);
-        for (const char* f : {"smoke.png", "spark.png"}) fs::copy_file(fx / "monsters/particles" / f, root / "particles" / f);
-        for (const char* f : {"life.png", "exp.png", "liframe.png", "exframe.png"}) fs::copy_file(fx / "hero" / f, root / f);
-        for (const char* f : {"Witch.plist", "fwboom.plist"}) fs::copy_file(fx / "../../assets" / f, root / f);
+        const fs::path fx = fixtures::dir();
+        fixtures::addHero(root);
+        root.copy(fx / "guardians/Tiles/45/guards.tmx", "Tiles/45/guards.tmx");
+        root.copyFiles(fx / "guardians/batch", {"ment1.png", "ment1.plist", "enimes.png", "enimes.plist"}, "batch");
+        root.copyFiles(fx / "monsters/batch", {"objects.png", "objects.plist"}, "batch");
+        root.copyFiles(fx / "monsters/particles", {"smoke.png", "spark.png"}, "particles");
+        root.copyFiles(fx / "../../assets", {"Witch.plist", "fwboom.plist"});
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
         Utils* u = Utils::sharedUtils();
         u->purgeMem();
@@ -89,7 +82,6 @@ struct Guards : ::testing::Test {
         NotificationCenter::instance().removeAll();
         Director::instance().runWithScene(Scene::create());
         app.step();
-        fs::remove_all(root);
     }
 
     void showRoom(int r) {
@@ -231,7 +223,7 @@ TEST_F(Guards, AGuardThatMeetsAWallStopsUntilTheAiChoosesAgain) {
 }
 
 TEST_F(Guards, ATouchHurtsOncePerFifthOfASecondAndAWalkingGuardShovesTheHero) {
-    rec.listen("MSG_MENT1_HERO_DAMAGE");
+    rec.observe("MSG_MENT1_HERO_DAMAGE");
     struct Case {
         const char* what;
         int walk;  // -1 left, +1 right, 0 standing
@@ -244,7 +236,7 @@ TEST_F(Guards, ATouchHurtsOncePerFifthOfASecondAndAWalkingGuardShovesTheHero) {
                                            {"standing, hero left", 0, -20, MS_RIGHT, MS_STAY, 0},
                                            {"standing, hero right", 0, 20, MS_LEFT, MS_STAY, 0}}) {
         SCOPED_TRACE(c.what);
-        rec.heard.clear();
+        rec.clear();
         Ment1* m = make<Ment1>(col(7), kStand);
         m->setFireCooldown(100);
         if (c.walk < 0) m->goLeft();
@@ -349,8 +341,8 @@ TEST_F(Guards, AnOrderedMoveCutsTheLookAroundShortAndTheShotIsLost) {
 }
 
 TEST_F(Guards, AKnockedDownGuardIsNotKnockedDownAgainWhileItGetsUp) {
-    rec.listen("MSG_MENT1_TO_FAILED", [](Ref* o) { static_cast<Ment1*>(o)->goFailed(); });
-    rec.listen("MSG_MENT2_TO_FAILED", [](Ref* o) { static_cast<Ment2*>(o)->goFailed(); });
+    rec.observe("MSG_MENT1_TO_FAILED", [](Ref* o) { static_cast<Ment1*>(o)->goFailed(); });
+    rec.observe("MSG_MENT2_TO_FAILED", [](Ref* o) { static_cast<Ment2*>(o)->goFailed(); });
     struct Case {
         const char* message;
         float down;  // seconds on the ground
@@ -359,7 +351,7 @@ TEST_F(Guards, AKnockedDownGuardIsNotKnockedDownAgainWhileItGetsUp) {
     };
     for (const Case& c : std::vector<Case>{{"MSG_MENT1_TO_FAILED", 6.42f, 8.0f, true}, {"MSG_MENT2_TO_FAILED", 3.22f, 1.0f, false}}) {
         SCOPED_TRACE(c.message);
-        rec.heard.clear();
+        rec.clear();
         const bool guard = c.message[8] == '1';
         Sprite* s = guard ? static_cast<Sprite*>(make<Ment1>(col(7), kStand)) : static_cast<Sprite*>(make<Ment2>(col(7), kStand));
         if (guard) static_cast<Ment1*>(s)->setFireCooldown(100);
@@ -466,17 +458,17 @@ TEST_F(Guards, ADefeatedGuardianComesBackAboveItsBirthPointTheGuardAndTheGhostSh
 }
 
 TEST_F(Guards, AKnifePostsTheDefeatBeforeTheKnifesEnd) {
-    rec.listen("MSG_MENT1_TO_BOILED", [](Ref* o) { static_cast<Ment1*>(o)->goBoiled(); });
-    rec.listen("MSG_KNIFE_SETDEATH");
+    rec.observe("MSG_MENT1_TO_BOILED", [](Ref* o) { static_cast<Ment1*>(o)->goBoiled(); });
+    rec.observe("MSG_KNIFE_SETDEATH");
     Ment1* m = make<Ment1>(col(7), kStand);
     m->setAiTime(100);
     Knife* knife = Knife::create(layer, "knife_g", col(7) - 15, kStand - 31, map, false);
     ASSERT_NE(knife, nullptr);
     hero->setKnife(knife);
     step(3);
-    ASSERT_GE(rec.heard.size(), 2u);
-    EXPECT_EQ(rec.heard[0], "MSG_MENT1_TO_BOILED");
-    EXPECT_EQ(rec.heard[1], "MSG_KNIFE_SETDEATH");
+    ASSERT_GE(rec.size(), 2u);
+    EXPECT_EQ(rec.posts()[0].name, "MSG_MENT1_TO_BOILED");
+    EXPECT_EQ(rec.posts()[1].name, "MSG_KNIFE_SETDEATH");
     EXPECT_EQ(rec.count("MSG_MENT1_TO_BOILED"), 1);
     EXPECT_EQ(m->status, MS_DEFEATED);
     hero->setKnife(nullptr);
@@ -497,8 +489,8 @@ TEST_F(Guards, AGhostFliesThroughWallsAndFloorsHurtsWithoutAShoveAndTheKickSends
     EXPECT_EQ(g->status, MS_DOWN);
     g->removeFromParent();
 
-    rec.listen("MSG_GHOST_HERO_DAMAGE");
-    rec.listen("MSG_GHOST_TO_BOILED");
+    rec.observe("MSG_GHOST_HERO_DAMAGE");
+    rec.observe("MSG_GHOST_TO_BOILED");
     Ghost* t = make<Ghost>(col(7), kStand);
     t->setFireCooldown(100);
     t->setAiTime(0);

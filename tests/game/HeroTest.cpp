@@ -1,10 +1,11 @@
 // The hero on a small level: jumps, walls, stairs, falls, room objects, boots and charges,
 // driven by the press and release messages and checked frame by frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "FixtureRoot.h"
 #include "hud/CBattery.h"
 #include "hero/Hero.h"
 #include "world/MapManager.h"
@@ -13,43 +14,27 @@
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
 
 using namespace eng;
-namespace fs = std::filesystem;
 
 namespace {
 
-// Counts the posts of some names.
-struct Recorder : Ref {
-    std::vector<std::string> heard;
-    void listen(const char* name) {
-        NotificationCenter::instance().addObserver(this, NotificationCenter::Handler([this, name](Ref*) { heard.push_back(name); }),
-                                                   name);
-    }
-    int count(const std::string& name) const { return int(std::count(heard.begin(), heard.end(), name)); }
-};
-
 struct HeroWorld : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"hero"};
     HeadlessApp app;
     Layer* layer = nullptr;
     MapManager* map = nullptr;
     Hero* hero = nullptr;
-    Recorder rec;
+    test::BusRecorder rec;
 
     // The world level is 20 x 8 tiles of 45 points; a hero standing on the floor has y = 76.
     static constexpr float kFloorY = 76;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-hero-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        fs::path fx(TUMBLEKIN_FIXTURES);
-        fs::create_directories(root / "Tiles/45");
-        fs::create_directories(root / "batch");
-        for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
-        fs::copy_file(fx / "hero/Tiles/45/world.tmx", root / "Tiles/45/world.tmx");
-        for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
-        for (const char* f : {"life.png", "exp.png", "liframe.png", "exframe.png"}) fs::copy_file(fx / "hero" / f, root / f);
+        fixtures::addHero(root);
+        root.copy(fixtures::dir() / "hero/Tiles/45/world.tmx", "Tiles/45/world.tmx");
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
         Utils::sharedUtils()->purgeMem();
         Utils::sharedUtils()->isFrozen = false;
@@ -65,10 +50,7 @@ struct HeroWorld : ::testing::Test {
         ASSERT_NE(hero, nullptr);
         ASSERT_EQ(hero->getContentSize(), Size(30, 62));
     }
-    void TearDown() override {
-        NotificationCenter::instance().removeAll();
-        fs::remove_all(root);
-    }
+    void TearDown() override { NotificationCenter::instance().removeAll(); }
     void standAt(int col) {
         hero->setPosition(map->getPositionForIJ(PointIJ{col, 6}).x, kFloorY);
         step();  // settle
@@ -212,7 +194,7 @@ TEST_F(HeroWorld, FallingOntoARoomObjectAndBeingCrushedByOne) {
     step(3);
     EXPECT_EQ(hero->status, MS_ON_OBJECT);
 
-    rec.listen("MSG_SKULL_WEIGHT_DAMAGE");
+    rec.observe("MSG_SKULL_WEIGHT_DAMAGE");
     Node* weight = Node::create();
     map->addRoomObject(weight, MO_ROOM_OBJECT);
     standAt(2);
@@ -242,10 +224,10 @@ TEST_F(HeroWorld, BootsTakeNoStepForTheFirst30MovingFramesThenOnePerFrame) {
 }
 
 TEST_F(HeroWorld, ChargesBlinkBelowTenAndEndOnce) {
-    rec.listen("MSG_ARMOR_BLINK");
-    rec.listen("MSG_ARMOR_END");
-    rec.listen("MSG_HELMET_BLINK");
-    rec.listen("MSG_HELMET_END");
+    rec.observe("MSG_ARMOR_BLINK");
+    rec.observe("MSG_ARMOR_END");
+    rec.observe("MSG_HELMET_BLINK");
+    rec.observe("MSG_HELMET_END");
     struct Case {
         const char* what;
         int before;
@@ -261,18 +243,18 @@ TEST_F(HeroWorld, ChargesBlinkBelowTenAndEndOnce) {
         {"none left", 0, false, false, 0, {"MSG_ARMOR_BLINK"}},
     };
     for (const Case& c : armor) {
-        rec.heard.clear();
+        rec.clear();
         hero->setArmorCount(c.before);
         hero->setIsArmor(c.flag);
         EXPECT_EQ(hero->minusArmor(), c.result) << c.what;
         EXPECT_EQ(hero->getArmorCount(), c.after) << c.what;
-        EXPECT_EQ(rec.heard, c.posts) << c.what;
+        EXPECT_EQ(rec.names(), c.posts) << c.what;
         EXPECT_FALSE(hero->getIsArmor() && c.after == 0) << c.what;
     }
-    rec.heard.clear();
+    rec.clear();
     hero->setHelmetCount(0);
     EXPECT_FALSE(hero->minusHelmet());
-    EXPECT_EQ(rec.heard, std::vector<std::string>{"MSG_HELMET_BLINK"});
+    EXPECT_EQ(rec.names(), std::vector<std::string>{"MSG_HELMET_BLINK"});
 }
 
 TEST_F(HeroWorld, ADamageBlinkEndsAKickAtOnceAndCleansUpAfterHalfASecond) {
@@ -290,7 +272,7 @@ TEST_F(HeroWorld, ADamageBlinkEndsAKickAtOnceAndCleansUpAfterHalfASecond) {
 }
 
 TEST_F(HeroWorld, FullExperienceIsAnnouncedEveryFrameUntilLowered) {
-    rec.listen("MSG_FULL_EXP");
+    rec.observe("MSG_FULL_EXP");
     step(3);
     EXPECT_EQ(rec.count("MSG_FULL_EXP"), 0);
     hero->getExp()->setCurrentPower(100);

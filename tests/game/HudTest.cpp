@@ -39,13 +39,13 @@ struct TintedDoor : Node, TADoorColor {
 };
 
 struct Hud : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"hud"};
     HeadlessApp app;
     Scene* scene = nullptr;
     MapManager* map = nullptr;
     Hero* hero = nullptr;
     TAMainHUD* hud = nullptr;
-    hud::Recorder rec;
+    test::BusRecorder rec;
     // The shared state these tests change, put back for the tests that follow in this process.
     struct Saved {
         int coins, brothers;
@@ -54,7 +54,7 @@ struct Hud : ::testing::Test {
     } saved{};
 
     void SetUp() override {
-        root = hud::makeRoot("hud", true);
+        hud::fillRoot(root, true);
         Utils* u = Utils::sharedUtils();
         saved = {u->coins, u->brothersFound, u->isLeft, u->isImmortal, u->getSoundVolume(), u->getMusicVolume()};
         u->purgeMem();
@@ -74,7 +74,7 @@ struct Hud : ::testing::Test {
         layer->addChild(map, -10);
         hero = Hero::create(layer, 0, 0, map);
         ASSERT_NE(hero, nullptr);
-        rec.listen({"MSG_TERMINATE"});
+        rec.observe("MSG_TERMINATE");
     }
     void TearDown() override {
         Utils* u = Utils::sharedUtils();
@@ -87,7 +87,6 @@ struct Hud : ::testing::Test {
         Director::instance().resume();
         TAViewBridge::sharedBridge()->setHost(nullptr);
         NotificationCenter::instance().removeAll();
-        fs::remove_all(root);
     }
     void start() {
         hud = TAMainHUD::create(hero);
@@ -346,7 +345,7 @@ TEST_F(Hud, ExitLeavesForTheMainMenuWithoutSubmittingTheScore) {
     ASSERT_NE(exitItem, nullptr);
     exitItem->activate();
     EXPECT_EQ(rec.count("MSG_TERMINATE"), 1);
-    EXPECT_EQ(rec.senders.back(), hud);
+    EXPECT_EQ(rec.senders().back(), hud);
     EXPECT_FALSE(Director::instance().isPaused());
     EXPECT_NE(Director::instance().getNextScene(), nullptr);
     hud->pauseCallback(exitItem);  // a second touch before the change is ignored

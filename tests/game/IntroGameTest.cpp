@@ -1,11 +1,11 @@
 // The demo level behind the main menu: only its eight kinds, a fixed camera, waterfalls at their
 // corner, a hidden hero, and nothing outside its 2000-point square ever moving.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "FixtureRoot.h"
 #include "items/Coin.h"
 #include "hero/Hero.h"
 #include "scene/IntroGame.h"
@@ -18,6 +18,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -37,16 +38,14 @@ std::vector<T*> all(Node* root) {
 
 TEST(DemoLevel, BuildsItsKindsWithAFixedCameraAndNoRules) {
     HeadlessApp app;
-    char tmpl[] = "/tmp/tk-demo-XXXXXX";
-    fs::path root = ::mkdtemp(tmpl), fx(TUMBLEKIN_FIXTURES);
-    fs::create_directories(root / "Tiles/45");
-    fs::create_directories(root / "batch");
-    for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
-    fs::copy_file(fx / "level/demo.tmx", root / "Tiles/45/demo.tmx");
-    for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
-    for (const char* f : {"enimes.png", "enimes.plist"}) fs::copy_file(fx / "monsters/batch" / f, root / "batch" / f);
-    for (const char* f : {"objects.png", "objects.plist"}) fs::copy_file(fx / "traps/batch" / f, root / "batch" / f);
-    fs::copy_file(fx / "../../assets/wfe.plist", root / "wfe.plist");
+    test::TempDir root("demo");
+    const fs::path fx = fixtures::dir();
+    root.copyFiles(fx / "maps", {"meta.tsx", "meta.png"}, "Tiles/45");
+    root.copy(fx / "level/demo.tmx", "Tiles/45/demo.tmx");
+    root.copyFiles(fx / "hero/batch", {"hero.png", "hero.plist"}, "batch");
+    root.copyFiles(fx / "monsters/batch", {"enimes.png", "enimes.plist"}, "batch");
+    root.copyFiles(fx / "traps/batch", {"objects.png", "objects.plist"}, "batch");
+    root.copy(fx / "../../assets/wfe.plist", "wfe.plist");
     ASSERT_TRUE(Files::instance().setRoot(root.string()));
     Utils* u = Utils::sharedUtils();
     u->purgeMem();
@@ -82,5 +81,4 @@ TEST(DemoLevel, BuildsItsKindsWithAFixedCameraAndNoRules) {
 
     NotificationCenter::instance().removeAll();
     Director::instance().end();
-    fs::remove_all(root);
 }

@@ -26,13 +26,13 @@ TEST_F(Items, AnItemPostsItsMessageEveryFrameItTouchesTheHeroInTheShownRoomAndNe
     Item* item = make(100, kFloorTop);  // centre (117, 62): the hero's strip at x 112..122 meets it
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->getPosition(), Vec2(117, 62));
-    ear.listen("MSG_BOOTS");
+    ear.observe("MSG_BOOTS");
     heroAt(117, kHeroFloorY);
     step(5);
     ASSERT_EQ(ear.count("MSG_BOOTS"), 5);
     for (int f = 0; f < 5; ++f) {
-        EXPECT_EQ(ear.heard[f].frame, f + 1);
-        EXPECT_EQ(ear.heard[f].object, item);
+        EXPECT_EQ(ear.posts()[f].frame, f + 1);
+        EXPECT_EQ(ear.posts()[f].sender, item);
     }
 
     struct Case {
@@ -48,7 +48,7 @@ TEST_F(Items, AnItemPostsItsMessageEveryFrameItTouchesTheHeroInTheShownRoomAndNe
         {"world frozen", 0, 1080, 0, 540, true, 0},
     };
     for (const Case& c : cases) {
-        ear.heard.clear();
+        ear.clear();
         showRoom(c.left, c.right, c.bottom, c.top);
         Utils::sharedUtils()->isFrozen = c.frozen;
         step(3);
@@ -57,21 +57,20 @@ TEST_F(Items, AnItemPostsItsMessageEveryFrameItTouchesTheHeroInTheShownRoomAndNe
     Utils::sharedUtils()->isFrozen = false;
     showRoom(0, 1080, 0, 540);
 
-    ear.heard.clear();
+    ear.clear();
     heroAt(300, kHeroFloorY);
     step(3);
     EXPECT_EQ(ear.count("MSG_BOOTS"), 0) << "the hero walked away";
 
     // Taken inside the post: the item is gone at once and posts no more.
     heroAt(117, kHeroFloorY);
-    items_test::Ear taker;
+    test::BusRecorder taker;
     RefPtr<Item> kept(item);
-    NotificationCenter::instance().addObserver(
-        &taker, NotificationCenter::Handler([](Ref* o) { static_cast<Node*>(o)->removeFromParent(); }), "MSG_BOOTS");
+    taker.observe("MSG_BOOTS", [](Ref* o) { static_cast<Node*>(o)->removeFromParent(); });
     step(3);
     EXPECT_EQ(ear.count("MSG_BOOTS"), 1);
     EXPECT_EQ(item->getParent(), nullptr);
-    NotificationCenter::instance().removeAllObservers(&taker);
+    taker.stop();
 }
 
 TEST_F(Items, OneFrameIsAStillPictureAndMoreCycleAtAFifthOfASecondEach) {
@@ -90,7 +89,7 @@ TEST_F(Items, OneFrameIsAStillPictureAndMoreCycleAtAFifthOfASecondEach) {
     const char* shown[] = {"key1.png", "key2.png", "key3.png", "key1.png"};
     for (int k = 0; k < 4; ++k) {
         step(k == 0 ? 6 : 12);  // the middle of each 12-frame picture
-        EXPECT_EQ(key->getSpriteFrame(), frame(shown[k])) << "frame " << ear.frame;
+        EXPECT_EQ(key->getSpriteFrame(), frame(shown[k])) << "frame " << ear.frame();
     }
     EXPECT_EQ(still->getSpriteFrame(), frame("boots.png"));
 }

@@ -1,15 +1,12 @@
 #pragma once
 // A small level for the pick-ups, doors and coins: the items.tmx map (24 x 12 tiles of 45 points,
 // floor top at y = 45), the stand-in hero, item and door atlases, the whole map as the shown
-// room, and an ear on the bus that keeps every post of the names it is told to listen to.
+// room, and an ear on the bus that keeps every post of the names it is told to observe.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
-#include <vector>
 
+#include "FixtureRoot.h"
 #include "hero/Hero.h"
 #include "world/MapManager.h"
 #include "ShellFixture.h"
@@ -19,38 +16,21 @@
 #include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
 #include "engine/platform/HeadlessApp.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
 
 namespace items_test {
-
-struct Heard {
-    std::string name;
-    eng::Ref* object;
-    int frame;
-};
-
-struct Ear : eng::Ref {
-    std::vector<Heard> heard;
-    int frame = 0;
-    void listen(const char* name) {
-        eng::NotificationCenter::instance().addObserver(
-            this, eng::NotificationCenter::Handler([this, name](eng::Ref* o) { heard.push_back({name, o, frame}); }),
-            name);
-    }
-    int count(const std::string& name) const {
-        return int(std::count_if(heard.begin(), heard.end(), [&](const Heard& h) { return h.name == name; }));
-    }
-};
 
 struct ItemsWorld : ::testing::Test {
     static constexpr float kFloorTop = 45;
     static constexpr float kHeroFloorY = 76;  // a 62-point hero standing on the floor
 
-    std::filesystem::path root;
+    test::TempDir root{"items"};
     eng::HeadlessApp app;
     eng::Layer* layer = nullptr;
     MapManager* map = nullptr;
     Hero* hero = nullptr;
-    Ear ear;
+    test::BusRecorder ear;  // its frame counts the frames stepped
 
     // Shared state the tests change, put back afterwards for the suites that run after them.
     struct Saved {
@@ -63,18 +43,10 @@ struct ItemsWorld : ::testing::Test {
         Utils* su = Utils::sharedUtils();
         saved = {su->roomLeft, su->roomRight, su->roomBottom, su->roomTop, su->isFrozen, su->levelFile,
                  su->finishedLevelFile};
-        namespace fs = std::filesystem;
-        char tmpl[] = "/tmp/tk-items-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        fs::path fx(TUMBLEKIN_FIXTURES);
-        fs::create_directories(root / "Tiles/45");
-        fs::create_directories(root / "batch");
-        for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
-        fs::copy_file(fx / "items/Tiles/45/items.tmx", root / "Tiles/45/items.tmx");
-        for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
-        for (const char* f : {"items.png", "items.plist", "doors.png", "doors.plist"})
-            fs::copy_file(fx / "items/batch" / f, root / "batch" / f);
-        for (const char* f : {"life.png", "exp.png", "liframe.png", "exframe.png"}) fs::copy_file(fx / "hero" / f, root / f);
+        fixtures::addHero(root);
+        const std::filesystem::path fx = fixtures::dir();
+        root.copy(fx / "items/Tiles/45/items.tmx", "Tiles/45/items.tmx");
+        root.copyFiles(fx / "items/batch", {"items.png", "items.plist", "doors.png", "doors.plist"}, "batch");
         ASSERT_TRUE(eng::Files::instance().setRoot(root.string()));
         Utils* u = Utils::sharedUtils();
         u->purgeMem();
@@ -103,7 +75,6 @@ struct ItemsWorld : ::testing::Test {
         u->isFrozen = saved.frozen;
         u->levelFile = saved.levelFile;
         u->finishedLevelFile = saved.finishedLevelFile;
-        std::filesystem::remove_all(root);
     }
     static void showRoom(float left, float right, float bottom, float top) {
         Utils* u = Utils::sharedUtils();
@@ -125,7 +96,7 @@ struct ItemsWorld : ::testing::Test {
     void post(const char* name) { eng::NotificationCenter::instance().post(name, nullptr); }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            ++ear.frame;
+            ear.nextFrame();
             app.step();
         }
     }

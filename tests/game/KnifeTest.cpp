@@ -20,7 +20,7 @@ struct KnifeArena : Arena {
 }  // namespace
 
 TEST_F(KnifeArena, AThrowSpendsAChargeAndFliesOnlyWhenNoKnifeIsInTheAir) {
-    rec.listen("MSG_KNIFE_BLINK");
+    rec.observe("MSG_KNIFE_BLINK");
     heroThrowsFrom(col(8), row(7));
 
     hero->setKnifeCount(0);
@@ -60,7 +60,7 @@ TEST_F(KnifeArena, ThrowsGoTheWayTheHeroFacesFiveAFrameAndSpinBackwardsToTheLeft
 
 TEST_F(KnifeArena, AKnifePassesStairsAndEndsAtTheFirstWall) {
     // Row 7: a stair at column 4, a wall at column 16.
-    rec.listen("MSG_KNIFE_WASDEATH");
+    rec.observe("MSG_KNIFE_WASDEATH");
     hero->setKnifeCount(20);
     heroThrowsFrom(col(1), row(7));
     RefPtr<Knife> k(Knife::throwFor(layer, hero, map));
@@ -73,7 +73,7 @@ TEST_F(KnifeArena, AKnifePassesStairsAndEndsAtTheFirstWall) {
     EXPECT_GE(k->getPositionX(), 16 * 45);
     EXPECT_LE(k->getPositionX(), 16 * 45 + 5);
     EXPECT_EQ(rec.count("MSG_KNIFE_WASDEATH"), 1);
-    EXPECT_EQ(rec.objects.back(), k.get());
+    EXPECT_EQ(rec.senders().back(), k.get());
     // The hero's square is back, and the next press throws a new knife.
     EXPECT_EQ(hero->getKnife(), nullptr);
     EXPECT_EQ(Knife::heroKnifeRect(hero), Rect(hero->getPositionX(), hero->getPositionY(), 1, 1));
@@ -102,7 +102,7 @@ TEST_F(KnifeArena, AKnifeEndsInItsFirstFrameInAWallAtTheRoomsEdgeAndAtTheLevelsL
 }
 
 TEST_F(KnifeArena, AnyMonstersWordEndsTheKnifeOnceAndTerminateOnlyStopsIt) {
-    rec.listen("MSG_KNIFE_WASDEATH");
+    rec.observe("MSG_KNIFE_WASDEATH");
     hero->setKnifeCount(20);
     heroThrowsFrom(col(6), row(3));
     RefPtr<Knife> first(Knife::throwFor(layer, hero, map));

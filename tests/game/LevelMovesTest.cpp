@@ -4,10 +4,9 @@
 // These tests drive the real hero with the real art through a map built by the level compiler,
 // so the checker's moves cannot drift from the game's.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "hero/Hero.h"
 #include "world/MapManager.h"
@@ -16,6 +15,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -54,24 +54,21 @@ constexpr float kMapH = 12 * 45;
 float standingY(int floorRow) { return kMapH - floorRow * 45 + 31; }
 
 struct LevelMoves : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"moves"};
     HeadlessApp app;
     Layer* layer = nullptr;
     MapManager* map = nullptr;
     Hero* hero = nullptr;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-moves-XXXXXX";
-        root = ::mkdtemp(tmpl);
         const fs::path assets = TUMBLEKIN_ASSET_DIR;
-        fs::create_directories(root / "Tiles/45");
-        fs::create_directories(root / "batch");
+        root.makeDir("Tiles/45");
         for (const auto& e : fs::directory_iterator(assets / "Tiles/45"))
             if (e.path().extension() == ".tsx" || e.path().extension() == ".png")
-                fs::copy_file(e.path(), root / "Tiles/45" / e.path().filename());
-        for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(assets / "batch" / f, root / "batch" / f);
-        for (const char* f : {"life.png", "exp.png", "liframe.png", "exframe.png"}) fs::copy_file(assets / f, root / f);
-        std::ofstream(root / "moves.level") << kSource;
+                root.copy(e.path(), fs::path("Tiles/45") / e.path().filename());
+        root.copyFiles(assets / "batch", {"hero.png", "hero.plist"}, "batch");
+        root.copyFiles(assets, {"life.png", "exp.png", "liframe.png", "exframe.png"});
+        root.write("moves.level", kSource);
         const std::string cmd = std::string("'") + TUMBLEKIN_LEVELC + "' '" + (root / "moves.level").string() + "' '" +
                                 (root / "Tiles/45").string() + "' '" + (root / "Tiles/45/moves.tmx").string() + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -91,10 +88,7 @@ struct LevelMoves : ::testing::Test {
         Utils* u = Utils::sharedUtils();
         u->roomLeft = 0, u->roomRight = 900, u->roomBottom = 0, u->roomTop = 540;
     }
-    void TearDown() override {
-        NotificationCenter::instance().removeAll();
-        fs::remove_all(root);
-    }
+    void TearDown() override { NotificationCenter::instance().removeAll(); }
     void standAt(int col, int floorRow) {
         hero->setPosition(col * 45 + 22.5f, standingY(floorRow));
         step();

@@ -1,9 +1,7 @@
 // The level map's queries, its layers and shadows, and the room-object registry.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "world/MapManager.h"
 #include "engine/core/Assert.h"
@@ -11,21 +9,18 @@
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Sprite.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
 struct LevelMap : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"level"};
     HeadlessApp app;
     MapManager* map = nullptr;
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-level-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        fs::create_directories(root / "Tiles/45");
-        for (const auto& e : fs::directory_iterator(fs::path(TUMBLEKIN_FIXTURES) / "maps"))
-            fs::copy_file(e.path(), root / "Tiles/45" / e.path().filename());
+        root.copy(fs::path(TUMBLEKIN_FIXTURES) / "maps", "Tiles/45");
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
         resetAsserts();
         map = MapManager::create();
@@ -33,10 +28,7 @@ struct LevelMap : ::testing::Test {
         NotificationCenter::instance().removeAll();
         NotificationCenter::instance().addObserver(map, &MapManager::onTerminate, "MSG_TERMINATE");
     }
-    void TearDown() override {
-        NotificationCenter::instance().removeAll();
-        fs::remove_all(root);
-    }
+    void TearDown() override { NotificationCenter::instance().removeAll(); }
     // The centre of cell (i, j) of the 15 x 4 map of 45-point tiles.
     Vec2 cell(int i, int j) { return map->getPositionForIJ(PointIJ{i, j}); }
 };
@@ -117,7 +109,7 @@ TEST_F(LevelMap, AMapWithoutMetaOrObjectsWarnsAndAnswersNothing) {
     bare->getHeroMapPos();
     EXPECT_NE(lastAssert().text.find("function:getHeroMapPos"), std::string::npos);
 
-    std::ofstream(root / "Tiles/45/broken.tmx") << "<map orientation=\"orthogonal\" width=\"2\"";
+    root.write("Tiles/45/broken.tmx", "<map orientation=\"orthogonal\" width=\"2\"");
     EXPECT_FALSE(MapManager::create()->loadLevel("broken.tmx"));
     EXPECT_FALSE(MapManager::create()->loadLevel("absent.tmx"));
 }

@@ -27,7 +27,7 @@ struct MonsterArena : Arena {
     // The game layer's side of a defeat: the reward is counted, then the death call.
     template <class M>
     void rewardAndKill(const char* message) {
-        rec.listen(message, [](Ref* o) { static_cast<M*>(o)->toBoomDeath(); });
+        rec.observe(message, [](Ref* o) { static_cast<M*>(o)->toBoomDeath(); });
     }
 };
 
@@ -170,28 +170,28 @@ TEST_F(MonsterArena, InAHiddenRoomOrAFrozenWorldNoMonsterMovesOrHurts) {
         std::vector<Sprite*> all{skull(x, kLane), frog(x, kLane), scorp(x, kLane), skeleton(x, 75), bat(x, kLane)};
         showRoom(frozen ? 1 : 0);
         Utils::sharedUtils()->isFrozen = frozen;
-        rec.listen("MSG_SKULL_HERO_DAMAGE");
-        rec.listen("MSG_SKELETON_HERO_DAMAGE");
-        rec.listen("MSG_BAT_HERO_DAMAGE");
+        rec.observe("MSG_SKULL_HERO_DAMAGE");
+        rec.observe("MSG_SKELETON_HERO_DAMAGE");
+        rec.observe("MSG_BAT_HERO_DAMAGE");
         step(120);  // births play out; what their ends do is not a frame of the monster's
         std::vector<Vec2> before;
         for (Sprite* m : all) before.push_back(m->getPosition());
         step(120);
         for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->getPosition(), before[i]) << i;
-        EXPECT_TRUE(rec.heard.empty());
+        EXPECT_TRUE(rec.empty());
         EXPECT_TRUE(nodesOf<Bone>().empty());
         for (Sprite* m : all) m->removeFromParent();
         Utils::sharedUtils()->isFrozen = false;
-        NotificationCenter::instance().removeAllObservers(&rec);
-        rec.heard.clear();
+        rec.stop();
+        rec.clear();
     }
 }
 
 TEST_F(MonsterArena, WithNoKnifeFlyingTheOnePointKnifeSquareKillsNothing) {
     Skull* s = skull(col(11), kLane);  // boxed, so it stays on the hero
-    rec.listen("MSG_SKULL_TO_BOOMDEATH");
-    rec.listen("MSG_KNIFE_SETDEATH");
-    rec.listen("MSG_SKULL_HERO_DAMAGE");
+    rec.observe("MSG_SKULL_TO_BOOMDEATH");
+    rec.observe("MSG_KNIFE_SETDEATH");
+    rec.observe("MSG_SKULL_HERO_DAMAGE");
     heroAt(col(11), kHeroY);
     ASSERT_TRUE(Knife::heroKnifeRect(hero).containsPoint(hero->getPosition()));
     ASSERT_TRUE(untilAlive(s));
@@ -221,13 +221,13 @@ TEST_F(MonsterArena, AKnifeKillAndAKickKillEachRewardOnceWithTheKindsMessagesInO
     rewardAndKill<Scorp>("MSG_SCORP_TO_BOOMDEATH");
     rewardAndKill<Skeleton>("MSG_SKELETON_TO_BOOMDEATH");
     rewardAndKill<Bat>("MSG_BAT_TO_BOOMDEATH");
-    rec.listen("MSG_KNIFE_SETDEATH");
-    rec.listen("MSG_KNIFE_WASDEATH");
+    rec.observe("MSG_KNIFE_SETDEATH");
+    rec.observe("MSG_KNIFE_WASDEATH");
 
     for (const Kind& k : kinds) {
         for (bool byKnife : {true, false}) {
             SCOPED_TRACE(std::string(k.boom) + (byKnife ? " knife" : " kick"));
-            rec.heard.clear();
+            rec.clear();
             Sprite* m = k.make(col(6));
             ASSERT_NE(m, nullptr);
             step(90);  // born, and gone from its start a little
@@ -247,8 +247,9 @@ TEST_F(MonsterArena, AKnifeKillAndAKickKillEachRewardOnceWithTheKindsMessagesInO
                 ASSERT_EQ(rec.count("MSG_KNIFE_SETDEATH"), 1);
                 EXPECT_EQ(rec.count("MSG_KNIFE_WASDEATH"), 1);
                 EXPECT_EQ(hero->getKnife(), nullptr);
-                auto boom = std::find(rec.heard.begin(), rec.heard.end(), k.boom);
-                auto knife = std::find(rec.heard.begin(), rec.heard.end(), "MSG_KNIFE_SETDEATH");
+                const std::vector<std::string> heard = rec.names();
+                auto boom = std::find(heard.begin(), heard.end(), k.boom);
+                auto knife = std::find(heard.begin(), heard.end(), "MSG_KNIFE_SETDEATH");
                 EXPECT_EQ(knife < boom, k.knifeFirst);
             } else {
                 EXPECT_EQ(rec.count("MSG_KNIFE_SETDEATH"), 0);
@@ -264,7 +265,7 @@ TEST_F(MonsterArena, AScorpionHurtsOnlyWhileItStrikesAndRestsASecondBetweenStrik
     Scorp* s = scorp(col(11), kLane);  // boxed: it stays on the hero
     heroAt(col(11), kHeroY);
     int hurtWhileResting = 0, hurtWhileStriking = 0, strikes = 0;
-    rec.listen("MSG_SKULL_HERO_DAMAGE", [&](Ref*) { (s->getIsAttacking() ? hurtWhileStriking : hurtWhileResting)++; });
+    rec.observe("MSG_SKULL_HERO_DAMAGE", [&](Ref*) { (s->getIsAttacking() ? hurtWhileStriking : hurtWhileResting)++; });
     ASSERT_TRUE(untilAlive(s));
     bool was = s->getIsAttacking();
     for (int f = 0; f < 240; ++f) {
@@ -384,7 +385,7 @@ TEST_F(MonsterArena, ALivingMonsterInARoomEnteredAgainIsBornAgainAtItsBirthPoint
 TEST_F(MonsterArena, AWeightLandingOnAMonsterKillsItWithoutReward) {
     Skull* s = skull(col(11), kLane);
     ASSERT_TRUE(untilAlive(s));
-    rec.listen("MSG_SKULL_TO_BOOMDEATH");
+    rec.observe("MSG_SKULL_TO_BOOMDEATH");
     Node* weight = Node::create();
     map->addRoomObject(weight, MO_ROOM_OBJECT);
     const float top = s->getPositionY() + 20;

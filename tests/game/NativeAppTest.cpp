@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
+#include "support/BusRecorder.h"
 
 using namespace eng;
 
@@ -33,22 +34,19 @@ TEST(NativeEntry, TheFirstSurfaceStartsTheGameALaterOneOnlyReloads) {
     Node* splash = layer();
     ASSERT_NE(dynamic_cast<PreIntro*>(splash), nullptr);
 
-    struct Ear : Ref {
-        int heard = 0;
-    } ear;
-    NotificationCenter::instance().addObserver(&ear, NotificationCenter::Handler([&ear](Ref*) { ++ear.heard; }),
-                                               "event_come_to_foreground");
+    test::BusRecorder ear;
+    ear.observe("event_come_to_foreground");
     nativeapp::enteredBackground();
     EXPECT_TRUE(d.isPaused());
     nativeapp::rendererCreated(768, 1024, &renderer);  // the context came back, turned
     nativeapp::enteredForeground();
     EXPECT_FALSE(d.isPaused());
-    EXPECT_EQ(ear.heard, 1);
+    EXPECT_EQ(ear.count("event_come_to_foreground"), 1);
     EXPECT_EQ(d.getFrameSize(), Size(768, 1024));
     EXPECT_EQ(layer(), splash);  // the splash was not started again
     for (int i = 0; i < 82; ++i) nativeapp::drawFrame();
     EXPECT_NE(dynamic_cast<Intro*>(layer()), nullptr);  // 180 frames of splash in all
-    NotificationCenter::instance().removeAllObservers(&ear);
+    ear.stop();
     d.setRenderer(&app.renderer());
 }
 

@@ -12,7 +12,6 @@
 #include "engine/platform/HeadlessApp.h"
 
 using namespace eng;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,23 +29,20 @@ struct Caller : Layer {
 };
 
 struct Popup : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"popup"};
     HeadlessApp app;
     Scene* scene = nullptr;
     Caller* caller = nullptr;
 
     void SetUp() override {
-        root = hud::makeRoot("popup", false);
+        hud::fillRoot(root, false);
         Utils::sharedUtils()->purgeMem();
         scene = Scene::create();
         Director::instance().runWithScene(scene);
         caller = Caller::create();
         scene->addChild(caller);
     }
-    void TearDown() override {
-        NotificationCenter::instance().removeAll();
-        fs::remove_all(root);
-    }
+    void TearDown() override { NotificationCenter::instance().removeAll(); }
     TAPopup* make(int buttons) {
         TAPopup* p = TAPopup::create("dlgbody.png");  // 600 x 400
         EXPECT_NE(p, nullptr);
@@ -143,8 +139,8 @@ TEST_F(Popup, TouchesBelowThePopupAreTakenByIt) {
     caller->addChild(menu);
     SwipeJoystick* stick = SwipeJoystick::create(JOYPOS_RIGHT, 150);
     caller->addChild(stick, 10);
-    hud::Recorder rec;
-    rec.listenToControls();
+    test::BusRecorder rec;
+    hud::observeControls(rec);
     struct Back : Ref {
         int n = 0;
     } back;
@@ -157,7 +153,7 @@ TEST_F(Popup, TouchesBelowThePopupAreTakenByIt) {
     TouchDispatcher::instance().touchMoved(2, Vec2(390, 400));
     TouchDispatcher::instance().touchEnded(2, Vec2(390, 400));
     EXPECT_EQ(pressedBelow, 0);
-    EXPECT_TRUE(rec.heard.empty());
+    EXPECT_TRUE(rec.empty());
     EXPECT_TRUE(caller->answers.empty());
     InputEvents::instance().dispatchBackKey();  // not a touch: it still reaches the layer below
     EXPECT_EQ(back.n, 1);

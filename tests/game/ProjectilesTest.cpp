@@ -82,9 +82,9 @@ TEST_F(ShotArena, AtTheLevelsLeftEdgeAProjectileIsRemoved) {
 }
 
 TEST_F(ShotArena, HittingTheHeroHurtsOnceAndEndsTheShot) {
-    rec.listen("MSG_BULLET_HERO_DAMAGE");
-    rec.listen("MSG_BONE_HERO_DAMAGE");
-    rec.listen("MSG_BONE_WASDEATH");
+    rec.observe("MSG_BULLET_HERO_DAMAGE");
+    rec.observe("MSG_BONE_HERO_DAMAGE");
+    rec.observe("MSG_BONE_WASDEATH");
     heroAt(col(8), row(3));
     RefPtr<Bullet> b(bulletAt(col(8) - 60, row(3) + 10));
     RefPtr<Bone> bone(boneAt(col(8) + 60, row(3), true));
@@ -95,9 +95,9 @@ TEST_F(ShotArena, HittingTheHeroHurtsOnceAndEndsTheShot) {
     EXPECT_EQ(b->getParent(), nullptr);
     EXPECT_EQ(bone->getParent(), nullptr);
     // The bone says it is gone before it says it hit, each with itself as the object.
-    EXPECT_EQ(rec.heard, (std::vector<std::string>{"MSG_BULLET_HERO_DAMAGE", "MSG_BONE_WASDEATH", "MSG_BONE_HERO_DAMAGE"}));
-    EXPECT_EQ(rec.objects[0], b.get());
-    EXPECT_EQ(rec.objects[2], bone.get());
+    EXPECT_EQ(rec.names(), (std::vector<std::string>{"MSG_BULLET_HERO_DAMAGE", "MSG_BONE_WASDEATH", "MSG_BONE_HERO_DAMAGE"}));
+    EXPECT_EQ(rec.posts()[0].sender, b.get());
+    EXPECT_EQ(rec.posts()[2].sender, bone.get());
 }
 
 TEST_F(ShotArena, ATrailFollowsItsBulletAndBurstsWhereItHits) {
@@ -132,7 +132,7 @@ TEST_F(ShotArena, ATrailFollowsItsBulletAndBurstsWhereItHits) {
 }
 
 TEST_F(ShotArena, AFrozenWorldEndsBonesAtOnceWhileBulletsFlyOn) {
-    rec.listen("MSG_BONE_WASDEATH");
+    rec.observe("MSG_BONE_WASDEATH");
     RefPtr<Bone> bone(boneAt(col(6), row(3), false));
     RefPtr<Bullet> b(bulletAt(col(6), row(4)));
     Utils::sharedUtils()->isFrozen = true;
@@ -155,7 +155,7 @@ TEST_F(ShotArena, AMirroredBoneSpinsBackwardsAndTerminateLeavesABoneWhereItIs) {
     step();
     EXPECT_TRUE(right->isFrameDisplayed(SpriteFrameCache::instance().getSpriteFrameByName("bone_g1.png")));
 
-    rec.listen("MSG_BONE_WASDEATH");
+    rec.observe("MSG_BONE_WASDEATH");
     post("MSG_TERMINATE");
     const float x = right->getPositionX();
     step(5);

@@ -1,6 +1,5 @@
 // Persisted data, the text tables and the host bridge.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,20 +11,16 @@
 #include "ShellFixture.h"
 #include "shell/Texts.h"
 #include "engine/core/Settings.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 struct Persisted : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tk-data-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        eng::SettingsStore::instance().setFilePath((dir / "settings.txt").string());
-    }
+    test::TempDir dir{"data"};
+    void SetUp() override { eng::SettingsStore::instance().setFilePath((dir / "settings.txt").string()); }
     void TearDown() override {
         eng::SettingsStore::instance().setFilePath((shell::dataDir() / "settings.txt").string());
-        fs::remove_all(dir);
     }
     void restart() { eng::SettingsStore::instance().close(); }
 };

@@ -1,12 +1,12 @@
 // The traps on a one-room level: stones set off and breaking, the drop cycle, the waterfall's
 // rhythm and its wet rows, weights on their chains, fire and smoke, checked frame by frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include "FixtureRoot.h"
 #include "traps/Fire.h"
 #include "hero/Hero.h"
 #include "world/MapManager.h"
@@ -24,35 +24,13 @@
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Who posted what, frame by frame.
-struct Recorder : Ref {
-    struct Post {
-        std::string name;
-        Ref* sender;
-        int frame;
-    };
-    std::vector<Post> heard;
-    int frame = 0;
-    void listen(const char* name) {
-        NotificationCenter::instance().addObserver(
-            this, NotificationCenter::Handler([this, name](Ref* o) { heard.push_back({name, o, frame}); }), name);
-    }
-    int count(const std::string& name, Ref* sender = nullptr) const {
-        return int(std::count_if(heard.begin(), heard.end(),
-                                 [&](const Post& p) { return p.name == name && (!sender || p.sender == sender); }));
-    }
-    int firstFrame(const std::string& name, Ref* sender) const {
-        for (const Post& p : heard)
-            if (p.name == name && p.sender == sender) return p.frame;
-        return -1;
-    }
-};
 
 int effects(const std::string& name) {
     int n = 0;
@@ -64,29 +42,22 @@ int effects(const std::string& name) {
 // traps.tmx: 20 x 12 tiles of 45 points, one room. Ceiling y 495..540 (open above column 19),
 // floor y 0..45 with water at column 16, a stair column at column 6 up to y 180.
 struct TrapWorld : ::testing::Test {
-    fs::path root;
+    test::TempDir root{"traps"};
     HeadlessApp app;
     Layer* layer = nullptr;
     MapManager* map = nullptr;
     Hero* hero = nullptr;
-    Recorder rec;
+    test::BusRecorder rec;  // its frame counts the frames stepped
 
     static constexpr float kFloorTop = 45, kHeroFloorY = 76;
     static float colX(int col) { return col * 45.f + 22; }
 
     void SetUp() override {
-        char tmpl[] = "/tmp/tk-traps-XXXXXX";
-        root = ::mkdtemp(tmpl);
-        fs::path fx(TUMBLEKIN_FIXTURES);
-        fs::create_directories(root / "Tiles/45");
-        fs::create_directories(root / "batch");
-        for (const char* f : {"meta.tsx", "meta.png"}) fs::copy_file(fx / "maps" / f, root / "Tiles/45" / f);
-        fs::copy_file(fx / "traps/Tiles/45/traps.tmx", root / "Tiles/45/traps.tmx");
-        for (const char* f : {"objects.png", "objects.plist", "smoke.png", "smoke.plist"})
-            fs::copy_file(fx / "traps/batch" / f, root / "batch" / f);
-        for (const char* f : {"hero.png", "hero.plist"}) fs::copy_file(fx / "hero/batch" / f, root / "batch" / f);
-        for (const char* f : {"life.png", "exp.png", "liframe.png", "exframe.png"}) fs::copy_file(fx / "hero" / f, root / f);
-        for (const char* f : {"fire.plist", "wfe.plist"}) fs::copy_file(fx / "../../assets" / f, root / f);
+        const fs::path fx = fixtures::dir();
+        fixtures::addHero(root);
+        root.copy(fx / "traps/Tiles/45/traps.tmx", "Tiles/45/traps.tmx");
+        root.copyFiles(fx / "traps/batch", {"objects.png", "objects.plist", "smoke.png", "smoke.plist"}, "batch");
+        root.copyFiles(fx / "../../assets", {"fire.plist", "wfe.plist"});
         ASSERT_TRUE(Files::instance().setRoot(root.string()));
         Utils* u = Utils::sharedUtils();
         u->purgeMem();
@@ -109,7 +80,6 @@ struct TrapWorld : ::testing::Test {
     void TearDown() override {
         Utils::sharedUtils()->isFrozen = false;
         NotificationCenter::instance().removeAll();
-        fs::remove_all(root);
     }
     // The room whose left edge is `left`: 0 is the level's only room, 900 lies beside it.
     static void showRoom(float left) {
@@ -128,7 +98,7 @@ struct TrapWorld : ::testing::Test {
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) {
             app.step();
-            ++rec.frame;
+            rec.nextFrame();
         }
     }
     // Steps until `done` holds, at most `limit` frames; the frames taken, or -1.
@@ -170,7 +140,7 @@ TEST_F(TrapWorld, AStoneFallsOnlyForAHeroComingTowardsItCloserThan40Points) {
 }
 
 TEST_F(TrapWorld, AStoneIsPlacedByItsTopCentreAndHitsTheHeroOnceThenHides) {
-    rec.listen("MSG_STONEFALL_HERO_DAMAGE");
+    rec.observe("MSG_STONEFALL_HERO_DAMAGE");
     StoneFall* stone = StoneFall::create(layer, "broke_t1_", 400, 400, 5, map, hero);
     ASSERT_NE(stone, nullptr);
     EXPECT_EQ(stone->getPosition(), Vec2(440, 400 + 30.f / 5 + 45));  // 40 x 30 picture
@@ -253,7 +223,7 @@ TEST_F(TrapWorld, ADropFormsFallsSplashes25PointsLowerAndFormsAgainASecondAfterT
 }
 
 TEST_F(TrapWorld, ADropHitsByItsPositionAnchoredRectangleEvenWherePicturesDoNotTouch) {
-    rec.listen("MSG_SPRINKLE_HERO_DAMAGE");
+    rec.observe("MSG_SPRINKLE_HERO_DAMAGE");
     Sprinkle* drop = Sprinkle::create(layer, 620, 440, 4, map, hero);
     ASSERT_NE(drop, nullptr);
     // The hero's picture ends 6 points left of the drop's, but his rectangle starts at his centre.
@@ -264,7 +234,7 @@ TEST_F(TrapWorld, ADropHitsByItsPositionAnchoredRectangleEvenWherePicturesDoNotT
     EXPECT_GT(drop->getPositionY() + 25 - 16, kHeroFloorY + 31);  // well above his head
 
     pinHero(662, kHeroFloorY);  // right of the drop: its rectangle does not reach him
-    rec.heard.clear();
+    rec.clear();
     ASSERT_GT(stepUntil([&] { return drop->getDropState() == Sprinkle::kFalling; }, 400), 0);
     ASSERT_GT(stepUntil([&] { return drop->getDropState() == Sprinkle::kSplashing; }, 400), 0);
     EXPECT_EQ(rec.count("MSG_SPRINKLE_HERO_DAMAGE"), 0);
@@ -362,7 +332,7 @@ TEST_F(TrapWorld, AWaterfallWithoutWaterBelowGrowsToTheBottomAndALowSpoutNeverPo
 }
 
 TEST_F(TrapWorld, OnlyEveryThirdRowHurtsAndItsWetAreaIsOneRowAboveThePicture) {
-    rec.listen("MSG_WATERFALL_HERO_DAMAGE");
+    rec.observe("MSG_WATERFALL_HERO_DAMAGE");
     // 40 x 25 rows at (300, 200): drawn over y 187.5..212.5, wet over 212.5..237.5.
     std::vector<WaterFallElement*> rows;
     for (int i = 0; i < 4; ++i) {
@@ -377,7 +347,7 @@ TEST_F(TrapWorld, OnlyEveryThirdRowHurtsAndItsWetAreaIsOneRowAboveThePicture) {
     } cases[] = {{180, 0}, {181.5f, 5}, {230, 5}, {248.5f, 5}, {249, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "hero at " << c.heroY);
-        rec.heard.clear();
+        rec.clear();
         pinHero(300, c.heroY);
         step(5);
         EXPECT_EQ(rec.count("MSG_WATERFALL_HERO_DAMAGE", rows[0]), c.perRow);
@@ -387,7 +357,7 @@ TEST_F(TrapWorld, OnlyEveryThirdRowHurtsAndItsWetAreaIsOneRowAboveThePicture) {
     // Rows test the hero wherever the camera is, and while frozen.
     showRoom(900);
     Utils::sharedUtils()->isFrozen = true;
-    rec.heard.clear();
+    rec.clear();
     pinHero(300, 230);
     step(3);
     EXPECT_EQ(rec.count("MSG_WATERFALL_HERO_DAMAGE"), 6);
@@ -484,7 +454,7 @@ TEST_F(TrapWorld, TheChainReachesFromTheWeightsTopToTheCeilingAndReusesItsLinks)
 }
 
 TEST_F(TrapWorld, ARisingWeightAtTheHeadIsHarmlessAFallingOneMakesWeightAndHeroPost) {
-    rec.listen("MSG_SKULL_WEIGHT_DAMAGE");
+    rec.observe("MSG_SKULL_WEIGHT_DAMAGE");
     hero->setPosition(colX(12), kHeroFloorY);  // head at 107; the hero runs his own frame
     step();
     // Rising from a bottom edge at 100, over his head.
@@ -528,8 +498,8 @@ TEST_F(TrapWorld, AFallingWeightCrushesWhatStandsUnderItAndNothingBeside) {
     };
     std::vector<Body> bodies = {body(colX(12), Size(30, 40)), body(colX(12) + 14, Size(20, 20)),
                                 body(colX(12) + 45, Size(30, 40))};
-    rec.listen("MSG_COIN");
-    rec.listen("MSG_SKULL_TO_BOOMDEATH");
+    rec.observe("MSG_COIN");
+    rec.observe("MSG_SKULL_TO_BOOMDEATH");
     pinHero(colX(3), kHeroFloorY);
     Weight* weight = Weight::create(layer, "weight", colX(12), 495, map, hero);
     ASSERT_NE(weight, nullptr);
@@ -541,7 +511,7 @@ TEST_F(TrapWorld, AFallingWeightCrushesWhatStandsUnderItAndNothingBeside) {
     EXPECT_GT(bodies[0].deaths, 0);
     EXPECT_GT(bodies[1].deaths, 0);
     EXPECT_EQ(bodies[2].deaths, 0);  // the next column
-    EXPECT_TRUE(rec.heard.empty());  // no reward: nothing is posted for a crushed body
+    EXPECT_TRUE(rec.empty());  // no reward: nothing is posted for a crushed body
 
     // Restricted ground registered above a body never crushes it.
     Node* ground = Node::create();
@@ -555,7 +525,7 @@ TEST_F(TrapWorld, AFallingWeightCrushesWhatStandsUnderItAndNothingBeside) {
 // ---- fire and smoke ----
 
 TEST_F(TrapWorld, TheFireBurns45PointsEachSideAnd30UpAndDownOfItsFlames) {
-    rec.listen("MSG_FIRE_HERO_DAMAGE");
+    rec.observe("MSG_FIRE_HERO_DAMAGE");
     Fire* fire = Fire::create(layer, 200, 45, map, hero, "fire.plist");
     ASSERT_NE(fire, nullptr);
     EXPECT_EQ(fire->getParent(), layer);
@@ -575,7 +545,7 @@ TEST_F(TrapWorld, TheFireBurns45PointsEachSideAnd30UpAndDownOfItsFlames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "hero at +" << c.dx << ", +" << c.dy);
-        rec.heard.clear();
+        rec.clear();
         pinHero(p.x + c.dx, p.y + c.dy);
         step(4);
         EXPECT_EQ(rec.count("MSG_FIRE_HERO_DAMAGE", fire), c.burns ? 4 : 0);
@@ -583,7 +553,7 @@ TEST_F(TrapWorld, TheFireBurns45PointsEachSideAnd30UpAndDownOfItsFlames) {
 }
 
 TEST_F(TrapWorld, ASmokePuffsAPeriodAfterItsRoomIsEnteredAndNeverHurtsWhileWaiting) {
-    rec.listen("MSG_SMOKE_HERO_DAMAGE");
+    rec.observe("MSG_SMOKE_HERO_DAMAGE");
     showRoom(900);  // built while another room is shown
     Smoke* smoke = Smoke::create(layer, 300, 45, 3, false, hero);
     ASSERT_NE(smoke, nullptr);
@@ -639,7 +609,7 @@ TEST_F(TrapWorld, ASmokeBlowsLeftUnlessRightAndDriftsTenPointsFromItsHome) {
 // ---- all of them ----
 
 TEST_F(TrapWorld, NoTrapAdvancesWhileFrozenOrOutsideTheShownRoom) {
-    rec.listen("MSG_FIRE_HERO_DAMAGE");
+    rec.observe("MSG_FIRE_HERO_DAMAGE");
     StoneFall* stone = StoneFall::create(layer, "broke_t1_", 400, 400, 1, map, hero);  // still falling throughout
     Sprinkle* drop = Sprinkle::create(layer, 620, 440, 4, map, hero);
     WaterFall* fall = WaterFall::create(layer, colX(16), 470, map, 0.5f, "wfbase", "wfe", hero);
@@ -660,7 +630,7 @@ TEST_F(TrapWorld, NoTrapAdvancesWhileFrozenOrOutsideTheShownRoom) {
         const size_t rows = fall->getElements().size();
         const double wait = smoke->getCountdown();
         const bool puffing = smoke->getIsPuffing();
-        rec.heard.clear();
+        rec.clear();
         step(90);
         EXPECT_EQ(stone->getPosition(), s);
         EXPECT_EQ(drop->getPosition(), d);

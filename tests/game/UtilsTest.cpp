@@ -19,6 +19,7 @@
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Sprite.h"
+#include "support/BusRecorder.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -120,15 +121,12 @@ TEST_F(Atlas, AnAtlasLoadsOncePerSceneAndAgainAfterASceneChange) {
 TEST(Navigation, EverySceneChangeEmptiesTheBusAndLandsInItsScene) {
     HeadlessApp app;
     Files::instance().setRoot(std::string(TUMBLEKIN_FIXTURES) + "/atlas");
-    struct Listener : Ref {
-        int heard = 0;
-        void on(Ref*) { ++heard; }
-    } listener;
-    NotificationCenter::instance().addObserver(&listener, &Listener::on, "MSG_SHOW_PANEL");
+    test::BusRecorder listener;
+    listener.observe("MSG_SHOW_PANEL");
     Utils* u = Utils::sharedUtils();
     u->goToOptions();
     NotificationCenter::instance().post("MSG_SHOW_PANEL");
-    EXPECT_EQ(listener.heard, 0);  // the observer of the old scene is gone, although it still lives
+    EXPECT_EQ(listener.count("MSG_SHOW_PANEL"), 0);  // the observer of the old scene is gone, although it still lives
     app.step();
     Scene* running = Director::instance().getRunningScene();
     ASSERT_NE(running, nullptr);

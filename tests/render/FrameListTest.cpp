@@ -63,7 +63,7 @@ TEST_F(FrameLists, ReadsThePackerKeySets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpriteFrameCache::instance().removeSpriteFrames();
-        assets.text("batch/hero.plist", frameList("<key>g1.png</key><dict>" + c.entry + "</dict>", c.metadata));
+        assets.write("batch/hero.plist", frameList("<key>g1.png</key><dict>" + c.entry + "</dict>", c.metadata));
         ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("batch/hero.plist"));
         SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName("g1.png");
         ASSERT_NE(f, nullptr);
@@ -77,7 +77,7 @@ TEST_F(FrameLists, ReadsThePackerKeySets) {
 
 TEST_F(FrameLists, BrokenFramesAreSkippedAndTheRestLoad) {
     rt::LogCapture log;
-    assets.text("batch/hero.plist",
+    assets.write("batch/hero.plist",
                 frameList("<key>good.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>"
                           "<key>garbled.png</key><dict><key>frame</key><string>{{0,zero},{8}}</string></dict>"
                           "<key>outside.png</key><dict><key>frame</key><string>{{60,0},{8,8}}</string></dict>"
@@ -116,7 +116,7 @@ TEST_F(FrameLists, UnusableListsAndPicturesAreRefusedWithAReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        assets.text("batch/bad.plist", c.plist);
+        assets.write("batch/bad.plist", c.plist);
         rt::LogCapture log;
         EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("batch/bad.plist"));
         EXPECT_NE(log.errors.find(c.reason), std::string::npos) << log.errors;
@@ -141,7 +141,7 @@ TEST_F(FrameLists, BadPicturesAreRefusedWithoutCrashing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        assets.text("bad.png", c.bytes);
+        assets.write("bad.png", c.bytes);
         TextureCache::instance().removeAllTextures();
         rt::LogCapture log;
         EXPECT_EQ(TextureCache::instance().addImage("bad.png"), nullptr);
@@ -166,11 +166,11 @@ TEST_F(FrameLists, PicturesArePremultipliedAndCachedOnce) {
 }
 
 TEST_F(FrameLists, ASceneChangePurgeEmptiesEveryCacheButDrawnSpritesKeepTheirPictures) {
-    assets.text("batch/hero.plist",
+    assets.write("batch/hero.plist",
                 frameList("<key>g1.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>",
                           "<key>textureFileName</key><string>hero.png</string>"));
     assets.solidPng("fonts/f.png", 8, 8, Color4B{});
-    assets.text("fonts/f.fnt", "common lineHeight=10 base=8\npage id=0 file=\"f.png\"\n");
+    assets.write("fonts/f.fnt", "common lineHeight=10 base=8\npage id=0 file=\"f.png\"\n");
     ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("batch/hero.plist"));
     ASSERT_NE(FontCache::instance().getFont("fonts/f.fnt"), nullptr);
     AnimationCache::instance().addAnimation(Animation::create(), "walk");

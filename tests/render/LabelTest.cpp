@@ -21,7 +21,7 @@ void writeBlockFont(const rt::TempAssets& assets) {
     fnt += "char id=87 x=0 y=0 width=16 height=8 xoffset=1 yoffset=1 xadvance=20 page=0\n";
     fnt += "char id=1046 x=0 y=0 width=8 height=8 xoffset=1 yoffset=1 xadvance=10 page=0\n";  // Ж
     fnt += "kernings count=1\nkerning first=65 second=86 amount=-3\n";
-    assets.text("fonts/blocks.fnt", fnt);
+    assets.write("fonts/blocks.fnt", fnt);
 }
 
 struct LabelLayout : ::testing::Test {
@@ -99,14 +99,14 @@ TEST_F(LabelLayout, BadFontsAreRefusedWithAReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        assets.text("fonts/bad.fnt", c.fnt);
+        assets.write("fonts/bad.fnt", c.fnt);
         FontCache::instance().removeAll();
         rt::LogCapture log;
         EXPECT_EQ(LabelBMFont::create("A", "fonts/bad.fnt"), nullptr);
         EXPECT_NE(log.errors.find(c.reason), std::string::npos) << log.errors;
     }
     // Glyphs that point outside their page are dropped rather than drawn from stray pixels.
-    assets.text("fonts/stray.fnt",
+    assets.write("fonts/stray.fnt",
                 "common lineHeight=10 base=8\npage id=0 file=\"blocks.png\"\n"
                 "char id=65 x=60 y=0 width=8 height=8 xadvance=10\nchar id=66 x=0 y=0 width=8 height=8 xadvance=10\n");
     BMFont* f = FontCache::instance().getFont("fonts/stray.fnt");

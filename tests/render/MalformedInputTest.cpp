@@ -72,7 +72,7 @@ TEST(MalformedInput, DamagedFilesAreRefusedOrLoadedNeverCrash) {
     Director::instance().runWithScene(scene);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        assets.text("batch/a.plist", mutate(frameList, seed));
+        assets.write("batch/a.plist", mutate(frameList, seed));
         SpriteFrameCache::instance().removeSpriteFrames();
         SpriteFrameCache::instance().addSpriteFramesWithFile("batch/a.plist");
         if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName("a.png")) {
@@ -80,12 +80,12 @@ TEST(MalformedInput, DamagedFilesAreRefusedOrLoadedNeverCrash) {
             scene->addChild(s);
         }
 
-        assets.text("fonts/f.fnt", mutate(font, seed));
+        assets.write("fonts/f.fnt", mutate(font, seed));
         FontCache::instance().removeAll();
         if (LabelBMFont* l = LabelBMFont::create(mutate("AЖ A\nЖЖ", seed), "fonts/f.fnt", float(seed % 40)))
             scene->addChild(l);
 
-        assets.text("particles/p.plist", mutate(particles, seed));
+        assets.write("particles/p.plist", mutate(particles, seed));
         if (ParticleSystem* p = ParticleSystem::create("particles/p.plist")) scene->addChild(p);
 
         std::string bad = mutate(picture, seed);

@@ -76,7 +76,7 @@ struct Particles : ::testing::Test {
         Director::instance().runWithScene(scene);
     }
     ParticleSystem* make(const std::map<std::string, std::string>& over = {}) {
-        assets.text("particles/p.plist", particleFile(over));
+        assets.write("particles/p.plist", particleFile(over));
         return ParticleSystem::create("particles/p.plist");
     }
 };
@@ -215,11 +215,11 @@ TEST_F(Particles, PicturesComeFromTheFileEmbeddedDataOrAPlainDot) {
 
 TEST_F(Particles, UnreadableFilesGiveNoSystemAndHostileNumbersAreTamed) {
     rt::LogCapture log;
-    assets.text("particles/broken.plist", "<plist><dict><key>maxParticles</key>");
+    assets.write("particles/broken.plist", "<plist><dict><key>maxParticles</key>");
     EXPECT_EQ(ParticleSystem::create("particles/broken.plist"), nullptr);
     EXPECT_EQ(ParticleSystem::create("particles/none.plist"), nullptr);
     EXPECT_EQ(ParticleSystem::create("../outside.plist"), nullptr);
-    assets.text("particles/array.plist", "<plist><array/></plist>");
+    assets.write("particles/array.plist", "<plist><array/></plist>");
     EXPECT_EQ(ParticleSystem::create("particles/array.plist"), nullptr);
     EXPECT_FALSE(log.errors.empty());
 
@@ -241,7 +241,7 @@ TEST(ParticleDraw, ASystemDrawsOnScreenAndLeavesNothingOnceRemoved) {
     rt::GlApp gl;
     ASSERT_TRUE(gl.ok());
     assets.solidPng("particles/spark.png", 8, 8, Color4B{255, 255, 255, 255});
-    assets.text("particles/p.plist", particleFile({{"startColorBlue", "<real>0</real>"}, {"finishColorBlue", "<real>0</real>"}}));
+    assets.write("particles/p.plist", particleFile({{"startColorBlue", "<real>0</real>"}, {"finishColorBlue", "<real>0</real>"}}));
     Scene* scene = Scene::create();
     Director::instance().runWithScene(scene);
     ParticleSystem* p = ParticleSystem::create("particles/p.plist");

@@ -16,31 +16,20 @@
 #include "engine/core/Random.h"
 #include "engine/platform/SdlApp.h"
 #include "engine/render/Texture.h"
+#include "support/TempDir.h"
 
 namespace rt {
 
 namespace fs = std::filesystem;
 
-class TempAssets {
+// A temporary folder that is the asset root while it lives.
+class TempAssets : public test::TempDir {
 public:
-    TempAssets() {
-        std::string tmpl = (fs::temp_directory_path() / "tumblekin-render-XXXXXX").string();
-        root_ = mkdtemp(tmpl.data());
-        eng::Files::instance().setRoot(root_.string());
-    }
-    ~TempAssets() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    const fs::path& root() const { return root_; }
+    TempAssets() : TempDir("render") { eng::Files::instance().setRoot(string()); }
 
-    void text(const std::string& rel, const std::string& content) const {
-        fs::create_directories((root_ / rel).parent_path());
-        std::ofstream(root_ / rel, std::ios::binary) << content;
-    }
     // A picture whose pixel (x, y), y from the top, is colour(x, y).
     void png(const std::string& rel, int w, int h, const std::function<eng::Color4B(int, int)>& colour) const {
-        fs::create_directories((root_ / rel).parent_path());
+        makeDir(fs::path(rel).parent_path());
         std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -48,18 +37,14 @@ public:
                 uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
                 p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
             }
-        ASSERT_TRUE(eng::writePngFile((root_ / rel).string(), w, h, px.data()));
+        ASSERT_TRUE(eng::writePngFile((*this / rel).string(), w, h, px.data()));
     }
     void solidPng(const std::string& rel, int w, int h, eng::Color4B c) const {
         png(rel, w, h, [c](int, int) { return c; });
     }
     void copyFixture(const std::string& name, const std::string& rel) const {
-        fs::create_directories((root_ / rel).parent_path());
-        fs::copy_file(fs::path(TUMBLEKIN_RENDER_FIXTURES) / name, root_ / rel, fs::copy_options::overwrite_existing);
+        copy(fs::path(TUMBLEKIN_RENDER_FIXTURES) / name, rel);
     }
-
-private:
-    fs::path root_;
 };
 
 // Collects error lines so tests can check that bad input was reported.

@@ -54,7 +54,7 @@ TEST(SdlApp, TheLoopStepsWholeFramesAndCapturesTheFrameAskedFor) {
     rt::TempAssets assets;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     AppConfig config;
-    std::string shot = (assets.root() / "frame3.png").string();
+    std::string shot = (assets.path() / "frame3.png").string();
     ASSERT_TRUE(config.parseArgs({"--capture-frame", "3", "--capture", shot, "--frames", "4", "--no-vsync"}, nullptr, nullptr));
     config.hidden = true;
     SdlApp app;

@@ -5,6 +5,7 @@
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
+#include "support/BusRecorder.h"
 
 using namespace eng;
 
@@ -26,7 +27,7 @@ void writeQuadrantAtlas(const rt::TempAssets& assets) {
         if (x >= 16 && x < 24 && y < 4) return quadrant(x - 16, y);
         return Color4B{0, 0, 0, 0};
     });
-    assets.text("batch/test.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+    assets.write("batch/test.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
  <key>frames</key><dict>
   <key>quad.png</key><dict>
@@ -315,23 +316,22 @@ TEST_F(GlTest, ALostContextIsRebuiltAndTheNextFrameMatches) {
     scene->addChild(LayerColor::create(Color4B{0, 0, 255, 255}, 50, 50));
     gl.frame();
     auto before = gl.gl().readPixels(0, 0, 1136, 640);
-    int notified = 0;
-    struct Observer : Ref {} observer;
-    NotificationCenter::instance().addObserver(&observer, [&](Ref*) { ++notified; }, "event_come_to_foreground");
+    test::BusRecorder observer;
+    observer.observe("event_come_to_foreground");
     uint32_t generation = gl.gl().contextGeneration();
     ASSERT_TRUE(gl.app().recreateContext());
     EXPECT_NE(gl.gl().contextGeneration(), generation);
-    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(observer.count("event_come_to_foreground"), 1);
     gl.frame();
     auto after = gl.gl().readPixels(0, 0, 1136, 640);
     EXPECT_TRUE(before == after) << "the frame after the new context differs";
     EXPECT_COLOR(gl.at(700, 200), kWhite);
-    NotificationCenter::instance().removeAllObservers(&observer);
+    observer.stop();
 }
 
 TEST_F(GlTest, FrameCaptureWritesTheFrameAsAPngWithRowsFromTheTop) {
     scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 1136, 100));  // a red band at the bottom
-    std::string out = (assets.root() / "shot.png").string();
+    std::string out = (assets.path() / "shot.png").string();
     gl.gl().captureNextFrame(out);
     gl.frame();
     auto bytes = Files::instance().readBytes("shot.png");
@@ -346,5 +346,5 @@ TEST_F(GlTest, FrameCaptureWritesTheFrameAsAPngWithRowsFromTheTop) {
     };
     EXPECT_COLOR(px(10, 635), kRed);    // bottom of the screen is the last row
     EXPECT_COLOR(px(10, 10), kBlack);
-    EXPECT_FALSE(gl.gl().captureFrame((assets.root() / "no-such-dir" / "x.png").string()));
+    EXPECT_FALSE(gl.gl().captureFrame((assets.path() / "no-such-dir" / "x.png").string()));
 }
