@@ -9,13 +9,6 @@
 
 using namespace eng;
 
-namespace {
-bool inRoom(Vec2 p) {
-    Utils* u = Utils::sharedUtils();
-    return p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-}  // namespace
-
 Bullet* Bullet::create(Node* layer, float x, float y, MapManager* mapManager, Hero* hero) {
     return createAutoreleased<Bullet>(std::string("bullet"), layer, x, y, mapManager, hero, false, 7);
 }
@@ -65,7 +58,7 @@ Rect Bullet::getRect() const {
 
 void Bullet::update(double) {
     if (ended) return;
-    if (!inRoom(position_) || position_.x <= 0) {
+    if (!Utils::isInShownRoom(position_) || position_.x <= 0) {
         end(false);
         return;
     }

@@ -12,14 +12,6 @@
 using namespace eng;
 
 namespace {
-// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
-// parent (say the picture then turns out missing) would go at the end of the frame while the
-// atlas registry still points at it.
-SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
-    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
-    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
-    return batch;
-}
 NotificationCenter& bus() { return NotificationCenter::instance(); }
 }  // namespace
 
@@ -43,7 +35,7 @@ bool LevelDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
     hero = hero_;
     mapManager = mapManager_;
     Utils* u = Utils::sharedUtils();
-    if (!loadAtlas("levdoor1", layer, 1) || !initWithSpriteFrameName("levdoor1.png")) {
+    if (!Utils::loadAtlas("levdoor1", layer, 1) || !initWithSpriteFrameName("levdoor1.png")) {
         ENG_LOGE("level door picture levdoor1.png is missing; the door at (%g, %g) is left out", x, y);
         return false;
     }

@@ -11,13 +11,6 @@
 
 using namespace eng;
 
-namespace {
-bool isLive(Vec2 p) {
-    const Utils* u = Utils::sharedUtils();
-    return !u->isFrozen && p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-}  // namespace
-
 WaterFall* WaterFall::create(Node* layer, float x, float y, MapManager* mapManager, float period,
                              const std::string& spoutName, const std::string& elementName, Hero* hero) {
     return createAutoreleased<WaterFall>(layer, x, y, mapManager, period, spoutName, elementName, hero);
@@ -63,7 +56,7 @@ bool WaterFall::init(Node* layer_, float x, float y, MapManager* map, float peri
 WaterFall::~WaterFall() { NotificationCenter::instance().removeAllObservers(this); }
 
 void WaterFall::update(double dt) {
-    if (!isLive(position_)) return;
+    if (!Utils::isLiveAt(position_)) return;
     elapsed += dt;
     const bool due = elapsed >= period;
     switch (phase) {

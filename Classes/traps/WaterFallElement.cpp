@@ -1,14 +1,11 @@
 #include "traps/WaterFallElement.h"
 
-#include <vector>
-
 #include "hero/Hero.h"
 #include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
 
@@ -27,11 +24,7 @@ bool WaterFallElement::init(Node* layer, float x, float y, const std::string& el
         batch->addChild(this, 100);  // above the spout
         if (!batch->getParent() && layer) layer->addChild(batch, 7);
     }
-    std::vector<SpriteFrame*> frames;
-    for (int k = 1; k <= 4; ++k)
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(elementName + std::to_string(k) + ".png"))
-            frames.push_back(f);
-    animation = Animation::create(frames, 0.1);
+    animation = Utils::frameAnimation("%s%d.png", elementName, 1, 4, 0.1);
     runAction(RepeatForever::create(Animate::create(animation.get())));
     setPosition(x, y);
     // Three rows make one wet area; the other two are only water to look at.

@@ -14,10 +14,6 @@
 using namespace eng;
 
 namespace {
-bool isLive(Vec2 p) {
-    const Utils* u = Utils::sharedUtils();
-    return !u->isFrozen && p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
 constexpr float kLinkSpacing = 20;
 }  // namespace
 
@@ -60,7 +56,7 @@ Rect Weight::getRect() const {
 }
 
 void Weight::update(double) {
-    if (!isLive(position_)) return;
+    if (!Utils::isLiveAt(position_)) return;
     mapManager->updateRoomObjectRect(this, getRect(), status);
     if (status == MS_UP) goUp();
     else if (status == MS_DOWN) goDown();
