@@ -29,10 +29,7 @@ bool Bone::init(Node* layer, Hero* hero_, const std::string& name, float x, floa
     Utils* u = Utils::sharedUtils();
     const std::string first = name + "1.png";
     if (!u->addSprite(name + "1") || !initWithSpriteFrameName(first)) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(first)) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 3);
-    }
+    Utils::joinAtlasBatch(this, first, layer, 3);
 
     spin = Utils::frameAnimation("%s%d.png", name, 1, 7, 0.05);
     Animate* turn = Animate::create(spin.get());

@@ -28,10 +28,7 @@ bool Bullet::init(const std::string& name, Node* layer, float x, float y, MapMan
     Utils* u = Utils::sharedUtils();
     const std::string frame = name + ".png";
     if (!u->addSprite(name) || !initWithSpriteFrameName(frame)) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(frame)) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, zOrder);
-    }
+    Utils::joinAtlasBatch(this, frame, layer, zOrder);
     Rect box = getBoundingBox();
     setPosition(x + box.size.width / 2, y + box.size.height / 2);
     speed = position_.x < hero->getPositionX() ? kSpeed : -kSpeed;

@@ -40,10 +40,7 @@ bool Ghost::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) {
     if (!u->addSprite("ghost1") || !initWithSpriteFrameName("ghost1.png")) return false;
     flyAnimation = Utils::frameAnimation("ghost%d.png", 1, 3, 0.25f);
     defeatAnimation = Utils::frameAnimation("ghostd%d.png", 1, 3, 0.05f);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("ghost1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer_) layer_->addChild(batch, 3);
-    }
+    Utils::joinAtlasBatch(this, "ghost1.png", layer_, 3);
     layer = layer_;
     const Rect box = getBoundingBox();
     birthPoint = Vec2(x + box.size.width / 2, y - box.size.height / 2);

@@ -50,10 +50,7 @@ struct Body {
         g.jumpAnimation = Utils::frameAnimation(frame("_j%d.png").c_str(), 1, 2, 0.08f);
         g.defeatAnimation = Utils::frameAnimation(frame("_b%d.png").c_str(), 1, 4, 0.05f);
         g.firePoseAnimation = Utils::frameAnimation(frame("_kc%d.png").c_str(), 2, 2, 0.5f);
-        if (SpriteBatchNode* batch = u->getBatchBySpriteName(first)) {
-            batch->addChild(&g);
-            if (!batch->getParent() && layer) layer->addChild(batch, 6);
-        }
+        Utils::joinAtlasBatch(&g, first, layer, 6);
         g.layer = layer;
         const Rect box = g.getBoundingBox();
         g.birthPoint = Vec2(x + box.size.width / 2, y - box.size.height / 2);

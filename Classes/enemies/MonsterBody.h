@@ -34,10 +34,7 @@ struct Body {
 
     // Joins the batch of its atlas, which joins the layer under the hero if it has no parent yet.
     static void join(G& g, eng::Node* layer, const std::string& firstFrame) {
-        if (eng::SpriteBatchNode* batch = Utils::sharedUtils()->getBatchBySpriteName(firstFrame)) {
-            batch->addChild(&g);
-            if (!batch->getParent() && layer) layer->addChild(batch, 3);
-        }
+        Utils::joinAtlasBatch(&g, firstFrame, layer, 3);
     }
 
     // Each animation's endless action is made once per actor and run again.

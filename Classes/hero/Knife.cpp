@@ -28,10 +28,7 @@ bool Knife::init(Node* layer, const std::string& frameBase, float x, float y, Ma
     Utils* u = Utils::sharedUtils();
     const std::string first = frameBase + "1.png";
     if (!u->addSprite(frameBase + "1") || !initWithSpriteFrameName(first)) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(first)) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 4);
-    }
+    Utils::joinAtlasBatch(this, first, layer, 4);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
 
     spin = Utils::frameAnimation("%s%d.png", frameBase, 1, 7, 0.05);

@@ -36,18 +36,12 @@ bool Coin::init(Node* layer, float x, float y, int chance_, MapManager* mapManag
     speed = float(randomInt() % 3 + 1);
     if (!ENG_CHECK(mapManager != nullptr) || !ENG_CHECK(hero != nullptr)) return false;
 
-    Utils* u = Utils::sharedUtils();
     if (!Utils::loadAtlas("coin1", layer, 2) || !initWithSpriteFrameName("coin1.png")) {
         ENG_LOGE("coin picture coin1.png is missing; the coin at (%g, %g) is left out", x, y);
         return false;
     }
     spinAnimation = Utils::frameAnimation("coin%d.png", 1, 7, 0.05);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("coin1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 2);
-    } else if (layer) {
-        layer->addChild(this, 2);
-    }
+    if (!Utils::joinAtlasBatch(this, "coin1.png", layer, 2) && layer) layer->addChild(this, 2);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height - 10);
 
     status = MS_STAY;

@@ -40,17 +40,11 @@ bool Item::init(Node* layer_, const TItemAction& action_, float x, float y, bool
 
     const bool animated = spriteCount > 1;
     const std::string first = animated ? spriteName + "1" : spriteName;
-    Utils* u = Utils::sharedUtils();
     if (!Utils::loadAtlas(first, layer, 2) || !initWithSpriteFrameName(first + ".png")) {
         ENG_LOGE("item picture %s.png is not in any atlas; the item at (%g, %g) is left out", first.c_str(), x, y);
         return false;
     }
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(first + ".png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 2);
-    } else if (layer) {
-        layer->addChild(this, 2);
-    }
+    if (!Utils::joinAtlasBatch(this, first + ".png", layer, 2) && layer) layer->addChild(this, 2);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
     scheduleUpdate();
 

@@ -23,17 +23,11 @@ bool Lock::init(Node* layer, float x, float y, const TItemAction& action_, Hero*
     mapManager = mapManager_;
     action = action_;
     canCreate = false;
-    Utils* u = Utils::sharedUtils();
     if (!Utils::loadAtlas("lock", layer, 1) || !initWithSpriteFrameName("lock.png")) {
         ENG_LOGE("lock picture lock.png is missing; the lock at (%g, %g) is left out", x, y);
         return false;
     }
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("lock.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 1);
-    } else if (layer) {
-        layer->addChild(this, 1);
-    }
+    if (!Utils::joinAtlasBatch(this, "lock.png", layer, 1) && layer) layer->addChild(this, 1);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
     scheduleUpdate();
     return true;

@@ -20,7 +20,6 @@ bool PristonDoor::init(Node* layer_, float x, float y, int locks, const TItemAct
     layer = layer_;
     hero = hero_;
     mapManager = mapManager_;
-    Utils* u = Utils::sharedUtils();
     Utils::loadAtlas("PristonDoorClose", layer, 1);
     Utils::loadAtlas("PristonDoorOpen", layer, 1);
     Utils::loadAtlas("lock", layer, 1);
@@ -32,12 +31,7 @@ bool PristonDoor::init(Node* layer_, float x, float y, int locks, const TItemAct
         return false;
     }
     if (!openFrame) ENG_LOGE("prison door picture PristonDoorOpen.png is missing; the open door will look shut");
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("PristonDoorClose.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 1);
-    } else if (layer) {
-        layer->addChild(this, 1);
-    }
+    if (!Utils::joinAtlasBatch(this, "PristonDoorClose.png", layer, 1) && layer) layer->addChild(this, 1);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
     const float cx = position_.x, cy = position_.y, W = contentSize_.width;
 

@@ -26,19 +26,13 @@ bool SkullDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
     if (!ENG_CHECK(hero_ != nullptr) || !ENG_CHECK(mapManager_ != nullptr)) return false;
     hero = hero_;
     mapManager = mapManager_;
-    Utils* u = Utils::sharedUtils();
     if (!Utils::loadAtlas("SkullDoor1", layer, 1) || !initWithSpriteFrameName("SkullDoor1.png")) {
         ENG_LOGE("skull door picture SkullDoor1.png is missing; the door at (%g, %g) is left out", x, y);
         return false;
     }
     openAnimation = Utils::frameAnimation("SkullDoor%d.png", 1, 4, 0.05);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("SkullDoor1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 1);
-    } else if (layer) {
-        layer->addChild(this, 1);
-    }
+    if (!Utils::joinAtlasBatch(this, "SkullDoor1.png", layer, 1) && layer) layer->addChild(this, 1);
     bus().addObserver(this, &SkullDoor::onMsgHeroUpBtnPress, MSG_PRESS_UP);
     bus().addObserver(this, &SkullDoor::onTerminate, MSG_TERMINATE);
     bus().addObserver(this, &SkullDoor::onGoToOtherLevel, MSG_GO_DOOR);

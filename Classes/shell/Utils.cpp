@@ -184,6 +184,18 @@ SpriteBatchNode* Utils::loadAtlas(const std::string& name, Node* layer, int z) {
     return batch;
 }
 
+bool Utils::joinAtlasBatch(Node* actor, const std::string& frameName, Node* layer, int z) {
+    return joinAtlasBatch(actor, frameName, layer, z, actor->getLocalZOrder());
+}
+
+bool Utils::joinAtlasBatch(Node* actor, const std::string& frameName, Node* layer, int z, int actorZ) {
+    SpriteBatchNode* batch = sharedUtils()->getBatchBySpriteName(frameName);
+    if (!batch) return false;
+    batch->addChild(actor, actorZ);
+    if (!batch->getParent() && layer) layer->addChild(batch, z);
+    return true;
+}
+
 namespace {
 template <class... Args>
 Animation* numberedFrames(const char* pattern, int first, int last, double delay, Args... args) {

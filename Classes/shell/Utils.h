@@ -37,6 +37,11 @@ public:
     // without a parent (say the picture then turns out missing) would go at the end of the frame
     // while the registry still points at it.
     static eng::SpriteBatchNode* loadAtlas(const std::string& name, eng::Node* layer, int z);
+    // Puts `actor` in the batch of the atlas that holds `frameName` (at `actorZ` in the batch, or
+    // at its own z-order) and the batch in `layer` at `z` if it has none yet. False, and nothing
+    // done, when no atlas loaded holds the frame.
+    static bool joinAtlasBatch(eng::Node* actor, const std::string& frameName, eng::Node* layer, int z);
+    static bool joinAtlasBatch(eng::Node* actor, const std::string& frameName, eng::Node* layer, int z, int actorZ);
     // An animation of the frames `pattern` % first..last (one %d) that the atlases hold; a frame
     // they lack is skipped. The second form fills the pattern's %s, before its %d, with `base`.
     static eng::Animation* frameAnimation(const char* pattern, int first, int last, double delay);

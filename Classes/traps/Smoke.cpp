@@ -26,10 +26,7 @@ bool Smoke::init(Node* layer, float x, float y, float period_, bool isRight_, He
     if (!u->addSprite("flow1") || !initWithSpriteFrameName("flow1.png")) return false;
     NotificationCenter::instance().addObserver(this, &Smoke::onWakeUp, MSG_WAKEUP);
     animation = Utils::frameAnimation("flow%d.png", 1, 7, 0.2);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("flow1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 5);
-    }
+    Utils::joinAtlasBatch(this, "flow1.png", layer, 5);
     home = isRight ? Vec2(x + 74, y + 40) : Vec2(x - getBoundingBox().size.width / 2, y + 40);
     setPosition(home);
     setFlippedX(isRight);

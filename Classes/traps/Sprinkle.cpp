@@ -28,10 +28,7 @@ bool Sprinkle::init(Node* layer, float x, float y, float step, MapManager* map, 
     formAnimation = Utils::noneIfEmpty(Utils::frameAnimation("sprinkle%d.png", 1, 5, 0.6));
     dropAnimation = Utils::noneIfEmpty(Utils::frameAnimation("sprinkle%d.png", 6, 6, 0.06));
     splashAnimation = Utils::noneIfEmpty(Utils::frameAnimation("sprinkle%d.png", 7, 11, 0.05));
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("sprinkle1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    Utils::joinAtlasBatch(this, "sprinkle1.png", layer, 7);
     const Rect box = getBoundingBox();  // before the scale below
     startPosition = Vec2(x + box.size.width, y - box.size.height / 2 + 20);
     setPosition(startPosition);

@@ -25,10 +25,7 @@ bool StoneFall::init(Node* layer, const std::string& spriteName, float x, float 
     if (!u->addSprite(spriteName) || !initWithSpriteFrameName(spriteName + ".png")) return false;
     fallAnimation = Utils::noneIfEmpty(Utils::frameAnimation({spriteName + ".png"}, 0.1));
     breakAnimation = Utils::noneIfEmpty(Utils::frameAnimation({spriteName + "1.png", spriteName + "2.png"}, 0.08));
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(spriteName + ".png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    Utils::joinAtlasBatch(this, spriteName + ".png", layer, 7);
 
     const Size s = getContentSize();
     setAnchorPoint(Vec2(0.5f, 1.f));  // the position is the top centre

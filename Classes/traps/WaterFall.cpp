@@ -25,10 +25,7 @@ bool WaterFall::init(Node* layer_, float x, float y, MapManager* map, float peri
     elementName = elementName_;
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite(spoutName) || !initWithSpriteFrameName(spoutName + ".png")) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(spoutName + ".png")) {
-        batch->addChild(this, 10);
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    Utils::joinAtlasBatch(this, spoutName + ".png", layer, 7, 10);
     period = period_;
     elapsed = 0;
     phase = kAsleep;

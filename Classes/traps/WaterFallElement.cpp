@@ -20,10 +20,7 @@ bool WaterFallElement::init(Node* layer, float x, float y, const std::string& el
     index = i;
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite(elementName + "1") || !initWithSpriteFrameName(elementName + "1.png")) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(elementName + "1.png")) {
-        batch->addChild(this, 100);  // above the spout
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    Utils::joinAtlasBatch(this, elementName + "1.png", layer, 7, 100);  // above the spout
     animation = Utils::frameAnimation("%s%d.png", elementName, 1, 4, 0.1);
     runAction(RepeatForever::create(Animate::create(animation.get())));
     setPosition(x, y);

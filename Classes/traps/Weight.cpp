@@ -37,10 +37,7 @@ bool Weight::init(Node* layer, const std::string& spriteName, float x, float y, 
     const SpriteFrame* link = SpriteFrameCache::instance().getSpriteFrameByName("chain.png");
     hasChain = link && link->getTexture() == getTexture();
     if (!hasChain) ENG_LOGE("weight %s: no \"chain\" link in its atlas, drawn without a chain", spriteName.c_str());
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(spriteName + ".png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    Utils::joinAtlasBatch(this, spriteName + ".png", layer, 7);
     setPosition(x, y - contentSize_.height / 2);
     scheduleUpdate();
     mapManager->addRoomObject(this, MO_ROOM_OBJECT);
