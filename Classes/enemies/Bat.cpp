@@ -6,7 +6,6 @@
 
 using namespace eng;
 using Body = monster::Body<Bat>;
-using monster::inRoom;
 
 namespace {
 constexpr double kDecisionPeriod = 0.5;
@@ -23,9 +22,9 @@ bool Bat::init(Node* layer, float x, float y, MapManager* map, Hero* hero_) {
     if (!ENG_CHECK(map != nullptr) || !hero) return false;
 
     if (!Utils::sharedUtils()->addSprite("bat1_1") || !initWithSpriteFrameName("bat1_1.png")) return false;
-    birthAnimation = monster::frames("bat1_b%d.png", 1, 3, 0.3f);
-    walkAnimation = monster::frames("bat1_%d.png", 1, 6, 0.12f);
-    deathAnimation = monster::frames("bat1_d%d.png", 1, 4, 0.1f);
+    birthAnimation = Utils::frameAnimation("bat1_b%d.png", 1, 3, 0.3f);
+    walkAnimation = Utils::frameAnimation("bat1_%d.png", 1, 6, 0.12f);
+    deathAnimation = Utils::frameAnimation("bat1_d%d.png", 1, 4, 0.1f);
     Body::join(*this, layer, "bat1_1.png");
     birthPoint = Vec2(x, y + contentSize_.height / 2);
     setPosition(birthPoint);
@@ -64,7 +63,7 @@ void Bat::endDeath() { Body::endDeath(*this); }
 // ---- room changes ----
 
 void Bat::onWakeUpCommand(Ref*) {
-    if (!inRoom(birthPoint)) return;
+    if (!Utils::isInShownRoom(birthPoint)) return;
     setPosition(birthPoint);
     respawnTime = 0;
     isAwake = true;
@@ -78,7 +77,7 @@ void Bat::onTerminate(Ref*) { Body::onTerminate(*this); }
 // ---- the frame ----
 
 void Bat::update(double dt) {
-    if (!inRoom(position_) || Utils::sharedUtils()->isFrozen) return;
+    if (!Utils::isLiveAt(position_)) return;
     if (respawnTime > 0) {
         respawnTime -= dt;
         return;

@@ -1,7 +1,5 @@
 #include "enemies/Bone.h"
 
-#include <cstdio>
-
 #include "hero/Hero.h"
 #include "shell/Messages.h"
 #include "world/MapManager.h"
@@ -9,17 +7,12 @@
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
 
 namespace {
 NotificationCenter& bus() { return NotificationCenter::instance(); }
 
-bool inRoom(Vec2 p) {
-    Utils* u = Utils::sharedUtils();
-    return p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
 }  // namespace
 
 Bone* Bone::create(Node* layer, Hero* hero, const std::string& name, float x, float y, MapManager* mapManager,
@@ -36,18 +29,9 @@ bool Bone::init(Node* layer, Hero* hero_, const std::string& name, float x, floa
     Utils* u = Utils::sharedUtils();
     const std::string first = name + "1.png";
     if (!u->addSprite(name + "1") || !initWithSpriteFrameName(first)) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(first)) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 3);
-    }
+    Utils::joinAtlasBatch(this, first, layer, 3);
 
-    std::vector<SpriteFrame*> frames;
-    char frame[96];
-    for (int i = 1; i <= 7; ++i) {
-        std::snprintf(frame, sizeof frame, "%s%d.png", name.c_str(), i);
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(frame)) frames.push_back(f);
-    }
-    spin = Animation::create(frames, 0.05);
+    spin = Utils::frameAnimation("%s%d.png", name, 1, 7, 0.05);
     Animate* turn = Animate::create(spin.get());
     runAction(RepeatForever::create(mirrored ? turn->reverse() : static_cast<Action*>(turn)));
 
@@ -70,7 +54,7 @@ Rect Bone::getRect() const {
 
 void Bone::update(double) {
     if (ended) return;
-    if (!inRoom(position_) || Utils::sharedUtils()->isFrozen) {
+    if (!Utils::isLiveAt(position_)) {
         onSetDeath();
         return;
     }

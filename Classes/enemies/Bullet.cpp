@@ -9,13 +9,6 @@
 
 using namespace eng;
 
-namespace {
-bool inRoom(Vec2 p) {
-    Utils* u = Utils::sharedUtils();
-    return p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-}  // namespace
-
 Bullet* Bullet::create(Node* layer, float x, float y, MapManager* mapManager, Hero* hero) {
     return createAutoreleased<Bullet>(std::string("bullet"), layer, x, y, mapManager, hero, false, 7);
 }
@@ -35,10 +28,7 @@ bool Bullet::init(const std::string& name, Node* layer, float x, float y, MapMan
     Utils* u = Utils::sharedUtils();
     const std::string frame = name + ".png";
     if (!u->addSprite(name) || !initWithSpriteFrameName(frame)) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(frame)) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, zOrder);
-    }
+    Utils::joinAtlasBatch(this, frame, layer, zOrder);
     Rect box = getBoundingBox();
     setPosition(x + box.size.width / 2, y + box.size.height / 2);
     speed = position_.x < hero->getPositionX() ? kSpeed : -kSpeed;
@@ -65,7 +55,7 @@ Rect Bullet::getRect() const {
 
 void Bullet::update(double) {
     if (ended) return;
-    if (!inRoom(position_) || position_.x <= 0) {
+    if (!Utils::isInShownRoom(position_) || position_.x <= 0) {
         end(false);
         return;
     }

@@ -19,9 +19,9 @@ bool Frog::init(Node* layer, float x, float y, MapManager* map, bool isJumper, H
     if (!ENG_CHECK(map != nullptr) || !hero) return false;
 
     if (!Utils::sharedUtils()->addSprite("frog1_g1") || !initWithSpriteFrameName("frog1_g1.png")) return false;
-    birthAnimation = monster::frames("frog1_b%d.png", 1, 3, 0.5f);
-    walkAnimation = monster::frames("frog1_g%d.png", 1, 3, 0.08f);
-    deathAnimation = monster::frames("frog1_d%d.png", 1, 4, 0.06f);
+    birthAnimation = Utils::frameAnimation("frog1_b%d.png", 1, 3, 0.5f);
+    walkAnimation = Utils::frameAnimation("frog1_g%d.png", 1, 3, 0.08f);
+    deathAnimation = Utils::frameAnimation("frog1_d%d.png", 1, 4, 0.06f);
     Body::join(*this, layer, "frog1_g1.png");
     birthPoint = Vec2(x + contentSize_.width / 2, y + contentSize_.height - 10);
     setPosition(birthPoint);

@@ -38,12 +38,9 @@ bool Ghost::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) {
 
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite("ghost1") || !initWithSpriteFrameName("ghost1.png")) return false;
-    flyAnimation = guardian::frames("ghost%d.png", 1, 3, 0.25f);
-    defeatAnimation = guardian::frames("ghostd%d.png", 1, 3, 0.05f);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("ghost1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer_) layer_->addChild(batch, 3);
-    }
+    flyAnimation = Utils::frameAnimation("ghost%d.png", 1, 3, 0.25f);
+    defeatAnimation = Utils::frameAnimation("ghostd%d.png", 1, 3, 0.05f);
+    Utils::joinAtlasBatch(this, "ghost1.png", layer_, 3);
     layer = layer_;
     const Rect box = getBoundingBox();
     birthPoint = Vec2(x + box.size.width / 2, y - box.size.height / 2);
@@ -297,7 +294,7 @@ void Ghost::aiCommon(bool pursuit) {
     }
 
     const float hy = hero->getPositionY();
-    if (guardian::inShownRoom(position_) && hy >= position_.y - 10 && hy <= position_.y + 10 && fireCooldown <= 0 &&
+    if (Utils::isInShownRoom(position_) && hy >= position_.y - 10 && hy <= position_.y + 10 && fireCooldown <= 0 &&
         status != MS_UP && status != MS_DOWN && status != MS_JUMP_LEFT && status != MS_JUMP_RIGHT && status != MS_FALLING)
         goFire1();
 }

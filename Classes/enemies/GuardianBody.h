@@ -44,16 +44,13 @@ struct Body {
         Utils* u = Utils::sharedUtils();
         const std::string first = frame("_g1.png");
         if (!u->addSprite(frame("_g1").c_str()) || !g.initWithSpriteFrameName(first)) return false;
-        g.standAnimation = frames(frame("_s%d.png").c_str(), 1, 1, 0.5f);
+        g.standAnimation = Utils::frameAnimation(frame("_s%d.png").c_str(), 1, 1, 0.5f);
         g.createGoAnimation(G::kWalkDelay);
-        g.climbAnimation = frames(frame("_gu%d.png").c_str(), 1, 2, 0.08f);
-        g.jumpAnimation = frames(frame("_j%d.png").c_str(), 1, 2, 0.08f);
-        g.defeatAnimation = frames(frame("_b%d.png").c_str(), 1, 4, 0.05f);
-        g.firePoseAnimation = frames(frame("_kc%d.png").c_str(), 2, 2, 0.5f);
-        if (SpriteBatchNode* batch = u->getBatchBySpriteName(first)) {
-            batch->addChild(&g);
-            if (!batch->getParent() && layer) layer->addChild(batch, 6);
-        }
+        g.climbAnimation = Utils::frameAnimation(frame("_gu%d.png").c_str(), 1, 2, 0.08f);
+        g.jumpAnimation = Utils::frameAnimation(frame("_j%d.png").c_str(), 1, 2, 0.08f);
+        g.defeatAnimation = Utils::frameAnimation(frame("_b%d.png").c_str(), 1, 4, 0.05f);
+        g.firePoseAnimation = Utils::frameAnimation(frame("_kc%d.png").c_str(), 2, 2, 0.5f);
+        Utils::joinAtlasBatch(&g, first, layer, 6);
         g.layer = layer;
         const Rect box = g.getBoundingBox();
         g.birthPoint = Vec2(x + box.size.width / 2, y - box.size.height / 2);
@@ -66,7 +63,7 @@ struct Body {
         return true;
     }
 
-    static void createGoAnimation(G& g, float delay) { g.walkAnimation = frames(frame("_g%d.png").c_str(), 1, 4, delay); }
+    static void createGoAnimation(G& g, float delay) { g.walkAnimation = Utils::frameAnimation(frame("_g%d.png").c_str(), 1, 4, delay); }
 
     static void onTerminate(G& g) {
         g.stopAllActions();
@@ -461,7 +458,7 @@ struct Body {
 
         const float hy = g.hero->getPositionY();
         const TMoveStatus st = g.status;
-        if (inShownRoom(g.getPosition()) && hy >= g.getPositionY() - 10 && hy <= g.getPositionY() + 10 &&
+        if (Utils::isInShownRoom(g.getPosition()) && hy >= g.getPositionY() - 10 && hy <= g.getPositionY() + 10 &&
             g.fireCooldown <= 0 && st != MS_UP && st != MS_DOWN && st != MS_JUMP_LEFT && st != MS_JUMP_RIGHT &&
             st != MS_FALLING) {
             correctPos(g);

@@ -1,11 +1,9 @@
 #include "enemies/Ment1.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "enemies/Bullet.h"
 #include "enemies/GuardianBody.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
 
@@ -103,21 +101,6 @@ Choice pursuitRule(TAIMarker marker, Sense s) {
     case M_R_J: return Choice::JumpRight;
     default: return Choice::None;
     }
-}
-
-bool inShownRoom(Vec2 p) {
-    const Utils* u = Utils::sharedUtils();
-    return p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-
-Animation* frames(const char* pattern, int first, int last, float delay) {
-    std::vector<SpriteFrame*> list;
-    char name[64];
-    for (int i = first; i <= last; ++i) {
-        std::snprintf(name, sizeof name, pattern, i);
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) list.push_back(f);
-    }
-    return Animation::create(list, delay);
 }
 
 }  // namespace guardian

@@ -44,10 +44,6 @@ enum Marker : TAIMarker {
 Choice mixedRule(TAIMarker marker, Sense s, const Draw& draw);
 // The pursuit rule: straight for the hero wherever the marker allows it.
 Choice pursuitRule(TAIMarker marker, Sense s);
-// True when `p` lies in the room the camera shows, edges included.
-bool inShownRoom(eng::Vec2 p);
-// An animation of the frames `pattern` % first..last that the atlases hold.
-eng::Animation* frames(const char* pattern, int first, int last, float delay);
 
 template <class G>
 struct Body;

@@ -22,13 +22,6 @@
 
 namespace monster {
 
-// True when `p` lies in the room the camera shows, edges included.
-bool inRoom(eng::Vec2 p);
-// An animation of the frames `pattern` % first..last that the atlases hold.
-eng::Animation* frames(const char* pattern, int first, int last, float delay);
-// The same with `base` (a name from the level) for the pattern's %s, before its %d.
-eng::Animation* frames(const std::string& base, const char* pattern, int first, int last, float delay);
-
 template <class G>
 struct Body {
     static eng::NotificationCenter& bus() { return eng::NotificationCenter::instance(); }
@@ -41,10 +34,7 @@ struct Body {
 
     // Joins the batch of its atlas, which joins the layer under the hero if it has no parent yet.
     static void join(G& g, eng::Node* layer, const std::string& firstFrame) {
-        if (eng::SpriteBatchNode* batch = Utils::sharedUtils()->getBatchBySpriteName(firstFrame)) {
-            batch->addChild(&g);
-            if (!batch->getParent() && layer) layer->addChild(batch, 3);
-        }
+        Utils::joinAtlasBatch(&g, firstFrame, layer, 3);
     }
 
     // Each animation's endless action is made once per actor and run again.
@@ -115,7 +105,7 @@ struct Body {
     // ---- room changes ----
 
     static void onWakeUp(G& g) {
-        if (!inRoom(g.getPosition())) return;
+        if (!Utils::isInShownRoom(g.getPosition())) return;
         g.setPosition(g.birthPoint);
         g.respawnTime = 0;
         g.isAwake = true;
@@ -123,7 +113,7 @@ struct Body {
     }
 
     static void onSleep(G& g) {
-        if (!inRoom(g.getPosition())) g.isAwake = false;
+        if (!Utils::isInShownRoom(g.getPosition())) g.isAwake = false;
     }
 
     static void onTerminate(G& g) {
@@ -171,7 +161,7 @@ struct Body {
     // The frame of the walkers and jumpers: nothing outside the shown room, asleep or frozen;
     // waits out its death, then is born again; then moves and tests the hero.
     static void update(G& g, double dt) {
-        if (!inRoom(g.getPosition()) || Utils::sharedUtils()->isFrozen) return;
+        if (!Utils::isLiveAt(g.getPosition())) return;
         const eng::Rect rect = getRect(g);
         eng::Rect reach = rect;
         if constexpr (G::kAttacks) reach = g.getAttackRect();

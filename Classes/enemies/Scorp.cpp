@@ -29,10 +29,10 @@ bool Scorp::init(Node* layer, float x, float y, const std::string& name, float s
 
     const std::string first = spriteName + "_1";
     if (!Utils::sharedUtils()->addSprite(first) || !initWithSpriteFrameName(first + ".png")) return false;
-    birthAnimation = monster::frames(spriteName, "%s_b%d.png", 1, 3, 0.5f);
-    walkAnimation = monster::frames(spriteName, "%s_%d.png", 1, 3, 0.08f);
-    attackAnimation = monster::frames(spriteName, "%s_a%d.png", 1, 3, 0.1f);
-    deathAnimation = monster::frames(spriteName, "%s_d%d.png", 1, 5, 0.06f);
+    birthAnimation = Utils::frameAnimation("%s_b%d.png", spriteName, 1, 3, 0.5f);
+    walkAnimation = Utils::frameAnimation("%s_%d.png", spriteName, 1, 3, 0.08f);
+    attackAnimation = Utils::frameAnimation("%s_a%d.png", spriteName, 1, 3, 0.1f);
+    deathAnimation = Utils::frameAnimation("%s_d%d.png", spriteName, 1, 5, 0.06f);
     Body::join(*this, layer, first + ".png");
     birthPoint = Vec2(x + contentSize_.width / 2, y + contentSize_.height - 10);
     setPosition(birthPoint);

@@ -26,10 +26,10 @@ bool Skeleton::init(Node* layer_, float x, float y, float, MapManager* map, bool
     if (!ENG_CHECK(map != nullptr) || !hero) return false;
 
     if (!Utils::sharedUtils()->addSprite("skeleton1") || !initWithSpriteFrameName("skeleton1.png")) return false;
-    birthAnimation = monster::frames("skeletonb%d.png", 1, 3, 0.5f);
-    walkAnimation = monster::frames("skeleton%d.png", 1, 4, 0.08f);
-    attackAnimation = monster::frames("skeletona%d.png", 1, 5, 0.08f);
-    deathAnimation = monster::frames("skeletond%d.png", 1, 4, 0.1f);
+    birthAnimation = Utils::frameAnimation("skeletonb%d.png", 1, 3, 0.5f);
+    walkAnimation = Utils::frameAnimation("skeleton%d.png", 1, 4, 0.08f);
+    attackAnimation = Utils::frameAnimation("skeletona%d.png", 1, 5, 0.08f);
+    deathAnimation = Utils::frameAnimation("skeletond%d.png", 1, 4, 0.1f);
     Body::join(*this, layer_, "skeleton1.png");
     birthPoint = Vec2(x + contentSize_.width / 2, y + contentSize_.height / 2);
     setPosition(birthPoint);

@@ -19,9 +19,9 @@ bool Skull::init(Node* layer, float x, float y, MapManager* map, bool isJumper, 
     if (!ENG_CHECK(map != nullptr) || !hero) return false;
 
     if (!Utils::sharedUtils()->addSprite("skull1") || !initWithSpriteFrameName("skull1.png")) return false;
-    birthAnimation = monster::frames("skullb%d.png", 1, 7, 0.15f);
-    walkAnimation = monster::frames("skull%d.png", 1, 4, 0.12f);
-    deathAnimation = monster::frames("boom_skull%d.png", 0, 3, 0.08f);
+    birthAnimation = Utils::frameAnimation("skullb%d.png", 1, 7, 0.15f);
+    walkAnimation = Utils::frameAnimation("skull%d.png", 1, 4, 0.12f);
+    deathAnimation = Utils::frameAnimation("boom_skull%d.png", 0, 3, 0.08f);
     Body::join(*this, layer, "skull1.png");
     birthPoint = Vec2(x + contentSize_.width / 2, y + contentSize_.height);
     setPosition(birthPoint);

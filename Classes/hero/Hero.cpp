@@ -78,13 +78,7 @@ Hero::~Hero() { bus().removeAllObservers(this); }
 void Hero::start() { scheduleUpdate(); }
 
 Animation* Hero::makeAnimation(const char* pattern, int first, int last, float delay) {
-    std::vector<SpriteFrame*> frames;
-    char name[64];
-    for (int i = first; i <= last; ++i) {
-        std::snprintf(name, sizeof name, pattern, i);
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) frames.push_back(f);
-    }
-    return Animation::create(frames, delay);
+    return Utils::frameAnimation(pattern, first, last, delay);
 }
 
 void Hero::createGoAnimation(float delay) {

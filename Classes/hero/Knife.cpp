@@ -1,7 +1,5 @@
 #include "hero/Knife.h"
 
-#include <cstdio>
-
 #include "hero/Hero.h"
 #include "shell/Messages.h"
 #include "world/MapManager.h"
@@ -9,17 +7,12 @@
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
 
 namespace {
 NotificationCenter& bus() { return NotificationCenter::instance(); }
 
-bool inRoom(Vec2 p) {
-    Utils* u = Utils::sharedUtils();
-    return p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
 }  // namespace
 
 Knife* Knife::create(Node* layer, const std::string& frameBase, float x, float y, MapManager* mapManager,
@@ -35,19 +28,10 @@ bool Knife::init(Node* layer, const std::string& frameBase, float x, float y, Ma
     Utils* u = Utils::sharedUtils();
     const std::string first = frameBase + "1.png";
     if (!u->addSprite(frameBase + "1") || !initWithSpriteFrameName(first)) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(first)) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 4);
-    }
+    Utils::joinAtlasBatch(this, first, layer, 4);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
 
-    std::vector<SpriteFrame*> frames;
-    char name[96];
-    for (int i = 1; i <= 7; ++i) {
-        std::snprintf(name, sizeof name, "%s%d.png", frameBase.c_str(), i);
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) frames.push_back(f);
-    }
-    spin = Animation::create(frames, 0.05);
+    spin = Utils::frameAnimation("%s%d.png", frameBase, 1, 7, 0.05);
     Animate* turn = Animate::create(spin.get());
     dx = flipped ? -kStep : kStep;
     runAction(RepeatForever::create(flipped ? turn->reverse() : static_cast<Action*>(turn)));
@@ -81,7 +65,7 @@ Rect Knife::getKnifeRect() const {
 
 void Knife::update(double) {
     if (ended) return;
-    if (!inRoom(position_) || position_.x <= 0) {
+    if (!Utils::isInShownRoom(position_) || position_.x <= 0) {
         onSetDeath();
         return;
     }

@@ -1,7 +1,6 @@
 #include "items/Coin.h"
 
 #include <climits>
-#include <cstdio>
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
@@ -12,19 +11,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
 
 namespace {
-// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
-// parent (say the picture then turns out missing) would go at the end of the frame while the
-// atlas registry still points at it.
-SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
-    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
-    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
-    return batch;
-}
 NotificationCenter& bus() { return NotificationCenter::instance(); }
 // A draw from 0 to chance, chance included.
 int drawUpTo(int chance) { return int(int64_t(randomInt()) % (int64_t(chance) + 1)); }
@@ -46,24 +36,12 @@ bool Coin::init(Node* layer, float x, float y, int chance_, MapManager* mapManag
     speed = float(randomInt() % 3 + 1);
     if (!ENG_CHECK(mapManager != nullptr) || !ENG_CHECK(hero != nullptr)) return false;
 
-    Utils* u = Utils::sharedUtils();
-    if (!loadAtlas("coin1", layer, 2) || !initWithSpriteFrameName("coin1.png")) {
+    if (!Utils::loadAtlas("coin1", layer, 2) || !initWithSpriteFrameName("coin1.png")) {
         ENG_LOGE("coin picture coin1.png is missing; the coin at (%g, %g) is left out", x, y);
         return false;
     }
-    spinAnimation = Animation::create();
-    char name[32];
-    for (int i = 1; i <= 7; ++i) {
-        std::snprintf(name, sizeof name, "coin%d.png", i);
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) spinAnimation->addSpriteFrame(f);
-    }
-    spinAnimation->setDelayPerUnit(0.05);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("coin1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 2);
-    } else if (layer) {
-        layer->addChild(this, 2);
-    }
+    spinAnimation = Utils::frameAnimation("coin%d.png", 1, 7, 0.05);
+    if (!Utils::joinAtlasBatch(this, "coin1.png", layer, 2) && layer) layer->addChild(this, 2);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height - 10);
 
     status = MS_STAY;
@@ -88,11 +66,7 @@ Rect Coin::getRect() const {
 }
 
 void Coin::update(double) {
-    Utils* u = Utils::sharedUtils();
-    if (u->isFrozen) return;
-    if (position_.x < u->roomLeft || position_.x > u->roomRight || position_.y < u->roomBottom ||
-        position_.y > u->roomTop)
-        return;
+    if (!Utils::isLiveAt(position_)) return;
     if (!isVisible()) {
         if (drawUpTo(chance) != luckyNumber) return;
         appear();

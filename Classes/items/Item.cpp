@@ -14,17 +14,6 @@
 
 using namespace eng;
 
-namespace {
-// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
-// parent (say the picture then turns out missing) would go at the end of the frame while the
-// atlas registry still points at it.
-SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
-    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
-    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
-    return batch;
-}
-}  // namespace
-
 Item* Item::create(Node* layer, const TItemAction& action, float x, float y, bool canCreate, TItemType type,
                    Hero* hero, MapManager* mapManager, const std::string& spriteName, const std::string& message,
                    int spriteCount) {
@@ -51,17 +40,11 @@ bool Item::init(Node* layer_, const TItemAction& action_, float x, float y, bool
 
     const bool animated = spriteCount > 1;
     const std::string first = animated ? spriteName + "1" : spriteName;
-    Utils* u = Utils::sharedUtils();
-    if (!loadAtlas(first, layer, 2) || !initWithSpriteFrameName(first + ".png")) {
+    if (!Utils::loadAtlas(first, layer, 2) || !initWithSpriteFrameName(first + ".png")) {
         ENG_LOGE("item picture %s.png is not in any atlas; the item at (%g, %g) is left out", first.c_str(), x, y);
         return false;
     }
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(first + ".png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 2);
-    } else if (layer) {
-        layer->addChild(this, 2);
-    }
+    if (!Utils::joinAtlasBatch(this, first + ".png", layer, 2) && layer) layer->addChild(this, 2);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
     scheduleUpdate();
 
@@ -95,11 +78,7 @@ Rect Item::getRect() const {
 }
 
 void Item::update(double) {
-    Utils* u = Utils::sharedUtils();
-    if (u->isFrozen) return;
-    if (position_.x < u->roomLeft || position_.x > u->roomRight || position_.y < u->roomBottom ||
-        position_.y > u->roomTop)
-        return;
+    if (!Utils::isLiveAt(position_)) return;
     // The game layer may take the item inside this post; nothing of it is touched afterwards.
     if (getRect().intersectsRect(hero->getRect())) NotificationCenter::instance().post(message, this);
 }

@@ -12,14 +12,6 @@
 using namespace eng;
 
 namespace {
-// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
-// parent (say the picture then turns out missing) would go at the end of the frame while the
-// atlas registry still points at it.
-SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
-    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
-    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
-    return batch;
-}
 NotificationCenter& bus() { return NotificationCenter::instance(); }
 }  // namespace
 
@@ -42,20 +34,14 @@ bool LevelDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
     if (!ENG_CHECK(hero_ != nullptr)) return false;
     hero = hero_;
     mapManager = mapManager_;
-    Utils* u = Utils::sharedUtils();
-    if (!loadAtlas("levdoor1", layer, 1) || !initWithSpriteFrameName("levdoor1.png")) {
+    if (!Utils::loadAtlas("levdoor1", layer, 1) || !initWithSpriteFrameName("levdoor1.png")) {
         ENG_LOGE("level door picture levdoor1.png is missing; the door at (%g, %g) is left out", x, y);
         return false;
     }
     openFrame = SpriteFrameCache::instance().getSpriteFrameByName("levdoor5.png");
     if (!openFrame) ENG_LOGE("level door picture levdoor5.png is missing; the open door will look shut");
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("levdoor1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 1);
-    } else if (layer) {
-        layer->addChild(this, 1);
-    }
+    if (!Utils::joinAtlasBatch(this, "levdoor1.png", layer, 1) && layer) layer->addChild(this, 1);
     bus().addObserver(this, &LevelDoor::onMsgHeroUpBtnPress, MSG_PRESS_UP);
     bus().addObserver(this, &LevelDoor::onTerminate, MSG_TERMINATE);
     bus().addObserver(this, &LevelDoor::onGoToOtherLevel, MSG_GO_DOOR);

@@ -10,17 +10,6 @@
 
 using namespace eng;
 
-namespace {
-// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
-// parent (say the picture then turns out missing) would go at the end of the frame while the
-// atlas registry still points at it.
-SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
-    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
-    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
-    return batch;
-}
-}  // namespace
-
 Lock* Lock::create(Node* layer, float x, float y, const TItemAction& action, Hero* hero, MapManager* mapManager,
                    PristonDoor* door) {
     return createAutoreleased<Lock>(layer, x, y, action, hero, mapManager, door);
@@ -34,17 +23,11 @@ bool Lock::init(Node* layer, float x, float y, const TItemAction& action_, Hero*
     mapManager = mapManager_;
     action = action_;
     canCreate = false;
-    Utils* u = Utils::sharedUtils();
-    if (!loadAtlas("lock", layer, 1) || !initWithSpriteFrameName("lock.png")) {
+    if (!Utils::loadAtlas("lock", layer, 1) || !initWithSpriteFrameName("lock.png")) {
         ENG_LOGE("lock picture lock.png is missing; the lock at (%g, %g) is left out", x, y);
         return false;
     }
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("lock.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 1);
-    } else if (layer) {
-        layer->addChild(this, 1);
-    }
+    if (!Utils::joinAtlasBatch(this, "lock.png", layer, 1) && layer) layer->addChild(this, 1);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
     scheduleUpdate();
     return true;
@@ -56,11 +39,7 @@ Rect Lock::getRect() const {
 }
 
 void Lock::update(double) {
-    Utils* u = Utils::sharedUtils();
-    if (u->isFrozen) return;
-    if (position_.x < u->roomLeft || position_.x > u->roomRight || position_.y < u->roomBottom ||
-        position_.y > u->roomTop)
-        return;
+    if (!Utils::isLiveAt(position_)) return;
     if (!getRect().intersectsRect(hero->getRect()) || !hero->getIsKey()) return;
     // Both answers (the reward and the key taken away) are complete before the door counts.
     NotificationCenter& bus = NotificationCenter::instance();

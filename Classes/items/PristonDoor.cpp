@@ -10,17 +10,6 @@
 
 using namespace eng;
 
-namespace {
-// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
-// parent (say the picture then turns out missing) would go at the end of the frame while the
-// atlas registry still points at it.
-SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
-    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
-    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
-    return batch;
-}
-}  // namespace
-
 PristonDoor* PristonDoor::create(Node* layer, float x, float y, int lockCount, const TItemAction& doorAction,
                                  const TItemAction& lockAction, Hero* hero, MapManager* mapManager) {
     return createAutoreleased<PristonDoor>(layer, x, y, lockCount, doorAction, lockAction, hero, mapManager);
@@ -31,10 +20,9 @@ bool PristonDoor::init(Node* layer_, float x, float y, int locks, const TItemAct
     layer = layer_;
     hero = hero_;
     mapManager = mapManager_;
-    Utils* u = Utils::sharedUtils();
-    loadAtlas("PristonDoorClose", layer, 1);
-    loadAtlas("PristonDoorOpen", layer, 1);
-    loadAtlas("lock", layer, 1);
+    Utils::loadAtlas("PristonDoorClose", layer, 1);
+    Utils::loadAtlas("PristonDoorOpen", layer, 1);
+    Utils::loadAtlas("lock", layer, 1);
     SpriteFrameCache& frames = SpriteFrameCache::instance();
     closedFrame = frames.getSpriteFrameByName("PristonDoorClose.png");
     openFrame = frames.getSpriteFrameByName("PristonDoorOpen.png");
@@ -43,12 +31,7 @@ bool PristonDoor::init(Node* layer_, float x, float y, int locks, const TItemAct
         return false;
     }
     if (!openFrame) ENG_LOGE("prison door picture PristonDoorOpen.png is missing; the open door will look shut");
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("PristonDoorClose.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 1);
-    } else if (layer) {
-        layer->addChild(this, 1);
-    }
+    if (!Utils::joinAtlasBatch(this, "PristonDoorClose.png", layer, 1) && layer) layer->addChild(this, 1);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
     const float cx = position_.x, cy = position_.y, W = contentSize_.width;
 

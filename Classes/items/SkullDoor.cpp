@@ -1,7 +1,5 @@
 #include "items/SkullDoor.h"
 
-#include <cstdio>
-
 #include "hero/Hero.h"
 #include "shell/Messages.h"
 #include "world/MapManager.h"
@@ -10,19 +8,10 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
 
 namespace {
-// Loads the atlas holding `name` and puts its batch in the layer at once: a batch left without a
-// parent (say the picture then turns out missing) would go at the end of the frame while the
-// atlas registry still points at it.
-SpriteBatchNode* loadAtlas(const std::string& name, Node* layer, int z) {
-    SpriteBatchNode* batch = Utils::sharedUtils()->addSprite(name);
-    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
-    return batch;
-}
 NotificationCenter& bus() { return NotificationCenter::instance(); }
 }  // namespace
 
@@ -37,25 +26,13 @@ bool SkullDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
     if (!ENG_CHECK(hero_ != nullptr) || !ENG_CHECK(mapManager_ != nullptr)) return false;
     hero = hero_;
     mapManager = mapManager_;
-    Utils* u = Utils::sharedUtils();
-    if (!loadAtlas("SkullDoor1", layer, 1) || !initWithSpriteFrameName("SkullDoor1.png")) {
+    if (!Utils::loadAtlas("SkullDoor1", layer, 1) || !initWithSpriteFrameName("SkullDoor1.png")) {
         ENG_LOGE("skull door picture SkullDoor1.png is missing; the door at (%g, %g) is left out", x, y);
         return false;
     }
-    openAnimation = Animation::create();
-    char name[32];
-    for (int i = 1; i <= 4; ++i) {
-        std::snprintf(name, sizeof name, "SkullDoor%d.png", i);
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) openAnimation->addSpriteFrame(f);
-    }
-    openAnimation->setDelayPerUnit(0.05);
+    openAnimation = Utils::frameAnimation("SkullDoor%d.png", 1, 4, 0.05);
     setPosition(x + contentSize_.width / 2, y + contentSize_.height / 2);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("SkullDoor1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 1);
-    } else if (layer) {
-        layer->addChild(this, 1);
-    }
+    if (!Utils::joinAtlasBatch(this, "SkullDoor1.png", layer, 1) && layer) layer->addChild(this, 1);
     bus().addObserver(this, &SkullDoor::onMsgHeroUpBtnPress, MSG_PRESS_UP);
     bus().addObserver(this, &SkullDoor::onTerminate, MSG_TERMINATE);
     bus().addObserver(this, &SkullDoor::onGoToOtherLevel, MSG_GO_DOOR);
@@ -84,11 +61,7 @@ bool SkullDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
 SkullDoor::~SkullDoor() { bus().removeAllObservers(this); }
 
 void SkullDoor::update(double) {
-    Utils* u = Utils::sharedUtils();
-    if (u->isFrozen) return;
-    if (position_.x < u->roomLeft || position_.x > u->roomRight || position_.y < u->roomBottom ||
-        position_.y > u->roomTop)
-        return;
+    if (!Utils::isLiveAt(position_)) return;
     if (approachArea.intersectsRect(hero->getRect())) {
         isHeroNear = true;
         openMe();

@@ -1,5 +1,6 @@
 #include "shell/Utils.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "menus/Finish.h"
@@ -145,6 +146,13 @@ bool Utils::pointInTriangle(eng::Vec2 p, eng::Vec2 a, eng::Vec2 b, eng::Vec2 c) 
     return s + t < area;
 }
 
+bool Utils::isInShownRoom(eng::Vec2 p) {
+    const Utils* u = sharedUtils();
+    return p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
+}
+
+bool Utils::isLiveAt(eng::Vec2 p) { return !sharedUtils()->isFrozen && isInShownRoom(p); }
+
 // ---- sprite atlases ----
 
 SpriteBatchNode* Utils::addSprite(const std::string& name) {
@@ -169,6 +177,54 @@ SpriteBatchNode* Utils::getBatchBySpriteName(const std::string& frameName) {
     auto it = frameBatches.find(frameName);
     return it == frameBatches.end() ? nullptr : it->second.get();
 }
+
+SpriteBatchNode* Utils::loadAtlas(const std::string& name, Node* layer, int z) {
+    SpriteBatchNode* batch = sharedUtils()->addSprite(name);
+    if (batch && !batch->getParent() && layer) layer->addChild(batch, z);
+    return batch;
+}
+
+bool Utils::joinAtlasBatch(Node* actor, const std::string& frameName, Node* layer, int z) {
+    return joinAtlasBatch(actor, frameName, layer, z, actor->getLocalZOrder());
+}
+
+bool Utils::joinAtlasBatch(Node* actor, const std::string& frameName, Node* layer, int z, int actorZ) {
+    SpriteBatchNode* batch = sharedUtils()->getBatchBySpriteName(frameName);
+    if (!batch) return false;
+    batch->addChild(actor, actorZ);
+    if (!batch->getParent() && layer) layer->addChild(batch, z);
+    return true;
+}
+
+namespace {
+template <class... Args>
+Animation* numberedFrames(const char* pattern, int first, int last, double delay, Args... args) {
+    std::vector<SpriteFrame*> list;
+    char name[128];
+    for (int i = first; i <= last; ++i) {
+        std::snprintf(name, sizeof name, pattern, args..., i);
+        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) list.push_back(f);
+    }
+    return Animation::create(list, delay);
+}
+}  // namespace
+
+Animation* Utils::frameAnimation(const char* pattern, int first, int last, double delay) {
+    return numberedFrames(pattern, first, last, delay);
+}
+
+Animation* Utils::frameAnimation(const char* pattern, const std::string& base, int first, int last, double delay) {
+    return numberedFrames(pattern, first, last, delay, base.c_str());
+}
+
+Animation* Utils::frameAnimation(const std::vector<std::string>& names, double delay) {
+    std::vector<SpriteFrame*> list;
+    for (const std::string& n : names)
+        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(n)) list.push_back(f);
+    return Animation::create(list, delay);
+}
+
+Animation* Utils::noneIfEmpty(Animation* a) { return a && a->getFrames().empty() ? nullptr : a; }
 
 Sprite* Utils::getSprite(const std::string& name) {
     addSprite(name);

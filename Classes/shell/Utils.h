@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Node.h"
@@ -12,6 +13,7 @@
 #include "engine/render/Sprite.h"
 
 namespace eng {
+class Animation;
 class SpriteBatchNode;
 class Sprite;
 }  // namespace eng
@@ -31,6 +33,24 @@ public:
     eng::SpriteBatchNode* getBatchBySpriteName(const std::string& frameName);
     eng::Sprite* getSprite(const std::string& name);
     void makeMap2(eng::SpriteBatchNode* batch, const std::string& framesFile);
+    // Loads the atlas holding `name` and puts its batch in `layer` at `z` at once: a batch left
+    // without a parent (say the picture then turns out missing) would go at the end of the frame
+    // while the registry still points at it.
+    static eng::SpriteBatchNode* loadAtlas(const std::string& name, eng::Node* layer, int z);
+    // Puts `actor` in the batch of the atlas that holds `frameName` (at `actorZ` in the batch, or
+    // at its own z-order) and the batch in `layer` at `z` if it has none yet. False, and nothing
+    // done, when no atlas loaded holds the frame.
+    static bool joinAtlasBatch(eng::Node* actor, const std::string& frameName, eng::Node* layer, int z);
+    static bool joinAtlasBatch(eng::Node* actor, const std::string& frameName, eng::Node* layer, int z, int actorZ);
+    // An animation of the frames `pattern` % first..last (one %d) that the atlases hold; a frame
+    // they lack is skipped. The second form fills the pattern's %s, before its %d, with `base`.
+    static eng::Animation* frameAnimation(const char* pattern, int first, int last, double delay);
+    static eng::Animation* frameAnimation(const char* pattern, const std::string& base, int first, int last,
+                                          double delay);
+    // The same from a list of frame names, in its order.
+    static eng::Animation* frameAnimation(const std::vector<std::string>& names, double delay);
+    // `a`, or none when the atlases held none of its frames (a drop or a stone then plays nothing).
+    static eng::Animation* noneIfEmpty(eng::Animation* a);
     // Strictly inside a counter-clockwise triangle (y up); edges and clockwise triangles: false.
     static bool pointInTriangle(eng::Vec2 p, eng::Vec2 a, eng::Vec2 b, eng::Vec2 c);
 
@@ -40,6 +60,10 @@ public:
     std::string levelTitle[2];
     eng::Color3B levelColor{0, 0, 0};
     float roomLeft = 0, roomRight = 0, roomBottom = 0, roomTop = 0;
+    // True when `p` lies in the room the camera shows, edges included.
+    static bool isInShownRoom(eng::Vec2 p);
+    // In the shown room while the world is not frozen: where an actor does its per-frame work.
+    static bool isLiveAt(eng::Vec2 p);
     float designWidth = 1136, designHeight = 640;
     float roomWidth = 900, roomHeight = 540;
     bool isFrozen = false;

@@ -39,8 +39,6 @@ Rect Fire::burningRect() const {
 }
 
 void Fire::update(double) {
-    const Utils* u = Utils::sharedUtils();
-    const Vec2 p = particle->getPosition();
-    if (u->isFrozen || p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop) return;
+    if (!Utils::isLiveAt(particle->getPosition())) return;
     if (burningRect().intersectsRect(hero->getRect())) NotificationCenter::instance().post(MSG_FIRE_HERO_DAMAGE, this);
 }

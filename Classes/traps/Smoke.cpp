@@ -1,7 +1,6 @@
 #include "traps/Smoke.h"
 
 #include <string>
-#include <vector>
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
@@ -12,13 +11,6 @@
 #include "engine/render/SpriteFrame.h"
 
 using namespace eng;
-
-namespace {
-bool inRoom(Vec2 p) {
-    const Utils* u = Utils::sharedUtils();
-    return p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-}  // namespace
 
 Smoke* Smoke::create(Node* layer, float x, float y, float period, bool isRight, Hero* hero) {
     return createAutoreleased<Smoke>(layer, x, y, period, isRight, hero);
@@ -33,15 +25,8 @@ bool Smoke::init(Node* layer, float x, float y, float period_, bool isRight_, He
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite("flow1") || !initWithSpriteFrameName("flow1.png")) return false;
     NotificationCenter::instance().addObserver(this, &Smoke::onWakeUp, MSG_WAKEUP);
-    std::vector<SpriteFrame*> frames;
-    for (int i = 1; i <= 7; ++i)
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName("flow" + std::to_string(i) + ".png"))
-            frames.push_back(f);
-    animation = Animation::create(frames, 0.2);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("flow1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 5);
-    }
+    animation = Utils::frameAnimation("flow%d.png", 1, 7, 0.2);
+    Utils::joinAtlasBatch(this, "flow1.png", layer, 5);
     home = isRight ? Vec2(x + 74, y + 40) : Vec2(x - getBoundingBox().size.width / 2, y + 40);
     setPosition(home);
     setFlippedX(isRight);
@@ -59,7 +44,7 @@ Rect Smoke::getRect() const {
 }
 
 void Smoke::update(double dt) {
-    if (Utils::sharedUtils()->isFrozen || !inRoom(position_)) return;
+    if (!Utils::isLiveAt(position_)) return;
     if (countdown > 0) {
         countdown -= dt;
         return;
@@ -87,7 +72,7 @@ void Smoke::endBirth() {
 
 // Entering the room starts the wait again; a puff already blowing goes on.
 void Smoke::onWakeUp(Ref*) {
-    if (!inRoom(position_)) return;
+    if (!Utils::isInShownRoom(position_)) return;
     setPosition(home);
     countdown = period;
 }

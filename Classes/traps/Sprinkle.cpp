@@ -13,21 +13,6 @@
 
 using namespace eng;
 
-namespace {
-bool isLive(Vec2 p) {
-    const Utils* u = Utils::sharedUtils();
-    return !u->isFrozen && p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-// Frames "sprinkle<first>.png" to "sprinkle<last>.png".
-Animation* dropFrames(int first, int last, double delay) {
-    std::vector<SpriteFrame*> list;
-    for (int i = first; i <= last; ++i)
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName("sprinkle" + std::to_string(i) + ".png"))
-            list.push_back(f);
-    return list.empty() ? nullptr : Animation::create(list, delay);
-}
-}  // namespace
-
 Sprinkle* Sprinkle::create(Node* layer, float x, float y, float fallStep, MapManager* mapManager, Hero* hero) {
     return createAutoreleased<Sprinkle>(layer, x, y, fallStep, mapManager, hero);
 }
@@ -40,13 +25,10 @@ bool Sprinkle::init(Node* layer, float x, float y, float step, MapManager* map, 
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite("sprinkle1") || !initWithSpriteFrameName("sprinkle1.png")) return false;
     firstFrame = getSpriteFrame();
-    formAnimation = dropFrames(1, 5, 0.6);
-    dropAnimation = dropFrames(6, 6, 0.06);
-    splashAnimation = dropFrames(7, 11, 0.05);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName("sprinkle1.png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    formAnimation = Utils::noneIfEmpty(Utils::frameAnimation("sprinkle%d.png", 1, 5, 0.6));
+    dropAnimation = Utils::noneIfEmpty(Utils::frameAnimation("sprinkle%d.png", 6, 6, 0.06));
+    splashAnimation = Utils::noneIfEmpty(Utils::frameAnimation("sprinkle%d.png", 7, 11, 0.05));
+    Utils::joinAtlasBatch(this, "sprinkle1.png", layer, 7);
     const Rect box = getBoundingBox();  // before the scale below
     startPosition = Vec2(x + box.size.width, y - box.size.height / 2 + 20);
     setPosition(startPosition);
@@ -79,7 +61,7 @@ void Sprinkle::beginFall() {
 }
 
 void Sprinkle::update(double) {
-    if (dropState != kFalling || !isLive(position_)) return;
+    if (dropState != kFalling || !Utils::isLiveAt(position_)) return;
     goDown();
 }
 

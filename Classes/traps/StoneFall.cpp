@@ -1,7 +1,5 @@
 #include "traps/StoneFall.h"
 
-#include <vector>
-
 #include "hero/Hero.h"
 #include "shell/Messages.h"
 #include "world/MapManager.h"
@@ -9,22 +7,8 @@
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
-
-namespace {
-bool isLive(Vec2 p) {
-    const Utils* u = Utils::sharedUtils();
-    return !u->isFrozen && p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-Animation* frames(const std::vector<std::string>& names, double delay) {
-    std::vector<SpriteFrame*> list;
-    for (const std::string& n : names)
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(n)) list.push_back(f);
-    return list.empty() ? nullptr : Animation::create(list, delay);
-}
-}  // namespace
 
 StoneFall* StoneFall::create(Node* layer, const std::string& spriteName, float x, float y, float fallStep,
                              MapManager* mapManager, Hero* hero) {
@@ -39,12 +23,9 @@ bool StoneFall::init(Node* layer, const std::string& spriteName, float x, float 
     fallStep = step;
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite(spriteName) || !initWithSpriteFrameName(spriteName + ".png")) return false;
-    fallAnimation = frames({spriteName + ".png"}, 0.1);
-    breakAnimation = frames({spriteName + "1.png", spriteName + "2.png"}, 0.08);
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(spriteName + ".png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    fallAnimation = Utils::noneIfEmpty(Utils::frameAnimation({spriteName + ".png"}, 0.1));
+    breakAnimation = Utils::noneIfEmpty(Utils::frameAnimation({spriteName + "1.png", spriteName + "2.png"}, 0.08));
+    Utils::joinAtlasBatch(this, spriteName + ".png", layer, 7);
 
     const Size s = getContentSize();
     setAnchorPoint(Vec2(0.5f, 1.f));  // the position is the top centre
@@ -59,7 +40,7 @@ bool StoneFall::init(Node* layer, const std::string& spriteName, float x, float 
 StoneFall::~StoneFall() { NotificationCenter::instance().removeAllObservers(this); }
 
 void StoneFall::update(double) {
-    if (!isLive(position_)) return;
+    if (!Utils::isLiveAt(position_)) return;
     if (stoneState == kFalling) goDown();
     else lookHero();
 }

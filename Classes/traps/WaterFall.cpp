@@ -11,13 +11,6 @@
 
 using namespace eng;
 
-namespace {
-bool isLive(Vec2 p) {
-    const Utils* u = Utils::sharedUtils();
-    return !u->isFrozen && p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
-}  // namespace
-
 WaterFall* WaterFall::create(Node* layer, float x, float y, MapManager* mapManager, float period,
                              const std::string& spoutName, const std::string& elementName, Hero* hero) {
     return createAutoreleased<WaterFall>(layer, x, y, mapManager, period, spoutName, elementName, hero);
@@ -32,10 +25,7 @@ bool WaterFall::init(Node* layer_, float x, float y, MapManager* map, float peri
     elementName = elementName_;
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite(spoutName) || !initWithSpriteFrameName(spoutName + ".png")) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(spoutName + ".png")) {
-        batch->addChild(this, 10);
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    Utils::joinAtlasBatch(this, spoutName + ".png", layer, 7, 10);
     period = period_;
     elapsed = 0;
     phase = kAsleep;
@@ -63,7 +53,7 @@ bool WaterFall::init(Node* layer_, float x, float y, MapManager* map, float peri
 WaterFall::~WaterFall() { NotificationCenter::instance().removeAllObservers(this); }
 
 void WaterFall::update(double dt) {
-    if (!isLive(position_)) return;
+    if (!Utils::isLiveAt(position_)) return;
     elapsed += dt;
     const bool due = elapsed >= period;
     switch (phase) {

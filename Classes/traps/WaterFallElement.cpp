@@ -1,14 +1,11 @@
 #include "traps/WaterFallElement.h"
 
-#include <vector>
-
 #include "hero/Hero.h"
 #include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
-#include "engine/render/SpriteFrame.h"
 
 using namespace eng;
 
@@ -23,15 +20,8 @@ bool WaterFallElement::init(Node* layer, float x, float y, const std::string& el
     index = i;
     Utils* u = Utils::sharedUtils();
     if (!u->addSprite(elementName + "1") || !initWithSpriteFrameName(elementName + "1.png")) return false;
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(elementName + "1.png")) {
-        batch->addChild(this, 100);  // above the spout
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
-    std::vector<SpriteFrame*> frames;
-    for (int k = 1; k <= 4; ++k)
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(elementName + std::to_string(k) + ".png"))
-            frames.push_back(f);
-    animation = Animation::create(frames, 0.1);
+    Utils::joinAtlasBatch(this, elementName + "1.png", layer, 7, 100);  // above the spout
+    animation = Utils::frameAnimation("%s%d.png", elementName, 1, 4, 0.1);
     runAction(RepeatForever::create(Animate::create(animation.get())));
     setPosition(x, y);
     // Three rows make one wet area; the other two are only water to look at.

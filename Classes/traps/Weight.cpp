@@ -14,10 +14,6 @@
 using namespace eng;
 
 namespace {
-bool isLive(Vec2 p) {
-    const Utils* u = Utils::sharedUtils();
-    return !u->isFrozen && p.x >= u->roomLeft && p.x <= u->roomRight && p.y >= u->roomBottom && p.y <= u->roomTop;
-}
 constexpr float kLinkSpacing = 20;
 }  // namespace
 
@@ -41,10 +37,7 @@ bool Weight::init(Node* layer, const std::string& spriteName, float x, float y, 
     const SpriteFrame* link = SpriteFrameCache::instance().getSpriteFrameByName("chain.png");
     hasChain = link && link->getTexture() == getTexture();
     if (!hasChain) ENG_LOGE("weight %s: no \"chain\" link in its atlas, drawn without a chain", spriteName.c_str());
-    if (SpriteBatchNode* batch = u->getBatchBySpriteName(spriteName + ".png")) {
-        batch->addChild(this);
-        if (!batch->getParent() && layer) layer->addChild(batch, 7);
-    }
+    Utils::joinAtlasBatch(this, spriteName + ".png", layer, 7);
     setPosition(x, y - contentSize_.height / 2);
     scheduleUpdate();
     mapManager->addRoomObject(this, MO_ROOM_OBJECT);
@@ -60,7 +53,7 @@ Rect Weight::getRect() const {
 }
 
 void Weight::update(double) {
-    if (!isLive(position_)) return;
+    if (!Utils::isLiveAt(position_)) return;
     mapManager->updateRoomObjectRect(this, getRect(), status);
     if (status == MS_UP) goUp();
     else if (status == MS_DOWN) goDown();
