@@ -180,6 +180,7 @@ bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& node
     }
     return false;
 }
+
 // A weight on the way is passed under only while it rises with room to spare: it drops from the
 // top of its shaft at once, and kills whoever is under it.
 bool HazardTactics::weightLetsPass(const Hero* h, int dir, const std::vector<Node*>& nodes, const MapManager* m) {

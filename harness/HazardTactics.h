@@ -3,7 +3,8 @@
 // is met standing and kicked as it arrives; bats, ghosts and guards that come close are faced and
 // kicked; a bone or a bullet is jumped over from a standstill; a weight is passed under only while
 // it rises with room to spare; and low on life, a clover or a potion close by is gone for first.
-// Each answer presses keys through the plan's held keys; true means it has this frame's input.
+// Keys go through the plan's held keys: fightBat, dodge and faceMonster answer true when they have
+// given this frame's input, weightLetsPass answers false.
 
 #include <cstdint>
 #include <map>
