@@ -14,7 +14,8 @@ struct TAHostCall {
     bool logged = false;  // the calls that write their progress to the log
 };
 
-// Implemented by the Android bridge (jni/) and by the desktop host (desktop/).
+// Implemented by the Android bridge (jni/), and through HostCore by the desktop and the browser
+// hosts (desktop/, web/).
 class TAViewHost {
 public:
     virtual ~TAViewHost() = default;
