@@ -51,7 +51,6 @@ bool HazardTactics::fightBat(Hero* h, const std::vector<Node*>& nodes) {
         keys_.releaseAll();
         return true;
     }
-    const Utils* u = Utils::sharedUtils();
     Node* bat = nullptr;
     float best = 120.f;
     for (Node* n : nodes) {
@@ -59,7 +58,7 @@ bool HazardTactics::fightBat(Hero* h, const std::vector<Node*>& nodes) {
             !n->isVisible())
             continue;
         const Vec2 p = n->getPosition();
-        if (p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop) continue;
+        if (!Utils::isInShownRoom(p)) continue;
         const float d = std::hypot(p.x - h->getPositionX(), p.y - h->getPositionY());
         if (d < best) {
             best = d;
@@ -136,7 +135,6 @@ bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& node
         return true;
     }
     const float front = h->getPositionX() + float(dir) * h->getContentSize().width / 2;
-    const Utils* u = Utils::sharedUtils();
     Node* threat = nullptr;
     float gap = 0, closing = 0;
     for (Node* n : nodes) {
@@ -145,9 +143,7 @@ bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& node
             !n->isVisible() || std::fabs(n->getPositionY() - h->getPositionY()) > 35.f)
             continue;
         // Monsters of other rooms sleep: a kick does nothing to them, and they wake as he comes in.
-        if (n->getPositionX() < u->roomLeft || n->getPositionX() > u->roomRight || n->getPositionY() < u->roomBottom ||
-            n->getPositionY() > u->roomTop)
-            continue;
+        if (!Utils::isInShownRoom(n->getPosition())) continue;
         const float half = n->getContentSize().width * std::fabs(n->getScaleX()) / 2;
         const float g = dir > 0 ? (n->getPositionX() - half) - front : front - (n->getPositionX() + half);
         if (g < -30.f || g > 160.f || (threat && g > gap)) continue;

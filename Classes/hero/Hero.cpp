@@ -43,12 +43,9 @@ bool Hero::init(Node* layer_, float x, float y, MapManager* map) {
     kickGoAnimation = makeAnimation("kc%d.png", 1, 3, 0.1f);
     kickJumpAnimation = makeAnimation("kcj%d.png", 1, 1, 0.2f);
     goDoorAnimation = makeAnimation("gf%d.png", 1, 2, 0.1f);
-    createGoAnimation(0.1f);
+    createGoAnimation(tuning::kHero.walkFrameDelay);
 
-    if (SpriteBatchNode* b = u->getBatchBySpriteName("g1.png")) {
-        b->addChild(this);
-        if (!b->getParent() && layer) layer->addChild(b, 4);
-    }
+    Utils::joinAtlasBatch(this, "g1.png", layer, 4);
     Rect box = getBoundingBox();
     setPosition(x + box.size.width / 2, y - box.size.height / 2);
     runForever(stayAnimation.get());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "PlanParser.h"
+#include "support/TempDir.h"
 #include "engine/input/Replay.h"
 
 namespace {
@@ -88,13 +89,8 @@ std::string describe(const PlanStep& s) {
 }
 
 struct Plans : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tk-plans-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    test::TempDir dir{"plans"};
+    void write(const std::string& name, const std::string& text) { dir.write(name, text); }
 };
 
 }  // namespace

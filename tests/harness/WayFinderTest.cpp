@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "WayFinder.h"
+#include "support/TempDir.h"
 #include "shell/Utils.h"
 #include "world/MapManager.h"
 #include "engine/core/Director.h"
@@ -81,13 +83,14 @@ struct Level {
 
 // Compiles the maps once for all the tests.
 struct WayFinderMaps : ::testing::Test {
+    static inline std::unique_ptr<test::TempDir> folder;
     static inline fs::path root;
     static inline std::map<const char*, Level> levels;
     eng::HeadlessApp app;
 
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/tk-ways-XXXXXX";
-        root = ::mkdtemp(tmpl);
+        folder = std::make_unique<test::TempDir>("ways");
+        root = folder->path();
         const fs::path assets = TUMBLEKIN_ASSET_DIR;
         fs::create_directories(root / "Tiles/45");
         for (const auto& e : fs::directory_iterator(assets / "Tiles/45"))
@@ -117,7 +120,7 @@ struct WayFinderMaps : ::testing::Test {
             levels[map] = level;
         }
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { folder.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(eng::Files::instance().setRoot(root.string()));
