@@ -9,10 +9,10 @@
 #include <fstream>
 #include <new>
 
-#include "scene/GameLayer.h"
 #include "hero/Hero.h"
-#include "world/MapManager.h"
+#include "scene/GameLayer.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
@@ -198,7 +198,8 @@ bool enterRoom(GameLayer* g, const Room& room) {
     for (float x = room.left + ts / 2; x < room.right; x += ts)
         for (float y = room.bottom + ts * 1.5f; y < room.top - ts; y += ts) {
             eng::Vec2 p(x, y);
-            if (!map->is(p, MO_NONE) || !map->is(eng::Vec2(x, y + ts), MO_NONE) || !map->is(eng::Vec2(x, y - ts), MO_WALL))
+            if (!map->is(p, MO_NONE) || !map->is(eng::Vec2(x, y + ts), MO_NONE) ||
+                !map->is(eng::Vec2(x, y - ts), MO_WALL))
                 continue;
             if (!found || p.distance(centre) < best.distance(centre)) best = p;
             found = true;

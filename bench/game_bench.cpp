@@ -11,9 +11,9 @@
 
 #include "BenchSupport.h"
 #include "scene/GameLayer.h"
-#include "world/MapManager.h"
 #include "shell/TAGameData.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
@@ -105,7 +105,8 @@ void tileQuery(benchmark::State& state) {
     const eng::Size ms = map->getTileMap()->getMapSize(), ts = map->getTileMap()->getTileSize();
     std::vector<eng::Vec2> points;
     for (int i = 0; i < 4096; ++i)
-        points.emplace_back(float((i * 7919) % int(ms.width * ts.width)), float((i * 104729) % int(ms.height * ts.height)));
+        points.emplace_back(float((i * 7919) % int(ms.width * ts.width)),
+                            float((i * 104729) % int(ms.height * ts.height)));
     size_t i = 0, a0 = bench::allocations();
     int walls = 0;
     for (auto _ : state) {

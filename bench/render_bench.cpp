@@ -9,17 +9,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "shell/AppDelegate.h"
 #include "BenchSupport.h"
 #include "scene/GameLayer.h"
+#include "shell/AppDelegate.h"
 #include "shell/TAGameData.h"
 #include "shell/Utils.h"
 #include "engine/core/Director.h"
@@ -112,11 +112,13 @@ void measure(const std::string& name, int frames) {
     f.quads = uint32_t(bench::median(quads));
     count(eng::Director::instance().getRunningScene(), f.drawables);
     const Drawables& d = f.drawables;
-    std::printf("%-26s %7.2f ms (p95 %6.2f, %5.2f ms of CPU on all threads)  %3u draw calls, at most %3d allowed (%d atlases, %d tile layers, "
-                "%d labels, %d particle systems, %d loose pictures, %d colour layers), %u quads, %.0f MB resident "
-                "(%+.1f kB a frame)\n",
-                name.c_str(), f.medianMs, f.p95Ms, f.cpuMs, f.drawCalls, d.total(), d.batches, d.tileLayers, d.labels,
-                d.particles, d.loose, d.colourLayers, f.quads, double(f.rssKb) / 1024, f.growthKbPerFrame);
+    std::printf(
+        "%-26s %7.2f ms (p95 %6.2f, %5.2f ms of CPU on all threads)  %3u draw calls, at most %3d allowed (%d atlases, "
+        "%d tile layers, "
+        "%d labels, %d particle systems, %d loose pictures, %d colour layers), %u quads, %.0f MB resident "
+        "(%+.1f kB a frame)\n",
+        name.c_str(), f.medianMs, f.p95Ms, f.cpuMs, f.drawCalls, d.total(), d.batches, d.tileLayers, d.labels,
+        d.particles, d.loose, d.colourLayers, f.quads, double(f.rssKb) / 1024, f.growthKbPerFrame);
     std::fflush(stdout);
     g_results.push_back(f);
 }
@@ -173,14 +175,26 @@ int main(int argc, char** argv) {
         if (getenv("EXPERIMENT")) {
             std::vector<eng::Node*> big, layers, batches, labels;
             std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
-                if (auto* sp = dynamic_cast<eng::Sprite*>(n); sp && !sp->getBatchNode() && sp->getContentSize().width >= 1000 && sp->isVisible()) big.push_back(n);
+                if (auto* sp = dynamic_cast<eng::Sprite*>(n);
+                    sp && !sp->getBatchNode() && sp->getContentSize().width >= 1000 && sp->isVisible())
+                    big.push_back(n);
                 if (dynamic_cast<eng::TmxLayerNode*>(n) && n->isVisible()) layers.push_back(n);
                 if (dynamic_cast<eng::SpriteBatchNode*>(n) && n->isVisible()) batches.push_back(n);
                 for (auto* c : n->getChildren()) walk(c);
             };
             walk(eng::Director::instance().getRunningScene());
-            for (auto* n : big) { n->setVisible(false); measure("  without big " + std::to_string(int(n->getContentSize().width)) + "x" + std::to_string(int(n->getContentSize().height)), frames); n->setVisible(true); }
-            for (auto* n : layers) { n->setVisible(false); measure("  without layer " + static_cast<eng::TmxLayerNode*>(n)->getLayerName(), frames); n->setVisible(true); }
+            for (auto* n : big) {
+                n->setVisible(false);
+                measure("  without big " + std::to_string(int(n->getContentSize().width)) + "x" +
+                            std::to_string(int(n->getContentSize().height)),
+                        frames);
+                n->setVisible(true);
+            }
+            for (auto* n : layers) {
+                n->setVisible(false);
+                measure("  without layer " + static_cast<eng::TmxLayerNode*>(n)->getLayerName(), frames);
+                n->setVisible(true);
+            }
             for (auto* n : batches) n->setVisible(false);
             measure("  without batches", frames);
             for (auto* n : batches) n->setVisible(true);
@@ -213,10 +227,11 @@ int main(int argc, char** argv) {
         auto missed = [](const std::vector<double>& v) {
             return std::count_if(v.begin(), v.end(), [](double ms) { return ms > kFrameMs; });
         };
-        std::printf("settings flush: %.3f ms median, %.3f ms p99, %.3f ms max; frames over 16.7 ms: %ld of %d "
-                    "with a flush, %ld of %d without\n",
-                    bench::median(flush), bench::quantile(flush, 0.99), bench::quantile(flush, 1.0), long(missed(withFlush)),
-                    frames, long(missed(plain)), frames);
+        std::printf(
+            "settings flush: %.3f ms median, %.3f ms p99, %.3f ms max; frames over 16.7 ms: %ld of %d "
+            "with a flush, %ld of %d without\n",
+            bench::median(flush), bench::quantile(flush, 0.99), bench::quantile(flush, 1.0), long(missed(withFlush)),
+            frames, long(missed(plain)), frames);
         u->isImmortal = false;
     }
 

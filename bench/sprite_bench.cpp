@@ -3,8 +3,8 @@
 // 2D renderer drawing the same sprites in the same run.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/sprite_bench [--quick]
-#include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -224,35 +224,38 @@ int main(int argc, char** argv) {
                 (const char*)glGetString(GL_VERSION), (const char*)glGetString(GL_RENDERER), kW, kH, kBudgetMs);
     // Big sprites measure filling pixels; small ones measure the work per sprite.
     for (int side : {32, 8}) {
-    kSide = side;
-    std::printf("--- %dx%d sprites ---\n", kSide, kSide);
-    ours.texture = eng::Texture::createFromImage(blob(), "blob");
+        kSide = side;
+        std::printf("--- %dx%d sprites ---\n", kSide, kSide);
+        ours.texture = eng::Texture::createFromImage(blob(), "blob");
 
-    ours.batched = true;
-    int batched = capacity([&](int n, int f) { return ours.cost(n, f); }, frames);
-    std::printf("ours, one batch node:       %7d sprites per frame (%.2f ms at 1000)\n", batched, ours.cost(1000, frames));
-    ours.batched = false;
-    int loose = capacity([&](int n, int f) { return ours.cost(n, f); }, frames);
-    std::printf("ours, loose sprites:        %7d sprites per frame\n", loose);
+        ours.batched = true;
+        int batched = capacity([&](int n, int f) { return ours.cost(n, f); }, frames);
+        std::printf("ours, one batch node:       %7d sprites per frame (%.2f ms at 1000)\n", batched,
+                    ours.cost(1000, frames));
+        ours.batched = false;
+        int loose = capacity([&](int n, int f) { return ours.cost(n, f); }, frames);
+        std::printf("ours, loose sprites:        %7d sprites per frame\n", loose);
 
-    struct Result {
-        std::string name;
-        int sprites;
-    };
-    std::vector<Result> theirs;
-    for (const char* driver : {"opengles2", "software"}) {
-        SdlTwoD sdl;
-        if (!sdl.init(driver)) {
-            std::printf("SDL_Renderer %s: not available (%s)\n", driver, SDL_GetError());
-            continue;
+        struct Result {
+            std::string name;
+            int sprites;
+        };
+        std::vector<Result> theirs;
+        for (const char* driver : {"opengles2", "software"}) {
+            SdlTwoD sdl;
+            if (!sdl.init(driver)) {
+                std::printf("SDL_Renderer %s: not available (%s)\n", driver, SDL_GetError());
+                continue;
+            }
+            int n = capacity([&](int count, int f) { return sdl.cost(count, f); }, frames);
+            std::printf("SDL_Renderer (%s): %7d sprites per frame (%.2f ms at 1000)\n", sdl.name.c_str(), n,
+                        sdl.cost(1000, frames));
+            theirs.push_back({sdl.name, n});
         }
-        int n = capacity([&](int count, int f) { return sdl.cost(count, f); }, frames);
-        std::printf("SDL_Renderer (%s): %7d sprites per frame (%.2f ms at 1000)\n", sdl.name.c_str(), n, sdl.cost(1000, frames));
-        theirs.push_back({sdl.name, n});
-    }
-    for (const auto& r : theirs)
-        if (r.sprites > 0)
-            std::printf("ratio ours(batch) / SDL_Renderer(%s): %.2f\n", r.name.c_str(), double(batched) / r.sprites);
+        for (const auto& r : theirs)
+            if (r.sprites > 0)
+                std::printf("ratio ours(batch) / SDL_Renderer(%s): %.2f\n", r.name.c_str(),
+                            double(batched) / r.sprites);
     }
     ours.app.shutdown();
     return 0;

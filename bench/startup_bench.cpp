@@ -24,11 +24,12 @@ extern char** environ;
 namespace {
 
 long long now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 struct Stamp {
-    long long at = 0;   // steady clock, ns
+    long long at = 0;    // steady clock, ns
     double frameMs = 0;  // the frame that ended there
 };
 
@@ -159,10 +160,12 @@ int main(int argc, char** argv) {
         std::vector<double> load, rss, intro;
         for (int i = 0; i < std::max(3, runs / 2); ++i) {
             Run r = run(with({"--level", level, "--frames", "240"}));
-            if (!r.ok || !r.stamps.count("level-start") || !r.stamps.count("scene-GameLayer") || !r.stamps.count("playing"))
+            if (!r.ok || !r.stamps.count("level-start") || !r.stamps.count("scene-GameLayer") ||
+                !r.stamps.count("playing"))
                 continue;
             // Start to the level scene's first frame, plus the frame that builds the play.
-            load.push_back(ms(r.stamps["level-start"].at, r.stamps["scene-GameLayer"].at) + r.stamps["playing"].frameMs);
+            load.push_back(ms(r.stamps["level-start"].at, r.stamps["scene-GameLayer"].at) +
+                           r.stamps["playing"].frameMs);
             rss.push_back(double(r.rssKb) / 1024);
             intro.push_back(r.stamps["intro-worst-frame"].frameMs);
         }

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppDelegate.h"
-#include "hud/CBattery.h"
 #include "DesktopHost.h"
-#include "scene/GameLayer.h"
 #include "GameState.h"
-#include "hero/Hero.h"
 #include "LeaderboardOverlay.h"
 #include "PlanRunner.h"
 #include "RandomPlayer.h"
+#include "hero/Hero.h"
+#include "hud/CBattery.h"
+#include "scene/GameLayer.h"
+#include "shell/AppDelegate.h"
 #include "shell/Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -93,9 +93,11 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         };
         std::string v;
         uint64_t n = 0;
-        if (a == "--assets") { if (!value(o.assets)) return false; }
-        else if (a == "--level") { if (!value(o.level)) return false; }
-        else if (a == "--room") {
+        if (a == "--assets") {
+            if (!value(o.assets)) return false;
+        } else if (a == "--level") {
+            if (!value(o.level)) return false;
+        } else if (a == "--room") {
             size_t comma = 0;
             uint64_t i = 0, j = 0;
             if (!value(v) || (comma = v.find(',')) == std::string::npos || !parseNumber(v.substr(0, comma), i) ||
@@ -107,38 +109,55 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             o.roomJ = int(j);
         } else if (a == "--lang") {
             if (!value(o.lang)) return false;
-            if (o.lang != "en" && o.lang != "ru") { error = "--lang takes en or ru"; return false; }
+            if (o.lang != "en" && o.lang != "ru") {
+                error = "--lang takes en or ru";
+                return false;
+            }
         } else if (a == "--seed") {
-            if (!value(v) || !parseNumber(v, n) || n > UINT32_MAX) { error = "--seed takes a number"; return false; }
+            if (!value(v) || !parseNumber(v, n) || n > UINT32_MAX) {
+                error = "--seed takes a number";
+                return false;
+            }
             o.seed = uint32_t(n);
             o.hasSeed = true;
         } else if (a == "--fullscreen") o.fullscreen = 1;
         else if (a == "--windowed") o.fullscreen = 0;
         else if (a == "--headless") o.headless = true;
         else if (a == "--frames") {
-            if (!value(v) || !parseNumber(v, o.frames)) { error = "--frames takes a number"; return false; }
-        } else if (a == "--dump-state") { if (!value(o.dumpState)) return false; }
-        else if (a == "--memory-every") {
+            if (!value(v) || !parseNumber(v, o.frames)) {
+                error = "--frames takes a number";
+                return false;
+            }
+        } else if (a == "--dump-state") {
+            if (!value(o.dumpState)) return false;
+        } else if (a == "--memory-every") {
             if (!value(v) || !parseNumber(v, o.memoryEvery) || o.memoryEvery == 0) {
                 error = "--memory-every takes a number of frames above 0";
                 return false;
             }
-        }
-        else if (a == "--replay") { if (!value(o.replay)) return false; }
-        else if (a == "--record") { if (!value(o.record)) return false; }
-        else if (a == "--plan") { if (!value(o.plan)) return false; }
-        else if (a == "--random-player") o.randomPlayer = true;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+        } else if (a == "--plan") {
+            if (!value(o.plan)) return false;
+        } else if (a == "--random-player") o.randomPlayer = true;
         else if (a == "--timings") o.timings = true;
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
-        else if (a == "--stage") {
+        else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--stage") {
             if (!value(o.stage)) return false;
             if (o.stage != "game-over" && o.stage != "level-door") {
                 error = "--stage takes game-over or level-door";
                 return false;
             }
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            error = "unknown option " + a;
+            return false;
         }
-        else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
-        else { error = "unknown option " + a; return false; }
     }
     if (o.roomI >= 0 && o.level.empty()) {
         error = "--room needs --level";
@@ -167,8 +186,9 @@ std::string findAssets(const Options& o, const char* argv0) {
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0, ec);
     // Beside the program (a build), then the data folder of wherever it was installed.
-    for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
-                       exe.parent_path().parent_path() / "share/tumblekin/assets", fs::path(TUMBLEKIN_INSTALLED_ASSETS)})
+    for (fs::path p :
+         {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
+          exe.parent_path().parent_path() / "share/tumblekin/assets", fs::path(TUMBLEKIN_INSTALLED_ASSETS)})
         if (fs::is_directory(p, ec)) return p.string();
     return "assets";
 }
@@ -217,7 +237,8 @@ public:
             std::printf("timing intro-worst-frame %lld %.3f\n", end, introWorst_);
         }
         // The slowest frame of a level's intro, its first one aside (that one loads the map).
-        if (scene == "GameLayer" && !playing && scene == scene_ && scene != "none") introWorst_ = std::max(introWorst_, ms);
+        if (scene == "GameLayer" && !playing && scene == scene_ && scene != "none")
+            introWorst_ = std::max(introWorst_, ms);
         playing_ = playing;
         scene_ = scene;
     }
@@ -291,7 +312,8 @@ int main(int argc, char** argv) {
         headless = std::make_unique<eng::HeadlessApp>();
     } else {
         eng::AppConfig config;
-        config.fullscreen = o.fullscreen < 0 ? eng::SettingsStore::instance().getBool("fullscreen", false) : o.fullscreen == 1;
+        config.fullscreen =
+            o.fullscreen < 0 ? eng::SettingsStore::instance().getBool("fullscreen", false) : o.fullscreen == 1;
         window = std::make_unique<eng::SdlApp>();
         if (!window->init(config)) {
             std::fprintf(stderr, "tumblekin: no window could be opened (try --headless)\n");

@@ -1,25 +1,25 @@
 #include "GameState.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
-
-#include <malloc.h>
-#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's own count
 #endif
 
-#include "menus/Finish.h"
-#include "scene/GameLayer.h"
 #include "hero/Hero.h"
+#include "menus/Finish.h"
 #include "menus/Intro.h"
 #include "menus/LevMap.h"
 #include "menus/PreIntro.h"
 #include "menus/Shop.h"
 #include "menus/TAOptions.h"
+#include "scene/GameLayer.h"
 #include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Settings.h"
@@ -115,8 +115,8 @@ std::string gameStateJson() {
     j << "  \"coins\": " << u->coins << ",\n";
     j << "  \"brothersFound\": " << u->brothersFound << ",\n";
     j << "  \"isFrozen\": " << (u->isFrozen ? "true" : "false") << ",\n";
-    j << "  \"room\": {\"left\": " << u->roomLeft << ", \"right\": " << u->roomRight << ", \"bottom\": " << u->roomBottom
-      << ", \"top\": " << u->roomTop << "},\n";
+    j << "  \"room\": {\"left\": " << u->roomLeft << ", \"right\": " << u->roomRight
+      << ", \"bottom\": " << u->roomBottom << ", \"top\": " << u->roomTop << "},\n";
     if (GameLayer* g = gameLayer()) {
         Vec2 p = g->getPosition();
         j << "  \"score\": " << g->getScore() << ",\n";
@@ -136,8 +136,8 @@ std::string gameStateJson() {
     }
     j << "  \"finished\": [";
     for (size_t k = 0; k < finished().size(); ++k)
-        j << (k ? ", " : "") << "{\"level\": " << quoted(finished()[k].level) << ", \"brothers\": " << finished()[k].brothers
-          << ", \"frame\": " << finished()[k].frame << "}";
+        j << (k ? ", " : "") << "{\"level\": " << quoted(finished()[k].level)
+          << ", \"brothers\": " << finished()[k].brothers << ", \"frame\": " << finished()[k].frame << "}";
     j << "],\n";
     j << "  \"persisted\": {";
     SettingsStore& s = SettingsStore::instance();

@@ -27,9 +27,9 @@ void HazardTactics::look(const std::vector<Node*>& nodes, uint64_t frame) {
     frame_ = frame;
     std::map<const void*, Vec2> now;
     for (Node* n : nodes)
-        if (dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n) ||
-            dynamic_cast<Bat*>(n) || dynamic_cast<Bone*>(n) || dynamic_cast<Bullet*>(n) || dynamic_cast<Ghost*>(n) ||
-            dynamic_cast<Ment1*>(n) || dynamic_cast<Ment2*>(n))
+        if (dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) ||
+            dynamic_cast<Skeleton*>(n) || dynamic_cast<Bat*>(n) || dynamic_cast<Bone*>(n) || dynamic_cast<Bullet*>(n) ||
+            dynamic_cast<Ghost*>(n) || dynamic_cast<Ment1*>(n) || dynamic_cast<Ment2*>(n))
             now[n] = n->getPosition();
     previous_ = frame_ == trackedFrame_ + 1 ? std::move(current_) : std::map<const void*, Vec2>();
     current_ = std::move(now);
@@ -138,8 +138,8 @@ bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& node
     Node* threat = nullptr;
     float gap = 0, closing = 0;
     for (Node* n : nodes) {
-        if (!(dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) || dynamic_cast<Skeleton*>(n) ||
-              dynamic_cast<Bat*>(n)) ||
+        if (!(dynamic_cast<Skull*>(n) || dynamic_cast<Frog*>(n) || dynamic_cast<Scorp*>(n) ||
+              dynamic_cast<Skeleton*>(n) || dynamic_cast<Bat*>(n)) ||
             !n->isVisible() || std::fabs(n->getPositionY() - h->getPositionY()) > 35.f)
             continue;
         // Monsters of other rooms sleep: a kick does nothing to them, and they wake as he comes in.
@@ -163,7 +163,7 @@ bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& node
         if (gap - closing * 16.f <= -2.f && st == MS_STAY) {
             keys_.tap(Key::X);
             kickUntil_ = frame_ + 20;
-            }
+        }
         return true;
     }
     if (gap <= 1.f) {
@@ -171,7 +171,7 @@ bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& node
         if (st == MS_STAY) {
             keys_.tap(Key::X);
             kickUntil_ = frame_ + 20;
-            }
+        }
         return true;
     }
     return false;
@@ -231,7 +231,8 @@ bool HazardTactics::detour(Hero* h, const std::vector<Node*>& nodes, const WayFi
         int bestDist = 150;
         for (Node* n : nodes) {
             auto* it = dynamic_cast<Item*>(n);
-            if (!it || !it->isVisible() || !it->getParent() || (it->getType() != IT_KLEVER && it->getType() != IT_POISON))
+            if (!it || !it->isVisible() || !it->getParent() ||
+                (it->getType() != IT_KLEVER && it->getType() != IT_POISON))
                 continue;
             int c = ways.settleAt(it->getPosition());
             if (c >= 0 && ways.distance(c) < bestDist) {

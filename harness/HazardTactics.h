@@ -49,9 +49,9 @@ private:
     uint64_t frame_ = 0;
     std::map<const void*, eng::Vec2> current_, previous_;  // where each monster is, and was a frame ago
     uint64_t trackedFrame_ = 0;
-    uint64_t kickUntil_ = 0;          // a kick is under way: nothing else is pressed
-    uint64_t batsIgnoredUntil_ = 0;   // one kept away too long: left alone a while
-    const void* faced_ = nullptr;     // the monster met; compared, never used
+    uint64_t kickUntil_ = 0;         // a kick is under way: nothing else is pressed
+    uint64_t batsIgnoredUntil_ = 0;  // one kept away too long: left alone a while
+    const void* faced_ = nullptr;    // the monster met; compared, never used
     uint64_t facedSince_ = 0;
-    const void* detour_ = nullptr;    // the clover or the potion gone for on the way
+    const void* detour_ = nullptr;  // the clover or the potion gone for on the way
 };

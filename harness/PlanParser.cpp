@@ -117,9 +117,9 @@ bool parseCond(const std::vector<std::string>& w, size_t at, PlanCond& c, std::s
 
 // The pick-ups a plan may go for by name.
 int itemType(const std::string& name) {
-    static const std::pair<const char*, int> kinds[] = {{"key", IT_KEY},       {"boots", IT_BOOTS},   {"helmet", IT_HELMET},
-                                                        {"poison", IT_POISON}, {"brother", IT_BROTHER}, {"knife", IT_KNIFE},
-                                                        {"klever", IT_KLEVER}, {"armor", IT_ARMOR}};
+    static const std::pair<const char*, int> kinds[] = {
+        {"key", IT_KEY},         {"boots", IT_BOOTS}, {"helmet", IT_HELMET}, {"poison", IT_POISON},
+        {"brother", IT_BROTHER}, {"knife", IT_KNIFE}, {"klever", IT_KLEVER}, {"armor", IT_ARMOR}};
     for (const auto& [n, t] : kinds)
         if (name == n) return t;
     return -1;
@@ -162,7 +162,8 @@ bool PlanParser::parseLines(const std::string& text, const std::string& name, co
         const std::string& op = w[0];
         std::string why;
         if (op == "include") {
-            if (w.size() != 2 || !plainName(w[1])) return bad("include takes the plain file name of a plan beside this one");
+            if (w.size() != 2 || !plainName(w[1]))
+                return bad("include takes the plain file name of a plan beside this one");
             if (depth >= kMaxIncludeDepth) return bad("plans include each other too deeply");
             std::ifstream f(folder / w[1], std::ios::binary);
             if (!f) return bad("the plan " + w[1] + " cannot be read");
@@ -195,11 +196,13 @@ bool PlanParser::parseLines(const std::string& text, const std::string& name, co
             s.hasCond = true;
             s.limit = s.limit ? s.limit : 1800;
         } else if (op == "climb") {
-            if (w.size() < 2 || (w[1] != "up" && w[1] != "down")) return bad("expected 'climb up|down [until CONDITION]'");
+            if (w.size() < 2 || (w[1] != "up" && w[1] != "down"))
+                return bad("expected 'climb up|down [until CONDITION]'");
             s.op = Op::Climb;
             s.dir = w[1] == "up" ? -1 : 1;
             if (w.size() > 2) {
-                if (w[2] != "until" || !parseCond(w, 3, s.cond, why)) return bad(why.empty() ? "expected 'until'" : why);
+                if (w[2] != "until" || !parseCond(w, 3, s.cond, why))
+                    return bad(why.empty() ? "expected 'until'" : why);
                 s.hasCond = true;
             }
             s.limit = s.limit ? s.limit : 900;
@@ -249,8 +252,7 @@ bool PlanParser::parseLines(const std::string& text, const std::string& name, co
             else if (w.size() == 3 && w[1] == "item" && itemType(w[2]) >= 0) {
                 s.target = T::Item;
                 s.item = itemType(w[2]);
-            }
-            else if (w.size() == 2 && w[1] == "key") s.target = T::Key;
+            } else if (w.size() == 2 && w[1] == "key") s.target = T::Key;
             else if (w.size() == 2 && (w[1] == "locks" || w[1] == "lock")) s.target = T::Locks;
             else if (w.size() == 2 && w[1] == "door") s.target = T::Door;
             else if (w.size() == 3 && w[1] == "skull" && w[2] == "door") s.target = T::SkullDoor;

@@ -20,7 +20,22 @@ struct PlanCond {
     bool negate = false;
 };
 
-enum class PlanOp { Tap, TapAt, Press, Release, Walk, Climb, Jump, Kick, WaitFrames, WaitUntil, Expect, Goto, Enter, Checkpoint };
+enum class PlanOp {
+    Tap,
+    TapAt,
+    Press,
+    Release,
+    Walk,
+    Climb,
+    Jump,
+    Kick,
+    WaitFrames,
+    WaitUntil,
+    Expect,
+    Goto,
+    Enter,
+    Checkpoint
+};
 enum class PlanTarget { Cell, Brother, Brothers, Key, Item, Locks, Door, SkullDoor };
 
 struct PlanStep {
@@ -46,7 +61,8 @@ public:
     static std::optional<std::vector<PlanStep>> load(const std::string& path, std::string* error);
     // The steps of plan text called `name`; its includes are read from the folder `name` is in.
     // Nothing, with `error` as "file:line: why (the line)", at the first line not understood.
-    static std::optional<std::vector<PlanStep>> parse(const std::string& text, const std::string& name, std::string* error);
+    static std::optional<std::vector<PlanStep>> parse(const std::string& text, const std::string& name,
+                                                      std::string* error);
 
 private:
     static bool parseLines(const std::string& text, const std::string& name, const std::filesystem::path& folder,

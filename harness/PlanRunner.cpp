@@ -96,9 +96,7 @@ bool PlanRunner::test(const Cond& c, std::string* why) {
     Hero* h = hero();
     Utils* u = Utils::sharedUtils();
     switch (c.kind) {
-        case Cond::Standing:
-            v = h && heroCanAct() && (h->status == MS_STAY || h->status == MS_STAY_STAIR);
-            break;
+        case Cond::Standing: v = h && heroCanAct() && (h->status == MS_STAY || h->status == MS_STAY_STAIR); break;
         case Cond::HasKey: v = h && h->getIsKey(); break;
         case Cond::Frozen: v = u->isFrozen; break;
         case Cond::Playing: v = heroCanAct(); break;
@@ -134,8 +132,11 @@ bool PlanRunner::test(const Cond& c, std::string* why) {
                 v = false;
                 break;
             }
-            v = c.op == "<" ? q < c.value : c.op == ">" ? q > c.value : c.op == "<=" ? q <= c.value
-                : c.op == ">=" ? q >= c.value : std::fabs(q - c.value) < 1e-6;
+            v = c.op == "<"    ? q < c.value
+                : c.op == ">"  ? q > c.value
+                : c.op == "<=" ? q <= c.value
+                : c.op == ">=" ? q >= c.value
+                               : std::fabs(q - c.value) < 1e-6;
             break;
         }
     }
@@ -164,22 +165,26 @@ bool PlanRunner::play(uint64_t frame) {
             g->getIsGameOver())
             keys_.releaseAll();
     }
-    if (Hero* h = hero(); h && h->getLife()) lowestLife_ = std::min(lowestLife_, double(h->getLife()->getBatteryPower()));
+    if (Hero* h = hero(); h && h->getLife())
+        lowestLife_ = std::min(lowestLife_, double(h->getLife()->getBatteryPower()));
     if (trace_ && !damageWatch_) {
         // What hurts the hero, for mending a plan.
         damageWatch_ = std::make_unique<Ref>();
-        for (const char* m : {"MSG_SKULL_HERO_DAMAGE", "MSG_SPRINKLE_HERO_DAMAGE", "MSG_STONEFALL_HERO_DAMAGE",
-                              "MSG_WATERFALL_HERO_DAMAGE", "MSG_SKULL_WEIGHT_DAMAGE", "MSG_MENT1_HERO_DAMAGE",
-                              "MSG_BULLET_HERO_DAMAGE", "MSG_BAT_HERO_DAMAGE", "MSG_SMOKE_HERO_DAMAGE",
-                              "MSG_SKELETON_HERO_DAMAGE", "MSG_BONE_HERO_DAMAGE", "MSG_GHOST_HERO_DAMAGE",
-                              "MSG_FIRE_HERO_DAMAGE"}) {
+        for (const char* m :
+             {"MSG_SKULL_HERO_DAMAGE", "MSG_SPRINKLE_HERO_DAMAGE", "MSG_STONEFALL_HERO_DAMAGE",
+              "MSG_WATERFALL_HERO_DAMAGE", "MSG_SKULL_WEIGHT_DAMAGE", "MSG_MENT1_HERO_DAMAGE", "MSG_BULLET_HERO_DAMAGE",
+              "MSG_BAT_HERO_DAMAGE", "MSG_SMOKE_HERO_DAMAGE", "MSG_SKELETON_HERO_DAMAGE", "MSG_BONE_HERO_DAMAGE",
+              "MSG_GHOST_HERO_DAMAGE", "MSG_FIRE_HERO_DAMAGE"}) {
             std::string name = m;
-            NotificationCenter::instance().addObserver(damageWatch_.get(), [this, name](Ref* sender) {
-                GameLayer* g = gameLayer();
-                if (g && g->getDamageCooldown() <= 0 && sender)
-                    std::fprintf(stderr, "plan trace: hurt by %s (%s) at frame %llu\n", name.c_str(), typeid(*sender).name(),
-                                 static_cast<unsigned long long>(frame_));
-            }, name);
+            NotificationCenter::instance().addObserver(
+                damageWatch_.get(),
+                [this, name](Ref* sender) {
+                    GameLayer* g = gameLayer();
+                    if (g && g->getDamageCooldown() <= 0 && sender)
+                        std::fprintf(stderr, "plan trace: hurt by %s (%s) at frame %llu\n", name.c_str(),
+                                     typeid(*sender).name(), static_cast<unsigned long long>(frame_));
+                },
+                name);
         }
     }
     // For mending a plan: where the hero is, ten times a second.
@@ -196,7 +201,8 @@ bool PlanRunner::play(uint64_t frame) {
             // "Replay" on the game-over menu, then the steps after the checkpoint again.
             if (retryPhase_ == 0) {
                 for (Node* n : sceneNodes())
-                    if (auto* item = dynamic_cast<MenuItemLabel*>(n); item && item->getTag() == 8 && item->isEnabled()) {
+                    if (auto* item = dynamic_cast<MenuItemLabel*>(n);
+                        item && item->getTag() == 8 && item->isEnabled()) {
                         Size cs = item->getContentSize();
                         retryPoint_ = item->convertToWorldSpace(Vec2(cs.width / 2, cs.height / 2));
                         std::fprintf(stderr, "plan: at %s the hero was killed (%s); again from %s, %d more tries\n",

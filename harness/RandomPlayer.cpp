@@ -9,9 +9,9 @@ using namespace eng;
 namespace {
 const Key kKeys[] = {Key::Left, Key::Right, Key::Up, Key::Down, Key::Space, Key::X, Key::Enter};
 // Where the menus keep their buttons, so the player gets around instead of tapping air.
-const Vec2 kHotSpots[] = {{568, 363}, {568, 325}, {568, 286}, {568, 248}, {568, 210}, {920, 80},  {100, 80},
-                          {300, 320}, {836, 320}, {568, 120}, {450, 200}, {680, 200}, {568, 460}, {200, 500},
-                          {950, 500}, {1040, 600}, {60, 60},   {682, 134}};
+const Vec2 kHotSpots[] = {{568, 363}, {568, 325}, {568, 286}, {568, 248},  {568, 210}, {920, 80},
+                          {100, 80},  {300, 320}, {836, 320}, {568, 120},  {450, 200}, {680, 200},
+                          {568, 460}, {200, 500}, {950, 500}, {1040, 600}, {60, 60},   {682, 134}};
 }  // namespace
 
 void RandomPlayer::play() {

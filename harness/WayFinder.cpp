@@ -89,7 +89,8 @@ void WayFinder::edges(int c, std::vector<Edge>& out) const {
     for (int d : {-1, 1}) {
         if (open(i + d, j) && (!onStair || bottom || holds(i + d, j))) {
             int tj = settle(i + d, j);
-            if (tj >= 0) out.push_back({cell(i + d, tj), Move::Walk, d, 1 + (tj - j) + (underWeight(i + d, tj) ? 200 : 0)});
+            if (tj >= 0)
+                out.push_back({cell(i + d, tj), Move::Walk, d, 1 + (tj - j) + (underWeight(i + d, tj) ? 200 : 0)});
         }
         // Over a gap, a pool or a fire, with room above for the arc.
         const bool gap = water(i + d, j) || burns(i + d, j) || (open(i + d, j) && !holds(i + d, j));

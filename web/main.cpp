@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/AppDelegate.h"
 #include "GameState.h"
 #include "LeaderboardOverlay.h"
 #include "WebHost.h"
+#include "shell/AppDelegate.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
@@ -23,7 +23,11 @@ AppDelegate* g_app = nullptr;
 WebHost* g_host = nullptr;
 
 void showPage(const char* what, const char* detail) {
-    EM_ASM({ if (Module.tumblekinShow) Module.tumblekinShow(UTF8ToString($0), UTF8ToString($1)); }, what, detail);
+    EM_ASM(
+        {
+            if (Module.tumblekinShow) Module.tumblekinShow(UTF8ToString($0), UTF8ToString($1));
+        },
+        what, detail);
 }
 
 }  // namespace
@@ -61,7 +65,9 @@ int main() {
     eng::SettingsStore::instance().setFilePath("/persist/settings.txt");
     // Every flush of the settings or the scores goes on to the browser's storage.
     eng::SettingsStore::setFlushListener([](const std::string&) {
-        EM_ASM({ if (Module.tumblekinSync) Module.tumblekinSync(); });
+        EM_ASM({
+            if (Module.tumblekinSync) Module.tumblekinSync();
+        });
     });
 
     g_host = new WebHost("/persist/leaderboard.txt");

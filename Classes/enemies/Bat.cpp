@@ -90,13 +90,13 @@ void Bat::update(double dt) {
     if (Body::crushed(*this)) return;
 
     switch (status) {
-    case MS_UP: goUp(); break;
-    case MS_DOWN: goDown(); break;
-    case MS_JUMP_LEFT: goJumpLeft(); break;
-    case MS_JUMP_RIGHT: goJumpRight(); break;
-    case MS_LEFT_DOWN: goLeftDown(); break;
-    case MS_RIGHT_DOWN: goRightDown(); break;
-    default: break;
+        case MS_UP: goUp(); break;
+        case MS_DOWN: goDown(); break;
+        case MS_JUMP_LEFT: goJumpLeft(); break;
+        case MS_JUMP_RIGHT: goJumpRight(); break;
+        case MS_LEFT_DOWN: goLeftDown(); break;
+        case MS_RIGHT_DOWN: goRightDown(); break;
+        default: break;
     }
     go();
 

@@ -2,8 +2,8 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
@@ -78,8 +78,7 @@ void Bone::update(double) {
 void Bone::go() {
     if (mapManager->is(position_, MO_NONE) || mapManager->is(position_, MO_STAIR))
         setPosition(position_.x + speed, position_.y);
-    else
-        onSetDeath();
+    else onSetDeath();
 }
 
 void Bone::onSetDeath(Ref*) {

@@ -16,8 +16,8 @@ public:
     static constexpr float kSpeed = 5.0f;
 
     // Frames name + 1..7; mirrored throws it to the left, spinning backwards. The flag is unused.
-    static Bone* create(eng::Node* layer, Hero* hero, const std::string& name, float x, float y,
-                        MapManager* mapManager, bool flag, bool mirrored);
+    static Bone* create(eng::Node* layer, Hero* hero, const std::string& name, float x, float y, MapManager* mapManager,
+                        bool flag, bool mirrored);
     bool init(eng::Node* layer, Hero* hero, const std::string& name, float x, float y, MapManager* mapManager,
               bool flag, bool mirrored);
     ~Bone() override;

@@ -2,8 +2,8 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
 
@@ -18,8 +18,8 @@ Bullet* Bullet::create(const std::string& name, Node* layer, float x, float y, M
     return createAutoreleased<Bullet>(name, layer, x, y, mapManager, hero, withTrail, 110);
 }
 
-bool Bullet::init(const std::string& name, Node* layer, float x, float y, MapManager* map, Hero* hero_,
-                  bool withTrail, int zOrder) {
+bool Bullet::init(const std::string& name, Node* layer, float x, float y, MapManager* map, Hero* hero_, bool withTrail,
+                  int zOrder) {
     mapManager = map;
     hero = hero_;
     // A bullet needs the map to stop at walls and the hero to aim at.

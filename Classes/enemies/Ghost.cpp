@@ -4,9 +4,9 @@
 #include "hero/Hero.h"
 #include "hero/Knife.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "traps/Weight.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
@@ -71,9 +71,7 @@ void Ghost::stopActions() {
     setOpacity(kOpacity);
 }
 
-void Ghost::runFly() {
-    loops.run(this, flyAnimation.get());
-}
+void Ghost::runFly() { loops.run(this, flyAnimation.get()); }
 
 guardian::Sense Ghost::sense() const {
     return {position_.y > hero->getPositionY(), position_.x > hero->getPositionX()};
@@ -95,12 +93,12 @@ void Ghost::update(double dt) {
 
     if (status != MS_FIRE) {
         switch (status) {
-        case MS_STAY: goStay(); break;
-        case MS_LEFT: goLeft(); break;
-        case MS_RIGHT: goRight(); break;
-        case MS_UP: goUp(); break;
-        case MS_DOWN: goDown(); break;
-        default: break;
+            case MS_STAY: goStay(); break;
+            case MS_LEFT: goLeft(); break;
+            case MS_RIGHT: goRight(); break;
+            case MS_UP: goUp(); break;
+            case MS_DOWN: goDown(); break;
+            default: break;
         }
     }
 
@@ -139,7 +137,8 @@ void Ghost::fly(int dir) {
     const TMoveStatus mine = dir < 0 ? MS_LEFT : MS_RIGHT;
     if (status == MS_FALLING || (dir > 0 && status == MS_JUMP_RIGHT)) return;
     const Rect rect = getRect();
-    const bool blocked = dir < 0 ? mapManager->roomObjectLeft(rect) != nullptr : mapManager->roomObjectRight(rect) != nullptr;
+    const bool blocked =
+        dir < 0 ? mapManager->roomObjectLeft(rect) != nullptr : mapManager->roomObjectRight(rect) != nullptr;
     if (blocked || status == MS_UP || status == MS_DOWN) {
         goStay();
         return;
@@ -175,8 +174,8 @@ void Ghost::goFire1() {
     stopActions();
     status = MS_FIRE;
     setSpriteFrame("ghost1.png");
-    runAction(Sequence::create(FlipX::create(true), DelayTime::create(0.5), FlipX::create(false), DelayTime::create(0.5),
-                               CallFunc::create([this] { goFire2(); })));
+    runAction(Sequence::create(FlipX::create(true), DelayTime::create(0.5), FlipX::create(false),
+                               DelayTime::create(0.5), CallFunc::create([this] { goFire2(); })));
     fireCooldown = kFireCooldown;
 }
 
@@ -197,9 +196,9 @@ void Ghost::goBoiled() {
     status = MS_DEFEATED;
     setSpriteFrame("ghostd1.png");
     if (defeatAnimation)
-        runAction(Sequence::create(Animate::create(defeatAnimation.get()), CallFunc::create([this] { goIdleBoiled(); })));
-    else
-        runAction(CallFunc::create([this] { goIdleBoiled(); }));
+        runAction(
+            Sequence::create(Animate::create(defeatAnimation.get()), CallFunc::create([this] { goIdleBoiled(); })));
+    else runAction(CallFunc::create([this] { goIdleBoiled(); }));
     defeatLock = kDefeatLock;
 }
 
@@ -231,23 +230,23 @@ void Ghost::aiStep2() { aiCommon(true); }
 
 void Ghost::apply(Choice c, guardian::Sense s) {
     switch (c) {
-    case Choice::Left:
-    case Choice::JumpLeft: goLeft(); break;
-    case Choice::Right:
-    case Choice::JumpRight: goRight(); break;
-    case Choice::Up: goUp(); break;
-    case Choice::Down: goDown(); break;
-    case Choice::UpIf:
-        if (lastAiDir != MS_STAY && lastAiDir != MS_DOWN) goUp();
-        break;
-    case Choice::DownIf:
-        if (lastAiDir != MS_STAY && lastAiDir != MS_UP) goDown();
-        break;
-    case Choice::Towards:
-        if (s.right) goLeft();
-        else goRight();
-        break;
-    case Choice::None: break;
+        case Choice::Left:
+        case Choice::JumpLeft: goLeft(); break;
+        case Choice::Right:
+        case Choice::JumpRight: goRight(); break;
+        case Choice::Up: goUp(); break;
+        case Choice::Down: goDown(); break;
+        case Choice::UpIf:
+            if (lastAiDir != MS_STAY && lastAiDir != MS_DOWN) goUp();
+            break;
+        case Choice::DownIf:
+            if (lastAiDir != MS_STAY && lastAiDir != MS_UP) goDown();
+            break;
+        case Choice::Towards:
+            if (s.right) goLeft();
+            else goRight();
+            break;
+        case Choice::None: break;
     }
 }
 
@@ -261,11 +260,11 @@ void Ghost::aiCommon(bool pursuit) {
     if (marker != 0) {
         apply(pursuit ? guardian::pursuitRule(marker, s) : guardian::mixedRule(marker, s, draw), s);
         switch (marker) {
-        case guardian::M_L: lastAiDir = MS_LEFT; break;
-        case guardian::M_R: lastAiDir = MS_RIGHT; break;
-        case guardian::M_U: lastAiDir = MS_UP; break;
-        case guardian::M_D: lastAiDir = MS_DOWN; break;
-        default: lastAiDir = status; break;
+            case guardian::M_L: lastAiDir = MS_LEFT; break;
+            case guardian::M_R: lastAiDir = MS_RIGHT; break;
+            case guardian::M_U: lastAiDir = MS_UP; break;
+            case guardian::M_D: lastAiDir = MS_DOWN; break;
+            default: lastAiDir = status; break;
         }
         aiTime = kDecisionPause;
     } else if (!pursuit) {
@@ -295,6 +294,7 @@ void Ghost::aiCommon(bool pursuit) {
 
     const float hy = hero->getPositionY();
     if (Utils::isInShownRoom(position_) && hy >= position_.y - 10 && hy <= position_.y + 10 && fireCooldown <= 0 &&
-        status != MS_UP && status != MS_DOWN && status != MS_JUMP_LEFT && status != MS_JUMP_RIGHT && status != MS_FALLING)
+        status != MS_UP && status != MS_DOWN && status != MS_JUMP_LEFT && status != MS_JUMP_RIGHT &&
+        status != MS_FALLING)
         goFire1();
 }

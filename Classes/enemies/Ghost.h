@@ -3,8 +3,8 @@
 // chance, and shoots when level with the hero in the shown room. The kick does nothing to it but
 // the knife does; sent away, it comes back above where it was placed, shooting.
 
-#include "shell/GameTypes.h"
 #include "enemies/Ment1.h"
+#include "shell/GameTypes.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"

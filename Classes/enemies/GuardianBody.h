@@ -9,13 +9,13 @@
 
 #include <string>
 
+#include "enemies/Ment1.h"
 #include "hero/Hero.h"
 #include "hero/Knife.h"
-#include "world/MapManager.h"
-#include "enemies/Ment1.h"
+#include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "traps/Weight.h"
-#include "shell/Messages.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
@@ -63,7 +63,9 @@ struct Body {
         return true;
     }
 
-    static void createGoAnimation(G& g, float delay) { g.walkAnimation = Utils::frameAnimation(frame("_g%d.png").c_str(), 1, 4, delay); }
+    static void createGoAnimation(G& g, float delay) {
+        g.walkAnimation = Utils::frameAnimation(frame("_g%d.png").c_str(), 1, 4, delay);
+    }
 
     static void onTerminate(G& g) {
         g.stopAllActions();
@@ -137,14 +139,14 @@ struct Body {
         if (g.status != MS_FIRE) {
             if (g.status != MS_JUMP_LEFT && g.status != MS_JUMP_RIGHT) g.checkFalling();
             switch (g.status) {
-            case MS_STAY: g.goStay(); break;
-            case MS_LEFT: g.goLeft(); break;
-            case MS_RIGHT: g.goRight(); break;
-            case MS_UP: g.goUp(); break;
-            case MS_DOWN: g.goDown(); break;
-            case MS_JUMP_LEFT: g.goJumpLeft(); break;
-            case MS_JUMP_RIGHT: g.goJumpRight(); break;
-            default: break;
+                case MS_STAY: g.goStay(); break;
+                case MS_LEFT: g.goLeft(); break;
+                case MS_RIGHT: g.goRight(); break;
+                case MS_UP: g.goUp(); break;
+                case MS_DOWN: g.goDown(); break;
+                case MS_JUMP_LEFT: g.goJumpLeft(); break;
+                case MS_JUMP_RIGHT: g.goJumpRight(); break;
+                default: break;
             }
         }
 
@@ -161,23 +163,23 @@ struct Body {
             g.aiTime = kTouchPause;
             const float hx = hero->getPositionX(), hy = hero->getPositionY(), x = g.getPositionX();
             switch (g.status) {
-            case MS_STAY:
-                if (hx < x) g.goRight();
-                else g.goLeft();
-                break;
-            case MS_LEFT:
-                g.goRight();
-                hero->setPosition(hx - 10, hy);
-                if (hero->status == MS_STAY) hero->status = MS_PUSHED_LEFT;
-                break;
-            case MS_RIGHT:
-                g.goLeft();
-                hero->setPosition(hx + 10, hy);
-                if (hero->status == MS_STAY) hero->status = MS_PUSHED_RIGHT;
-                break;
-            case MS_UP: g.goDown(); break;
-            case MS_DOWN: g.goUp(); break;
-            default: break;
+                case MS_STAY:
+                    if (hx < x) g.goRight();
+                    else g.goLeft();
+                    break;
+                case MS_LEFT:
+                    g.goRight();
+                    hero->setPosition(hx - 10, hy);
+                    if (hero->status == MS_STAY) hero->status = MS_PUSHED_LEFT;
+                    break;
+                case MS_RIGHT:
+                    g.goLeft();
+                    hero->setPosition(hx + 10, hy);
+                    if (hero->status == MS_STAY) hero->status = MS_PUSHED_RIGHT;
+                    break;
+                case MS_UP: g.goDown(); break;
+                case MS_DOWN: g.goUp(); break;
+                default: break;
             }
         }
 
@@ -205,8 +207,8 @@ struct Body {
         const eng::Rect rect = getRect(g);
         const bool blocked =
             dir < 0 ? g.mapManager->roomObjectLeft(rect) != nullptr : g.mapManager->roomObjectRight(rect) != nullptr;
-        const bool allowed = passable(g, probe) && !blocked && g.status != MS_STAY_STAIR && g.status != MS_UP &&
-                             g.status != MS_DOWN;
+        const bool allowed =
+            passable(g, probe) && !blocked && g.status != MS_STAY_STAIR && g.status != MS_UP && g.status != MS_DOWN;
         if (!allowed) {
             g.goStay();
             return;
@@ -292,8 +294,9 @@ struct Body {
         const eng::Rect rect = getRect(g);
         const bool blocked =
             dir < 0 ? g.mapManager->roomObjectLeft(rect) != nullptr : g.mapManager->roomObjectRight(rect) != nullptr;
-        const bool goesOn = !blocked && (empty(g, probe) || (onMap(g, probe) && g.mapManager->is(probe, MO_STAIR) &&
-                                                             g.jumpCounter < n - t));
+        const bool goesOn =
+            !blocked &&
+            (empty(g, probe) || (onMap(g, probe) && g.mapManager->is(probe, MO_STAIR) && g.jumpCounter < n - t));
         if (!goesOn) {
             g.goStay();
             correctPosY(g);
@@ -332,8 +335,7 @@ struct Body {
         if (g.firePoseAnimation)
             g.runAction(Sequence::create(Animate::create(g.firePoseAnimation.get()),
                                          CallFunc::create([self] { self->onEndFire(); })));
-        else
-            g.onEndFire();
+        else g.onEndFire();
         g.shoot();
         Utils::sharedUtils()->play_HIT();
     }
@@ -349,10 +351,10 @@ struct Body {
         g.status = MS_DEFEATED;
         g.setSpriteFrame(frame("_f1.png"));
         // Lies a little lower for 16 rounds of 0.4 s, shaking if the guard shakes, then gets up.
-        Action* round = G::kShakesWhenDown ? static_cast<Action*>(Sequence::create(
-                                                 FlipY::create(true), DelayTime::create(0.2), FlipY::create(false),
-                                                 DelayTime::create(0.2)))
-                                           : static_cast<Action*>(DelayTime::create(0.2));
+        Action* round = G::kShakesWhenDown
+                            ? static_cast<Action*>(Sequence::create(FlipY::create(true), DelayTime::create(0.2),
+                                                                    FlipY::create(false), DelayTime::create(0.2)))
+                            : static_cast<Action*>(DelayTime::create(0.2));
         G* self = &g;
         g.runAction(Sequence::create(MoveTo::create(0.01, Vec2(x, hy - 20)), Repeat::create(round, 16),
                                      MoveTo::create(0.01, Vec2(x, hy)), CallFunc::create([self] { self->goStay(); })));
@@ -369,8 +371,7 @@ struct Body {
         if (g.defeatAnimation)
             g.runAction(Sequence::create(Animate::create(g.defeatAnimation.get()),
                                          CallFunc::create([self] { self->goIdleBoiled(); })));
-        else
-            g.runAction(CallFunc::create([self] { self->goIdleBoiled(); }));
+        else g.runAction(CallFunc::create([self] { self->goIdleBoiled(); }));
         g.defeatLock = G::kDefeatLock;
     }
 
@@ -378,7 +379,8 @@ struct Body {
         using namespace eng;
         g.setVisible(false);
         G* self = &g;
-        g.runAction(Sequence::create(DelayTime::create(g.defeatLock), CallFunc::create([self] { self->onEndBoiled(); })));
+        g.runAction(
+            Sequence::create(DelayTime::create(g.defeatLock), CallFunc::create([self] { self->onEndBoiled(); })));
     }
 
     // Back above where it was placed.
@@ -400,23 +402,23 @@ struct Body {
 
     static void apply(G& g, Choice c, Sense s) {
         switch (c) {
-        case Choice::Left: g.goLeft(); break;
-        case Choice::Right: g.goRight(); break;
-        case Choice::Up: g.goUp(); break;
-        case Choice::Down: g.goDown(); break;
-        case Choice::UpIf:
-            if (g.lastAiDir != MS_STAY && g.lastAiDir != MS_DOWN) g.goUp();
-            break;
-        case Choice::DownIf:
-            if (g.lastAiDir != MS_STAY && g.lastAiDir != MS_UP) g.goDown();
-            break;
-        case Choice::Towards:
-            if (s.right) g.goLeft();
-            else g.goRight();
-            break;
-        case Choice::JumpLeft: g.goJumpLeft(); break;
-        case Choice::JumpRight: g.goJumpRight(); break;
-        case Choice::None: break;
+            case Choice::Left: g.goLeft(); break;
+            case Choice::Right: g.goRight(); break;
+            case Choice::Up: g.goUp(); break;
+            case Choice::Down: g.goDown(); break;
+            case Choice::UpIf:
+                if (g.lastAiDir != MS_STAY && g.lastAiDir != MS_DOWN) g.goUp();
+                break;
+            case Choice::DownIf:
+                if (g.lastAiDir != MS_STAY && g.lastAiDir != MS_UP) g.goDown();
+                break;
+            case Choice::Towards:
+                if (s.right) g.goLeft();
+                else g.goRight();
+                break;
+            case Choice::JumpLeft: g.goJumpLeft(); break;
+            case Choice::JumpRight: g.goJumpRight(); break;
+            case Choice::None: break;
         }
     }
 
@@ -433,11 +435,11 @@ struct Body {
         if (marker != 0 && !midJump) {
             apply(g, pursuit ? pursuitRule(marker, s) : g.mixedRule(marker, s), s);
             switch (marker) {
-            case M_L: g.lastAiDir = MS_LEFT; break;
-            case M_R: g.lastAiDir = MS_RIGHT; break;
-            case M_U: g.lastAiDir = MS_UP; break;
-            case M_D: g.lastAiDir = MS_DOWN; break;
-            default: g.lastAiDir = g.status; break;
+                case M_L: g.lastAiDir = MS_LEFT; break;
+                case M_R: g.lastAiDir = MS_RIGHT; break;
+                case M_U: g.lastAiDir = MS_UP; break;
+                case M_D: g.lastAiDir = MS_DOWN; break;
+                default: g.lastAiDir = g.status; break;
             }
             g.aiTime = kDecisionPause;
         }

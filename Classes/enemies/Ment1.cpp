@@ -24,82 +24,82 @@ Choice mixedRule(TAIMarker marker, Sense s, const Draw& draw) {
     // One weight of each pair is 9, the other 1: the likely way is away from the hero.
     const int U = s.above ? 1 : 9, D = 10 - U, L = s.right ? 9 : 1, R = 10 - L;
     switch (marker) {
-    case M_L: return Choice::Left;
-    case M_R: return Choice::Right;
-    case M_U: return Choice::Up;
-    case M_D: return Choice::Down;
-    case M_L_U: {
-        const auto d = drawN(draw, 2);
-        if (L > U) return d[1] < L ? Choice::Up : Choice::Left;
-        return d[2] < U ? Choice::Left : Choice::UpIf;
-    }
-    case M_R_U: {
-        const auto d = drawN(draw, 2);
-        if (R > U) return d[1] < R ? Choice::Up : Choice::Right;
-        return d[2] < U ? Choice::Right : Choice::UpIf;
-    }
-    case M_L_D: {
-        const auto d = drawN(draw, 2);
-        if (L > D) return d[1] < L ? Choice::Down : Choice::Left;
-        return d[2] < D ? Choice::Left : Choice::DownIf;
-    }
-    case M_R_D: {
-        const auto d = drawN(draw, 2);
-        if (R > D) return d[1] < R ? Choice::Down : Choice::Right;
-        return d[2] < D ? Choice::Right : Choice::DownIf;
-    }
-    case M_L_R_U_D: {
-        const auto d = drawN(draw, 6);
-        if (d[1] > d[2]) {
-            if (R > L) return d[3] >= R ? Choice::Right : Choice::None;
-            return d[4] >= L ? Choice::Left : Choice::None;
+        case M_L: return Choice::Left;
+        case M_R: return Choice::Right;
+        case M_U: return Choice::Up;
+        case M_D: return Choice::Down;
+        case M_L_U: {
+            const auto d = drawN(draw, 2);
+            if (L > U) return d[1] < L ? Choice::Up : Choice::Left;
+            return d[2] < U ? Choice::Left : Choice::UpIf;
         }
-        if (U > D) return d[5] < U ? Choice::Down : Choice::Up;
-        return d[6] < D ? Choice::UpIf : Choice::DownIf;
-    }
-    case M_L_R_U:
-    case M_L_R_D: {
-        const auto d = drawN(draw, 4);
-        if (d[1] > d[2]) {
-            if (R > L) return d[3] >= R ? Choice::Right : Choice::None;
-            return d[4] >= L ? Choice::Left : Choice::None;
+        case M_R_U: {
+            const auto d = drawN(draw, 2);
+            if (R > U) return d[1] < R ? Choice::Up : Choice::Right;
+            return d[2] < U ? Choice::Right : Choice::UpIf;
         }
-        return marker == M_L_R_U ? Choice::UpIf : Choice::DownIf;
-    }
-    case M_L_R: {
-        const auto d = drawN(draw, 2);
-        if (L > R) return d[1] < L ? Choice::Right : Choice::Left;
-        return d[2] < R ? Choice::Left : Choice::Right;
-    }
-    case M_U_D: {
-        const auto d = drawN(draw, 2);
-        if (U > D) return d[1] < U ? Choice::Down : Choice::Up;
-        return d[2] < D ? Choice::Up : Choice::Down;
-    }
-    case M_L_J: return Choice::JumpLeft;
-    case M_R_J: return Choice::JumpRight;
-    default: return Choice::None;
+        case M_L_D: {
+            const auto d = drawN(draw, 2);
+            if (L > D) return d[1] < L ? Choice::Down : Choice::Left;
+            return d[2] < D ? Choice::Left : Choice::DownIf;
+        }
+        case M_R_D: {
+            const auto d = drawN(draw, 2);
+            if (R > D) return d[1] < R ? Choice::Down : Choice::Right;
+            return d[2] < D ? Choice::Right : Choice::DownIf;
+        }
+        case M_L_R_U_D: {
+            const auto d = drawN(draw, 6);
+            if (d[1] > d[2]) {
+                if (R > L) return d[3] >= R ? Choice::Right : Choice::None;
+                return d[4] >= L ? Choice::Left : Choice::None;
+            }
+            if (U > D) return d[5] < U ? Choice::Down : Choice::Up;
+            return d[6] < D ? Choice::UpIf : Choice::DownIf;
+        }
+        case M_L_R_U:
+        case M_L_R_D: {
+            const auto d = drawN(draw, 4);
+            if (d[1] > d[2]) {
+                if (R > L) return d[3] >= R ? Choice::Right : Choice::None;
+                return d[4] >= L ? Choice::Left : Choice::None;
+            }
+            return marker == M_L_R_U ? Choice::UpIf : Choice::DownIf;
+        }
+        case M_L_R: {
+            const auto d = drawN(draw, 2);
+            if (L > R) return d[1] < L ? Choice::Right : Choice::Left;
+            return d[2] < R ? Choice::Left : Choice::Right;
+        }
+        case M_U_D: {
+            const auto d = drawN(draw, 2);
+            if (U > D) return d[1] < U ? Choice::Down : Choice::Up;
+            return d[2] < D ? Choice::Up : Choice::Down;
+        }
+        case M_L_J: return Choice::JumpLeft;
+        case M_R_J: return Choice::JumpRight;
+        default: return Choice::None;
     }
 }
 
 Choice pursuitRule(TAIMarker marker, Sense s) {
     switch (marker) {
-    case M_L: return Choice::Left;
-    case M_R: return Choice::Right;
-    case M_U: return Choice::Up;
-    case M_D: return Choice::Down;
-    case M_L_U: return s.above ? Choice::Left : Choice::UpIf;
-    case M_R_U: return s.above ? Choice::Right : Choice::UpIf;
-    case M_L_D: return s.above ? Choice::DownIf : Choice::Left;
-    case M_R_D: return s.above ? Choice::DownIf : Choice::Right;
-    case M_L_R_U_D: return s.above ? Choice::Down : Choice::UpIf;
-    case M_L_R_U: return s.above ? Choice::Towards : Choice::UpIf;
-    case M_L_R_D: return s.above ? Choice::DownIf : Choice::Towards;
-    case M_L_R: return Choice::Towards;
-    case M_U_D: return s.above ? Choice::DownIf : Choice::UpIf;
-    case M_L_J: return Choice::JumpLeft;
-    case M_R_J: return Choice::JumpRight;
-    default: return Choice::None;
+        case M_L: return Choice::Left;
+        case M_R: return Choice::Right;
+        case M_U: return Choice::Up;
+        case M_D: return Choice::Down;
+        case M_L_U: return s.above ? Choice::Left : Choice::UpIf;
+        case M_R_U: return s.above ? Choice::Right : Choice::UpIf;
+        case M_L_D: return s.above ? Choice::DownIf : Choice::Left;
+        case M_R_D: return s.above ? Choice::DownIf : Choice::Right;
+        case M_L_R_U_D: return s.above ? Choice::Down : Choice::UpIf;
+        case M_L_R_U: return s.above ? Choice::Towards : Choice::UpIf;
+        case M_L_R_D: return s.above ? Choice::DownIf : Choice::Towards;
+        case M_L_R: return Choice::Towards;
+        case M_U_D: return s.above ? Choice::DownIf : Choice::UpIf;
+        case M_L_J: return Choice::JumpLeft;
+        case M_R_J: return Choice::JumpRight;
+        default: return Choice::None;
     }
 }
 
@@ -112,7 +112,9 @@ Ment1* Ment1::create(Node* layer, float x, float y, MapManager* mapManager, Hero
     return createAutoreleased<Ment1>(layer, x, y, mapManager, hero);
 }
 
-bool Ment1::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) { return Body::init(*this, layer_, x, y, map, hero_); }
+bool Ment1::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) {
+    return Body::init(*this, layer_, x, y, map, hero_);
+}
 Ment1::~Ment1() { NotificationCenter::instance().removeAllObservers(this); }
 
 void Ment1::createGoAnimation(float delay) { Body::createGoAnimation(*this, delay); }

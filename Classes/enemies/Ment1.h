@@ -34,10 +34,12 @@ struct Sense {
 using Draw = std::function<int()>;
 
 // The marker numbers of the ai layer.
+// clang-format off
 enum Marker : TAIMarker {
     M_L = 1, M_R = 2, M_U = 3, M_D = 4, M_L_U = 5, M_R_U = 6, M_L_D = 7, M_R_D = 8,
     M_L_R_U_D = 9, M_L_R_U = 10, M_L_R_D = 11, M_L_R = 12, M_U_D = 13, M_L_J = 14, M_R_J = 15,
 };
+// clang-format on
 
 // The mixed rule: chance weighted by where the hero is. Draws all the numbers a marker needs
 // when it is handled, in order.

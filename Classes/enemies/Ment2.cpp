@@ -12,7 +12,9 @@ Ment2* Ment2::create(Node* layer, float x, float y, MapManager* mapManager, Hero
     return createAutoreleased<Ment2>(layer, x, y, mapManager, hero);
 }
 
-bool Ment2::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) { return Body::init(*this, layer_, x, y, map, hero_); }
+bool Ment2::init(Node* layer_, float x, float y, MapManager* map, Hero* hero_) {
+    return Body::init(*this, layer_, x, y, map, hero_);
+}
 Ment2::~Ment2() { NotificationCenter::instance().removeAllObservers(this); }
 
 void Ment2::createGoAnimation(float delay) { Body::createGoAnimation(*this, delay); }
@@ -45,15 +47,15 @@ Choice Ment2::mixedRule(TAIMarker marker, guardian::Sense s) {
         return d1 > d2;
     };
     switch (marker) {
-    case guardian::M_L_U: return s.right && s.above ? Choice::Up : Choice::Left;
-    case guardian::M_R_U: return !s.right && s.above ? Choice::Right : Choice::Up;
-    case guardian::M_L_D: return s.right && !s.above ? Choice::Left : Choice::Down;
-    case guardian::M_R_D: return !s.right && !s.above ? Choice::Right : Choice::Down;
-    case guardian::M_L_R_U: return twoDraws() ? Choice::Towards : Choice::UpIf;
-    case guardian::M_L_R_D: return twoDraws() ? Choice::Towards : Choice::DownIf;
-    case guardian::M_L_R: return Choice::Towards;
-    case guardian::M_U_D: return s.above ? Choice::Down : Choice::Up;
-    default: return guardian::mixedRule(marker, s, draw);
+        case guardian::M_L_U: return s.right && s.above ? Choice::Up : Choice::Left;
+        case guardian::M_R_U: return !s.right && s.above ? Choice::Right : Choice::Up;
+        case guardian::M_L_D: return s.right && !s.above ? Choice::Left : Choice::Down;
+        case guardian::M_R_D: return !s.right && !s.above ? Choice::Right : Choice::Down;
+        case guardian::M_L_R_U: return twoDraws() ? Choice::Towards : Choice::UpIf;
+        case guardian::M_L_R_D: return twoDraws() ? Choice::Towards : Choice::DownIf;
+        case guardian::M_L_R: return Choice::Towards;
+        case guardian::M_U_D: return s.above ? Choice::Down : Choice::Up;
+        default: return guardian::mixedRule(marker, s, draw);
     }
 }
 

@@ -3,8 +3,8 @@
 // trails smoke, it gets up sooner after the kick, and after the knife it comes back quietly,
 // without shooting.
 
-#include "shell/GameTypes.h"
 #include "enemies/Ment1.h"
+#include "shell/GameTypes.h"
 #include "shell/Messages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"

@@ -12,9 +12,9 @@
 
 #include "hero/Hero.h"
 #include "hero/Knife.h"
-#include "world/MapManager.h"
-#include "shell/Utils.h"
 #include "shell/Messages.h"
+#include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Notifications.h"
 #include "engine/render/Animation.h"
@@ -61,7 +61,8 @@ struct Body {
         g.setAnchorPoint(Vec2(0.5f, 0));
         g.setPosition(g.birthPoint.x, g.birthPoint.y - 20);
         G* self = &g;
-        g.runAction(Sequence::create(Animate::create(g.birthAnimation.get()), CallFunc::create([self] { self->endBirth(); })));
+        g.runAction(
+            Sequence::create(Animate::create(g.birthAnimation.get()), CallFunc::create([self] { self->endBirth(); })));
     }
 
     static void endBirth(G& g) {
@@ -91,7 +92,8 @@ struct Body {
             g.setPosition(g.getPositionX(), g.getPositionY() - g.getContentSize().height / 2);
         }
         G* self = &g;
-        g.runAction(Sequence::create(Animate::create(g.deathAnimation.get()), CallFunc::create([self] { self->endDeath(); })));
+        g.runAction(
+            Sequence::create(Animate::create(g.deathAnimation.get()), CallFunc::create([self] { self->endDeath(); })));
         g.respawnTime = 5.0;
         g.isBusy = true;
     }
@@ -178,16 +180,16 @@ struct Body {
         if (crushed(g)) return;
 
         switch (g.status) {
-        case MS_STAY: g.goStay(); break;
-        case MS_LEFT: g.goLeft(); break;
-        case MS_RIGHT: g.goRight(); break;
-        case MS_JUMP_LEFT:
-            if constexpr (G::kJumps) g.goJumpLeft();
-            break;
-        case MS_JUMP_RIGHT:
-            if constexpr (G::kJumps) g.goJumpRight();
-            break;
-        default: break;
+            case MS_STAY: g.goStay(); break;
+            case MS_LEFT: g.goLeft(); break;
+            case MS_RIGHT: g.goRight(); break;
+            case MS_JUMP_LEFT:
+                if constexpr (G::kJumps) g.goJumpLeft();
+                break;
+            case MS_JUMP_RIGHT:
+                if constexpr (G::kJumps) g.goJumpRight();
+                break;
+            default: break;
         }
         hitTests(g, rect, reach);
     }
@@ -297,7 +299,8 @@ struct Body {
         g.stopAllActions();  // the attack, not the walk, shows while it stands
         g.isAttacking = true;
         G* self = &g;
-        g.runAction(Sequence::create(Animate::create(g.attackAnimation.get()), CallFunc::create([self] { self->endAttack(); })));
+        g.runAction(Sequence::create(Animate::create(g.attackAnimation.get()),
+                                     CallFunc::create([self] { self->endAttack(); })));
     }
 
     static void finishAttack(G& g, double cooldown) {
@@ -308,10 +311,10 @@ struct Body {
 
     static void resumeWalk(G& g) {
         switch (g.savedStatus) {
-        case MS_LEFT: g.goLeft(); break;
-        case MS_RIGHT: g.goRight(); break;
-        case MS_STAY: g.goStay(); break;
-        default: break;
+            case MS_LEFT: g.goLeft(); break;
+            case MS_RIGHT: g.goRight(); break;
+            case MS_STAY: g.goStay(); break;
+            default: break;
         }
     }
 };

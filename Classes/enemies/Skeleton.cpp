@@ -12,8 +12,7 @@ constexpr float kReach = 500.0f;
 constexpr double kCooldown = 2.0;
 }  // namespace
 
-Skeleton* Skeleton::create(Node* layer, float x, float y, float dX, MapManager* mapManager, bool isJumper,
-                           Hero* hero) {
+Skeleton* Skeleton::create(Node* layer, float x, float y, float dX, MapManager* mapManager, bool isJumper, Hero* hero) {
     return createAutoreleased<Skeleton>(layer, x, y, dX, mapManager, isJumper, hero);
 }
 

@@ -4,8 +4,8 @@
 
 #include "hero/Knife.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
@@ -56,7 +56,8 @@ bool Hero::init(Node* layer_, float x, float y, MapManager* map) {
     bus().addObserver(this, &Hero::onMsgRight, MSG_PRESS_RIGHT);
     bus().addObserver(this, &Hero::onMsgJump, MSG_PRESS_JUMP);
     bus().addObserver(this, &Hero::onMsgBeginKick, MSG_PRESS_KICK);
-    for (std::string_view release : {MSG_UNPRESS_UP, MSG_UNPRESS_DOWN, MSG_UNPRESS_LEFT, MSG_UNPRESS_RIGHT, MSG_UNPRESS_JUMP})
+    for (std::string_view release :
+         {MSG_UNPRESS_UP, MSG_UNPRESS_DOWN, MSG_UNPRESS_LEFT, MSG_UNPRESS_RIGHT, MSG_UNPRESS_JUMP})
         bus().addObserver(this, &Hero::onMsgStay, release);
     bus().addObserver(this, &Hero::onTerminate, MSG_TERMINATE);
     bus().addObserver(this, &Hero::onKnifeDeath, MSG_KNIFE_WASDEATH);
@@ -83,9 +84,7 @@ void Hero::createGoAnimation(float delay) {
     goStay();
 }
 
-void Hero::runForever(Animation* a) {
-    loops.run(this, a);
-}
+void Hero::runForever(Animation* a) { loops.run(this, a); }
 
 void Hero::runOnce(Animation* a) {
     if (a) runAction(Animate::create(a));
@@ -186,7 +185,8 @@ void Hero::goLeft() {
     const float w = contentSize_.width;
     Vec2 probe(position_.x - speed - w / 2, position_.y);
     Vec2 target(position_.x - speed, position_.y);
-    bool free = (mapManager->is(probe, MO_NONE) || mapManager->is(probe, MO_STAIR)) && !mapManager->roomObjectLeft(getRect());
+    bool free =
+        (mapManager->is(probe, MO_NONE) || mapManager->is(probe, MO_STAIR)) && !mapManager->roomObjectLeft(getRect());
     if (free && status == MS_LEFT) {
         setPosition(target);
     } else if (free) {
@@ -255,7 +255,8 @@ void Hero::goUp() {
     const float h = contentSize_.height;
     Vec2 probe(position_.x, position_.y + climbStep + h / 2);
     Vec2 target(position_.x, position_.y + climbStep);
-    bool may = mapManager->is(position_, MO_STAIR) && (mapManager->is(probe, MO_STAIR) || mapManager->is(probe, MO_NONE));
+    bool may =
+        mapManager->is(position_, MO_STAIR) && (mapManager->is(probe, MO_STAIR) || mapManager->is(probe, MO_NONE));
     if (may && status == MS_UP) {
         setPosition(target);
         correctPosX();
@@ -439,8 +440,9 @@ namespace {
 // The hero shrinking, fading and sinking into a door while its frames play.
 Action* intoDoor(Animation* frames) {
     const tuning::DoorWalk& d = tuning::kDoorWalk;
-    return Spawn::create(Repeat::create(Animate::create(frames), d.frameRepeats), ScaleTo::create(d.shrinkTime, d.shrinkScale),
-                         FadeOut::create(d.fadeTime), MoveBy::create(d.sinkTime, Vec2(0, -d.sinkDepth)));
+    return Spawn::create(Repeat::create(Animate::create(frames), d.frameRepeats),
+                         ScaleTo::create(d.shrinkTime, d.shrinkScale), FadeOut::create(d.fadeTime),
+                         MoveBy::create(d.sinkTime, Vec2(0, -d.sinkDepth)));
 }
 }  // namespace
 
@@ -553,5 +555,6 @@ void Hero::damageIndicate() {
     damageTime = tuning::kHero.damageBlinkTime;
     if (isKicking) onEndKick();
     const double fade = tuning::kHero.damageFadeTime;
-    runAction(Sequence::create(FadeOut::create(fade), FadeIn::create(fade), FadeOut::create(fade), FadeIn::create(fade)));
+    runAction(
+        Sequence::create(FadeOut::create(fade), FadeIn::create(fade), FadeOut::create(fade), FadeIn::create(fade)));
 }

@@ -2,8 +2,8 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
@@ -75,8 +75,7 @@ void Knife::update(double) {
 void Knife::go() {
     if (mapManager->is(position_, MO_NONE) || mapManager->is(position_, MO_STAIR))
         setPosition(position_.x + dx, position_.y);
-    else
-        onSetDeath();
+    else onSetDeath();
 }
 
 void Knife::onSetDeath(Ref*) {

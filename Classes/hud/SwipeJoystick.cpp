@@ -1,8 +1,8 @@
 #include "hud/SwipeJoystick.h"
-#include "shell/Messages.h"
 
 #include <cmath>
 
+#include "shell/Messages.h"
 #include "shell/Utils.h"
 #include "shell/VisibleRect.h"
 #include "engine/core/Director.h"
@@ -165,12 +165,14 @@ void SwipeJoystick::updateVelocity(Vec2 point) {
         Vec2 a, b, snap;
         int direction;
     };
+    // clang-format off
     const Sector sectors[] = {
         {topRight, topLeft, top, 3},
         {bottomLeft, bottomRight, bottom, 4},
         {topLeft, bottomLeft, left, 2},
         {bottomRight, topRight, right, 1},
     };
+    // clang-format on
     for (const Sector& s : sectors) {
         if (Utils::pointInTriangle(probe, stickCentre, s.a, s.b)) {
             thumb->setPosition(s.snap);

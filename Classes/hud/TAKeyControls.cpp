@@ -1,11 +1,11 @@
 #include "hud/TAKeyControls.h"
-#include "shell/Messages.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <utility>
 
+#include "shell/Messages.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Settings.h"
@@ -17,6 +17,7 @@ namespace {
 // Actions kLeft..kDown steer in the stick's numbering.
 constexpr int kDirectionOf[] = {2, 1, 3, 4};
 
+// clang-format off
 const std::pair<const char*, Key> kKeyNames[] = {
     {"Escape", Key::Escape}, {"Back", Key::Back}, {"Enter", Key::Enter}, {"Space", Key::Space},
     {"Tab", Key::Tab}, {"Backspace", Key::Backspace}, {"Pause", Key::Pause}, {"Left", Key::Left},
@@ -31,6 +32,8 @@ const std::pair<const char*, Key> kKeyNames[] = {
     {"F1", Key::F1}, {"F2", Key::F2}, {"F3", Key::F3}, {"F4", Key::F4}, {"F5", Key::F5}, {"F6", Key::F6},
     {"F7", Key::F7}, {"F8", Key::F8}, {"F9", Key::F9}, {"F10", Key::F10}, {"F11", Key::F11}, {"F12", Key::F12},
 };
+// clang-format on
+// clang-format off
 const std::pair<const char*, GamepadButton> kButtonNames[] = {
     {"A", GamepadButton::A}, {"B", GamepadButton::B}, {"X", GamepadButton::X}, {"Y", GamepadButton::Y},
     {"Back", GamepadButton::Back}, {"Guide", GamepadButton::Guide}, {"Start", GamepadButton::Start},
@@ -39,12 +42,14 @@ const std::pair<const char*, GamepadButton> kButtonNames[] = {
     {"DpadUp", GamepadButton::DpadUp}, {"DpadDown", GamepadButton::DpadDown},
     {"DpadLeft", GamepadButton::DpadLeft}, {"DpadRight", GamepadButton::DpadRight},
 };
+// clang-format on
 
 bool sameName(const std::string& a, const char* b) {
     size_t n = std::char_traits<char>::length(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -91,7 +96,7 @@ TAKeyControls::~TAKeyControls() { NotificationCenter::instance().removeAllObserv
 
 const char* TAKeyControls::settingsKey(Action a, bool pad) {
     static const char* const keys[] = {"keys.left", "keys.right", "keys.up", "keys.down",
-                                       "keys.jump", "keys.kick", nullptr};
+                                       "keys.jump", "keys.kick",  nullptr};
     static const char* const pads[] = {nullptr, nullptr, nullptr, nullptr, "pad.jump", "pad.kick", "pad.pause"};
     return a < kActionCount ? (pad ? pads[a] : keys[a]) : nullptr;
 }
@@ -146,8 +151,9 @@ void TAKeyControls::loadBindings() {
                             continue;
                         }
                     }
-                    if (logBad) ENG_LOGE("controls: \"%s\" in %s is no %s name, skipped", name.c_str(), key,
-                                         pad ? "button" : "key");
+                    if (logBad)
+                        ENG_LOGE("controls: \"%s\" in %s is no %s name, skipped", name.c_str(), key,
+                                 pad ? "button" : "key");
                 }
                 return bound;
             };
@@ -225,11 +231,8 @@ void TAKeyControls::releaseSourcesOf(int pad) {
 
 void TAKeyControls::onGamepad(const GamepadEvent& e) {
     switch (e.type) {
-        case GamepadEvent::Type::Connected:
-            break;
-        case GamepadEvent::Type::Disconnected:
-            releaseSourcesOf(e.pad);
-            break;
+        case GamepadEvent::Type::Connected: break;
+        case GamepadEvent::Type::Disconnected: releaseSourcesOf(e.pad); break;
         case GamepadEvent::Type::ButtonDown:
         case GamepadEvent::Type::ButtonUp: {
             const bool down = e.type == GamepadEvent::Type::ButtonDown;
@@ -263,7 +266,7 @@ void TAKeyControls::onGamepad(const GamepadEvent& e) {
             if (now == was) return;
             const long source = stickSource(e.pad, vertical);
             axis[e.pad] = now;
-            if (now) hold(now, source, true);  // press the new side before letting go of the old,
+            if (now) hold(now, source, true);   // press the new side before letting go of the old,
             if (was) hold(was, source, false);  // so a flick across never stops in between
             break;
         }

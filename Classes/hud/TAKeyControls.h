@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/Messages.h"
 #include "engine/core/Node.h"
 #include "engine/input/InputNode.h"
-#include "shell/Messages.h"
 
 class TAKeyControls : public eng::InputEnabled<eng::Layer> {
 public:

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "hud/CBattery.h"
 #include "hero/Hero.h"
+#include "hud/CBattery.h"
 #include "hud/SwipeJoystick.h"
 #include "hud/TAKeyControls.h"
 #include "shell/Messages.h"
@@ -225,7 +225,8 @@ void TAMainHUD::initPauseLayer() {
         pauseDialog->addChild(toggles);
     }
 
-    slideIn = Sequence::create(MoveTo::create(kSlideTime, pauseShownPosition), CallFunc::create([this] { endSlidePause(); }));
+    slideIn =
+        Sequence::create(MoveTo::create(kSlideTime, pauseShownPosition), CallFunc::create([this] { endSlidePause(); }));
     slideOut = MoveTo::create(kSlideTime, pauseHiddenPosition);
 }
 

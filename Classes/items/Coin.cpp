@@ -4,8 +4,8 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -104,8 +104,8 @@ void Coin::goLeft() {
     Vec2 probe(position_.x - speed - w / 2, position_.y);
     Vec2 next(position_.x - speed, position_.y);
     lastDirection = MS_LEFT;
-    bool allowed = (mapManager->is(probe, MO_NONE) || mapManager->is(probe, MO_STAIR)) &&
-                   probe.x > Utils::sharedUtils()->roomLeft;
+    bool allowed =
+        (mapManager->is(probe, MO_NONE) || mapManager->is(probe, MO_STAIR)) && probe.x > Utils::sharedUtils()->roomLeft;
     if (allowed) {
         if (status == MS_LEFT) {
             setPosition(next);

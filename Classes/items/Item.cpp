@@ -4,8 +4,8 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -14,9 +14,8 @@
 
 using namespace eng;
 
-Item* Item::create(Node* layer, const TItemAction& action, float x, float y, bool canCreate, TItemType type,
-                   Hero* hero, MapManager* mapManager, const std::string& spriteName, const std::string& message,
-                   int spriteCount) {
+Item* Item::create(Node* layer, const TItemAction& action, float x, float y, bool canCreate, TItemType type, Hero* hero,
+                   MapManager* mapManager, const std::string& spriteName, const std::string& message, int spriteCount) {
     return createAutoreleased<Item>(layer, action, x, y, canCreate, type, hero, mapManager, spriteName, message,
                                     spriteCount);
 }

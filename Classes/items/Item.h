@@ -16,13 +16,12 @@ class MapManager;
 class Item : public eng::Sprite {
 public:
     // (x, y) is the item's bottom-left corner. No object without a hero or a picture.
-    static Item* create(eng::Node* layer, const TItemAction& action, float x, float y, bool canCreate,
-                        TItemType type, Hero* hero, MapManager* mapManager, const std::string& spriteName,
-                        const std::string& message, int spriteCount);
+    static Item* create(eng::Node* layer, const TItemAction& action, float x, float y, bool canCreate, TItemType type,
+                        Hero* hero, MapManager* mapManager, const std::string& spriteName, const std::string& message,
+                        int spriteCount);
     using eng::Sprite::init;
-    bool init(eng::Node* layer, const TItemAction& action, float x, float y, bool canCreate, TItemType type,
-              Hero* hero, MapManager* mapManager, const std::string& spriteName, const std::string& message,
-              int spriteCount);
+    bool init(eng::Node* layer, const TItemAction& action, float x, float y, bool canCreate, TItemType type, Hero* hero,
+              MapManager* mapManager, const std::string& spriteName, const std::string& message, int spriteCount);
     ~Item() override;
 
     void update(double dt) override;

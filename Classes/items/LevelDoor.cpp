@@ -2,9 +2,9 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/TAGameData.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
@@ -55,9 +55,10 @@ bool LevelDoor::init(Node* layer, float x, float y, PointIJ toTile_, PointIJ toR
     goLevel = goLevel_;
     // The name comes from the level file: only a level of our own folder may be loaded from it.
     if (!levelName_.empty() && !isPlainLevelName(levelName_)) {
-        ENG_LOGE("level door at (%g, %g) names \"%s\", which is not a level file of Tiles/45; "
-                 "going through it returns to the main menu",
-                 x, y, levelName_.c_str());
+        ENG_LOGE(
+            "level door at (%g, %g) names \"%s\", which is not a level file of Tiles/45; "
+            "going through it returns to the main menu",
+            x, y, levelName_.c_str());
         targetRefused = true;
     } else {
         levelName = levelName_;

@@ -31,7 +31,7 @@ public:
     MapManager* getMapManager() const { return mapManager; }
 
 private:
-    eng::RefPtr<PristonDoor> door;  // kept alive for the count it lowers
+    eng::RefPtr<PristonDoor> door;     // kept alive for the count it lowers
     Hero* hero = nullptr;              // the level's, not owned
     MapManager* mapManager = nullptr;  // the level's, not owned
     bool canCreate = false;

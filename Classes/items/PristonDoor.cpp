@@ -75,9 +75,7 @@ void PristonDoor::open() {
     onTerminate();
 }
 
-Item* PristonDoor::getReleasedItem() const {
-    return released && released->getParent() ? released.get() : nullptr;
-}
+Item* PristonDoor::getReleasedItem() const { return released && released->getParent() ? released.get() : nullptr; }
 
 void PristonDoor::onTerminate(Ref*) {
     unscheduleUpdate();

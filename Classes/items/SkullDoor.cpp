@@ -2,8 +2,8 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -83,7 +83,8 @@ void SkullDoor::closeMe() {
     if (opening || closing || closed) return;
     closing = true;
     stopAllActions();
-    runAction(Sequence::create(Animate::create(openAnimation.get())->reverse(), CallFunc::create([this] { endClose(); })));
+    runAction(
+        Sequence::create(Animate::create(openAnimation.get())->reverse(), CallFunc::create([this] { endClose(); })));
 }
 
 void SkullDoor::endOpen() {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "shell/GameTypes.h"
 #include "hud/TAMainHUD.h"
+#include "shell/GameTypes.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "hud/TAPopup.h"
 #include "scene/IntroGame.h"
+#include "shell/Messages.h"
 #include "shell/SceneLoaders.h"
 #include "shell/TAGameData.h"
-#include "hud/TAPopup.h"
-#include "shell/Messages.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Texts.h"
 #include "shell/Utils.h"
@@ -100,8 +100,8 @@ void Intro::initMenu() {
         if (MenuItemImage* fb = MenuItemImage::create("fb_btn.png", "fb_btn_s.png", [this](Ref*) { onFacebook(); })) {
             socialMenu = Menu::create({fb});
             fb->setPosition(0.32f * visW, -0.41f * visH);
-            fb->runAction(RepeatForever::create(
-                Sequence::create(ScaleTo::create(0.3, 0.87f), ScaleTo::create(0.3, 0.97f))));
+            fb->runAction(
+                RepeatForever::create(Sequence::create(ScaleTo::create(0.3, 0.87f), ScaleTo::create(0.3, 0.97f))));
             addChild(socialMenu, 10);
         }
     }
@@ -134,10 +134,8 @@ void Intro::onPlay() {
     u->play_CLICK();
     NotificationCenter::instance().post(MSG_TERMINATE, this);
     const std::string level = nextLevel();
-    if (level.empty())
-        u->goToFinish();
-    else
-        u->goToLevel(level);
+    if (level.empty()) u->goToFinish();
+    else u->goToLevel(level);
 }
 
 std::string Intro::nextLevel() {

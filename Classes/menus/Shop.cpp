@@ -21,11 +21,13 @@ Shop* Shop::thisLayer = nullptr;
 
 namespace {
 
+// clang-format off
 const Shop::Good kGoods[] = {
     {IT_ARMOR_EX, "armorex.png", 200, 4},  {IT_BOOTS_EX, "bootsex.png", 100, 6},
     {IT_HELMET_EX, "helmetex.png", 100, 2}, {IT_KNIFE_EX, "knifeex.png", 100, 8},
     {IT_IMMORTALITY, "gmode.png", 3000, 10},
 };
+// clang-format on
 
 const char* shopText(int pair) { return Texts::text(Texts::Shop, pair, Utils::sharedUtils()->language); }
 // Narrow enough to stay clear of the right arrow.
@@ -135,8 +137,8 @@ Node* Shop::getProductCover(TItemType type) {
             cost->setColor(kYellow);
             cover->addChild(cost, 220);
         }
-        if (LabelBMFont* about = LabelBMFont::create(shopText(g->namePair + 1), "fonts/f8_25sd.fnt", kAboutWidth,
-                                                     TextAlignment::Left)) {
+        if (LabelBMFont* about =
+                LabelBMFont::create(shopText(g->namePair + 1), "fonts/f8_25sd.fnt", kAboutWidth, TextAlignment::Left)) {
             about->setPosition(120, -10);
             cover->addChild(about, 220);
         }
@@ -166,12 +168,9 @@ void Shop::menuCallback(Ref* sender) {
     Utils::sharedUtils()->play_CLICK();
     const Node* button = dynamic_cast<Node*>(sender);
     const int tag = button ? button->getTag() : 0;
-    if (tag == kTagLeft)
-        productIndex = productIndex == 0 ? 4 : productIndex - 1;
-    else if (tag == kTagRight)
-        productIndex = productIndex == 4 ? 0 : productIndex + 1;
-    else
-        return;
+    if (tag == kTagLeft) productIndex = productIndex == 0 ? 4 : productIndex - 1;
+    else if (tag == kTagRight) productIndex = productIndex == 4 ? 0 : productIndex + 1;
+    else return;
     showCover(products[productIndex]);
 }
 

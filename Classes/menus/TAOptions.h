@@ -11,8 +11,8 @@
 class TAOptions : public eng::InputEnabled<eng::LayerColor> {
 public:
     // Heading and selector tags.
-    static constexpr int kTagSoundHead = 0, kTagMusicHead = 1, kTagButtonsHead = 2, kTagSide = 3,
-                         kTagLanguageHead = 5, kTagLanguage = 6, kTagMusic = 7, kTagSound = 8;
+    static constexpr int kTagSoundHead = 0, kTagMusicHead = 1, kTagButtonsHead = 2, kTagSide = 3, kTagLanguageHead = 5,
+                         kTagLanguage = 6, kTagMusic = 7, kTagSound = 8;
 
     static eng::Scene* scene();
     static TAOptions* create();

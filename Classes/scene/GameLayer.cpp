@@ -5,32 +5,31 @@
 #include <memory>
 
 #include "enemies/Bat.h"
-#include "hud/CBattery.h"
-#include "items/Coin.h"
 #include "enemies/Frog.h"
 #include "enemies/Ghost.h"
-#include "hero/Hero.h"
-#include "items/Item.h"
-#include "items/ItemCreator.h"
-#include "hero/Knife.h"
-#include "scene/LevelObjects.h"
-#include "scene/LevelPopulation.h"
-#include "items/Lock.h"
-#include "world/MapManager.h"
 #include "enemies/Ment1.h"
 #include "enemies/Ment2.h"
 #include "enemies/Scorp.h"
 #include "enemies/Skeleton.h"
 #include "enemies/Skull.h"
-#include "items/SkullDoor.h"
-#include "shell/TAGameData.h"
+#include "hero/Hero.h"
+#include "hero/Knife.h"
+#include "hud/CBattery.h"
 #include "hud/TAMainHUD.h"
+#include "items/Coin.h"
+#include "items/Item.h"
+#include "items/ItemCreator.h"
+#include "items/Lock.h"
+#include "items/SkullDoor.h"
+#include "scene/LevelObjects.h"
+#include "scene/LevelPopulation.h"
 #include "shell/Messages.h"
+#include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Tuning.h"
 #include "shell/Utils.h"
 #include "shell/VisibleRect.h"
-
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Director.h"
@@ -84,7 +83,8 @@ bool GameLayer::init() {
         ENG_LOGE("level %s cannot be played: %s; back to the main menu", u->levelFile.c_str(),
                  loaded ? "it has no \"Level\" object" : "its map did not load");
         levelBroken = true;
-        scheduleOnce("leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
+        scheduleOnce(
+            "leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
         return true;
     }
     loadLevelParams();
@@ -119,10 +119,12 @@ bool GameLayer::init() {
 namespace {
 // What the first playing frame shows besides the map: the HUD, its gauges and big font, and the
 // on-screen controls. The actors' atlases are added from the sprite-group table.
+// clang-format off
 const char* const kStartPictures[] = {
     "screen.png", "panel.png", "hpanel.png", "itemPanel.png", "dlgbody.png", "btnPause.png", "btnPause_s.png",
     "liframe.png", "life.png", "exframe.png", "exp.png", "Gfx/joystick_background.png", "Gfx/joystick_thumb.png",
     "btnJump.png", "btnKick.png", "fonts/f8_50sd.png"};
+// clang-format on
 }  // namespace
 
 // The level start would decode every picture of the HUD and the actors in its one frame. The
@@ -132,7 +134,8 @@ void GameLayer::warmPictures() {
     std::vector<std::string> pending(std::begin(kStartPictures), std::end(kStartPictures));
     for (const auto& [sprite, group] : Utils::sharedUtils()->spriteGroups) {
         std::string atlas = "batch/" + group + ".png";
-        if (!group.empty() && std::find(pending.begin(), pending.end(), atlas) == pending.end()) pending.push_back(atlas);
+        if (!group.empty() && std::find(pending.begin(), pending.end(), atlas) == pending.end())
+            pending.push_back(atlas);
     }
     struct Warm {
         std::vector<std::string> pending;
@@ -143,20 +146,24 @@ void GameLayer::warmPictures() {
     warm->pending = std::move(pending);
     // From the moment the title has risen (0.7 s) until the level starts (3.7 s). A frame either
     // decodes one picture or uploads the last one, so that no frame of the intro does both.
-    schedule("warm", [this, warm](double) {
-        if (warm->decoded) {
-            if (Renderer* renderer = Director::instance().getRenderer()) renderer->prepareTexture(warm->decoded.get());
-            warm->decoded = nullptr;
-            return;
-        }
-        while (warm->next < warm->pending.size()) {
-            const std::string& picture = warm->pending[warm->next++];
-            if (!Files::instance().exists(picture) || TextureCache::instance().getTextureForKey(picture)) continue;
-            warm->decoded = TextureCache::instance().addImage(picture);
-            return;
-        }
-        unschedule("warm");
-    }, 0.0, Scheduler::kRepeatForever, 0.8);
+    schedule(
+        "warm",
+        [this, warm](double) {
+            if (warm->decoded) {
+                if (Renderer* renderer = Director::instance().getRenderer())
+                    renderer->prepareTexture(warm->decoded.get());
+                warm->decoded = nullptr;
+                return;
+            }
+            while (warm->next < warm->pending.size()) {
+                const std::string& picture = warm->pending[warm->next++];
+                if (!Files::instance().exists(picture) || TextureCache::instance().getTextureForKey(picture)) continue;
+                warm->decoded = TextureCache::instance().addImage(picture);
+                return;
+            }
+            unschedule("warm");
+        },
+        0.0, Scheduler::kRepeatForever, 0.8);
 }
 
 void GameLayer::loadLevelParams() {
@@ -249,7 +256,8 @@ void GameLayer::initGame() {
     if (!player) {
         ENG_LOGE("level %s: the hero could not be made; back to the main menu", u->levelFile.c_str());
         levelBroken = true;
-        scheduleOnce("leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
+        scheduleOnce(
+            "leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
         return;
     }
     Size hs = player->getContentSize();
@@ -305,9 +313,9 @@ void GameLayer::borders() {
     const float RW = u->roomWidth, RH = u->roomHeight;
     Size win = Director::instance().getWinSize();
     screenMargin = Vec2((win.width - RW) * 0.5f, (win.height - RH) * 0.5f);
-    const float MH = mapManager && mapManager->getTileMap()
-                         ? mapManager->getTileMap()->getMapSize().height * mapManager->getTileMap()->getTileSize().height
-                         : 0.f;
+    const float MH = mapManager && mapManager->getTileMap() ? mapManager->getTileMap()->getMapSize().height *
+                                                                  mapManager->getTileMap()->getTileSize().height
+                                                            : 0.f;
     Vec2 h = player ? player->getPosition() : startPosition;
     u->roomLeft = float(int(RW * float(int(h.x / RW))));
     u->roomRight = u->roomLeft + RW;
@@ -349,7 +357,8 @@ bool GameLayer::lookAtRoom(int column, int row) {
     Utils* u = Utils::sharedUtils();
     const Size ms = mapManager->getTileMap()->getMapSize();
     const int cellsX = int(u->roomWidth) / 45, cellsY = int(u->roomHeight) / 45;
-    if (column < 0 || row < 0 || (column + 1) * cellsX > int(ms.width) || (row + 1) * cellsY > int(ms.height)) return false;
+    if (column < 0 || row < 0 || (column + 1) * cellsX > int(ms.width) || (row + 1) * cellsY > int(ms.height))
+        return false;
     // The first open cell over a wall, from the room's top-left (the bottom row of the map's
     // lowest rooms is never in sight), unless the spawn is in the room.
     const Size hs = player->getContentSize();
@@ -374,7 +383,8 @@ bool GameLayer::lookAtRoom(int column, int row) {
     u->roomRight = u->roomLeft + u->roomWidth;
     u->roomTop = MH - u->roomHeight * float(row);
     u->roomBottom = u->roomTop - u->roomHeight;
-    viewPoint = Vec2(u->roomRight - u->roomWidth * 0.5f + screenMargin.x, u->roomTop - u->roomHeight * 0.5f - screenMargin.y);
+    viewPoint =
+        Vec2(u->roomRight - u->roomWidth * 0.5f + screenMargin.x, u->roomTop - u->roomHeight * 0.5f - screenMargin.y);
     setViewPoint(viewPoint);
     wakeRoom(this);
     return true;
@@ -472,9 +482,7 @@ void GameLayer::createFire() { LevelPopulation::fires(this, mapManager.get(), pl
 
 // ---- damage ----
 
-bool GameLayer::damageGate() const {
-    return player && !Utils::sharedUtils()->isImmortal && !(damageCooldown > 0);
-}
+bool GameLayer::damageGate() const { return player && !Utils::sharedUtils()->isImmortal && !(damageCooldown > 0); }
 
 void GameLayer::takeHit(float loss, bool all) {
     Utils::sharedUtils()->play_OOPS_Effect();
@@ -516,13 +524,12 @@ void GameLayer::onExpFull(Ref*) {
 
 // ---- pick-ups ----
 
-
-#define PICKUP_ITEM(fn)                                              \
-    if (!sender) {                                                   \
-        eng::reportAssert(__FILE__, fn, __LINE__);                   \
-        return;                                                      \
-    }                                                                \
-    Item* item = dynamic_cast<Item*>(sender);                        \
+#define PICKUP_ITEM(fn)                            \
+    if (!sender) {                                 \
+        eng::reportAssert(__FILE__, fn, __LINE__); \
+        return;                                    \
+    }                                              \
+    Item* item = dynamic_cast<Item*>(sender);      \
     if (!item || !player) return;
 
 void GameLayer::takeItem(Node* item, void (Utils::*sound)(), int points, bool panel) {
@@ -745,10 +752,18 @@ void GameLayer::onBoiledGhost(Ref* sender) {
 
 // ---- equipment worn out ----
 
-void GameLayer::onHelmetBlink(Ref*) { if (hud) hud->onHelmetBlink(); }
-void GameLayer::onBootsBlink(Ref*) { if (hud) hud->onBootsBlink(); }
-void GameLayer::onKnifeBlink(Ref*) { if (hud) hud->onKnifeBlink(); }
-void GameLayer::onArmorBlink(Ref*) { if (hud) hud->onArmorBlink(); }
+void GameLayer::onHelmetBlink(Ref*) {
+    if (hud) hud->onHelmetBlink();
+}
+void GameLayer::onBootsBlink(Ref*) {
+    if (hud) hud->onBootsBlink();
+}
+void GameLayer::onKnifeBlink(Ref*) {
+    if (hud) hud->onKnifeBlink();
+}
+void GameLayer::onArmorBlink(Ref*) {
+    if (hud) hud->onArmorBlink();
+}
 
 void GameLayer::onKeyEnd(Ref*) {
     if (player) player->setIsKey(false);
@@ -789,9 +804,9 @@ constexpr Color3B kScoreColor{0, 255, 0};
 void GameLayer::flyScore(Node* node, Vec2 point) {
     node->setPosition(point);
     addChild(node, 20);
-    node->runAction(Sequence::create(Spawn::create(MoveTo::create(1.0, Vec2(point.x, point.y + 200)),
-                                                   ScaleTo::create(1.0, 2.0f)),
-                                     CallFunc::create([this, node] { onScoreFlyFinish(node); })));
+    node->runAction(
+        Sequence::create(Spawn::create(MoveTo::create(1.0, Vec2(point.x, point.y + 200)), ScaleTo::create(1.0, 2.0f)),
+                         CallFunc::create([this, node] { onScoreFlyFinish(node); })));
 }
 
 void GameLayer::addScore(int n) {

@@ -8,7 +8,6 @@
 
 #include "scene/GameOver.h"
 #include "scene/LevelDoorAnnouncement.h"
-
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/input/InputNode.h"

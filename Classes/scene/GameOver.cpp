@@ -5,7 +5,6 @@
 #include "shell/Messages.h"
 #include "shell/Texts.h"
 #include "shell/Utils.h"
-
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Notifications.h"
@@ -37,8 +36,8 @@ void GameOver::show(Ref* layer, Node* parent) {
     if (LabelBMFont* title = LabelBMFont::create(Texts::text(Texts::GameLayer, 2, lang), "fonts/f8_100sd.fnt")) {
         title->setPosition(W / 2, H / 2);
         title->setColor(kColor);
-        title->runAction(RepeatForever::create(Sequence::create(FadeOut::create(0.3), FadeIn::create(0.3),
-                                                                FadeOut::create(0.3), FadeIn::create(0.3))));
+        title->runAction(RepeatForever::create(
+            Sequence::create(FadeOut::create(0.3), FadeIn::create(0.3), FadeOut::create(0.3), FadeIn::create(0.3))));
         parent->addChild(title, 0);
     }
     std::vector<MenuItem*> items;

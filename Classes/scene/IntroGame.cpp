@@ -2,8 +2,8 @@
 
 #include "hero/Hero.h"
 #include "scene/LevelPopulation.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Log.h"
 
 using namespace eng;

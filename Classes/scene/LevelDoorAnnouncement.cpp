@@ -6,7 +6,6 @@
 #include "shell/Texts.h"
 #include "shell/Utils.h"
 #include "shell/VisibleRect.h"
-
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Notifications.h"
@@ -50,8 +49,8 @@ void LevelDoorAnnouncement::begin(Node* gameLayer, Node* parent) {
     layer->pause();  // the layer's own frame update and actions; the HUD and this announcement run on
 
     LabelBMFont* warning = LabelBMFont::create(Texts::text(Texts::GameLayer, 3, lang), "fonts/f8_50sd.fnt");
-    LabelBMFont* notice =
-        LabelBMFont::create(Texts::text(Texts::GameLayer, 4, lang), "fonts/f8_50sd.fnt", 0.8f * W, TextAlignment::Center);
+    LabelBMFont* notice = LabelBMFont::create(Texts::text(Texts::GameLayer, 4, lang), "fonts/f8_50sd.fnt", 0.8f * W,
+                                              TextAlignment::Center);
     if (warning) warning->setPosition(0.5f * W, 0.78f * H);
     if (notice) notice->setPosition(0.5f * W, 0.18f * H);
 

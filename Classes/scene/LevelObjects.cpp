@@ -6,10 +6,12 @@ using namespace eng;
 
 TItemType getItemType(const std::string& text) {
     // Compared in this order; the first exact match wins.
+    // clang-format off
     static const std::pair<const char*, TItemType> kinds[] = {
         {"Key", IT_KEY},       {"Poison", IT_POISON}, {"Helmet", IT_HELMET}, {"Boots", IT_BOOTS}, {"Brother", IT_BROTHER},
         {"Klever", IT_KLEVER}, {"Knife", IT_KNIFE},   {"Bat", IT_BAT},       {"Armor", IT_ARMOR},
     };
+    // clang-format on
     for (const auto& [name, type] : kinds)
         if (text == name) return type;
     return IT_KNIFE;

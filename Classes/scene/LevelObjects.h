@@ -23,6 +23,7 @@ int intOf(const eng::TmxObject& o, const std::string& key);
 // True only for exactly "True".
 bool isTrue(const eng::TmxObject& o, const std::string& key);
 
+// clang-format off
 struct SprinkleArgs { eng::Vec2 at; float dY; };
 struct SkullArgs { eng::Vec2 at; bool isJumper; };
 struct StoneFallArgs { eng::Vec2 at; std::string spriteName; float dY; bool isStill; };
@@ -33,6 +34,7 @@ struct ScorpArgs { eng::Vec2 at; std::string spriteName; float speed; };
 struct CoinArgs { eng::Vec2 at; int rnd; };
 struct SkeletonArgs { eng::Vec2 at; float dX; };
 struct FireArgs { eng::Vec2 at; std::string spriteName; };
+// clang-format on
 struct ItemArgs {
     eng::Vec2 at;  // centre of the tile one row above the object's corner
     TItemType type;
@@ -41,10 +43,25 @@ struct ItemArgs {
     bool canCreate;
     TItemAction action;
 };
-struct PristonDoorArgs { eng::Vec2 at; int lockCount; TItemAction doorAction, lockAction; };
-struct SkullDoorArgs { eng::Vec2 at; PointIJ toPos, room; eng::Color3B color; };
-struct LevelDoorArgs { eng::Vec2 at; std::string levelName; bool toLevel; };
-struct LevelParams { eng::Color3B color; std::string brief[2], title[2]; };
+struct PristonDoorArgs {
+    eng::Vec2 at;
+    int lockCount;
+    TItemAction doorAction, lockAction;
+};
+struct SkullDoorArgs {
+    eng::Vec2 at;
+    PointIJ toPos, room;
+    eng::Color3B color;
+};
+struct LevelDoorArgs {
+    eng::Vec2 at;
+    std::string levelName;
+    bool toLevel;
+};
+struct LevelParams {
+    eng::Color3B color;
+    std::string brief[2], title[2];
+};
 
 SprinkleArgs sprinkle(const eng::TmxObject& o);
 SkullArgs skull(const eng::TmxObject& o);

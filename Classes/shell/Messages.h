@@ -19,10 +19,10 @@ inline constexpr std::string_view MSG_UNPRESS_DOWN = "MSG_UNPRESS_DOWN";
 inline constexpr std::string_view MSG_UNPRESS_JUMP = "MSG_UNPRESS_JUMP";
 inline constexpr std::string_view MSG_RESET_JOYSTICK = "MSG_RESET_JOYSTICK";
 // The direction messages in the controls' numbering: 1 right, 2 left, 3 up, 4 down (0 is none).
-inline constexpr std::string_view kPressMessages[] = {{}, MSG_PRESS_RIGHT, MSG_PRESS_LEFT, MSG_PRESS_UP,
-                                                      MSG_PRESS_DOWN};
-inline constexpr std::string_view kReleaseMessages[] = {{}, MSG_UNPRESS_RIGHT, MSG_UNPRESS_LEFT, MSG_UNPRESS_UP,
-                                                        MSG_UNPRESS_DOWN};
+inline constexpr std::string_view kPressMessages[] = {
+    {}, MSG_PRESS_RIGHT, MSG_PRESS_LEFT, MSG_PRESS_UP, MSG_PRESS_DOWN};
+inline constexpr std::string_view kReleaseMessages[] = {
+    {}, MSG_UNPRESS_RIGHT, MSG_UNPRESS_LEFT, MSG_UNPRESS_UP, MSG_UNPRESS_DOWN};
 
 // The camera to the actors: always wake-up first, then sleep.
 inline constexpr std::string_view MSG_WAKEUP = "MSG_WAKEUP";

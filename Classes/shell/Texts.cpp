@@ -6,6 +6,7 @@ namespace {
 const char* const kIntro[] = {
     "Start", "Играть", "Options", "Настройки", "Levels", "Уровни", "Shop", "Магазин", "Scores", "Очки",
 };
+// clang-format off
 const char* const kShop[] = {
     "Coins:", "Монет:",
     "Cost", "Цена",
@@ -31,20 +32,27 @@ const char* const kShop[] = {
     "Item purchased", "Предмет куплен",
     "You do not have enough coins to purchase that item", "У вас не хватает монет для покупки этого предмета",
 };
+// clang-format on
 const char* const kFinish[] = {"You won !", "Вы победили !", "Scores", "Очки", "Play again", "Играть сначала"};
 const char* const kLevMap[] = {"CLICK ON THE DOOR", "НАЖМИТЕ НА ДВЕРЬ"};
+// clang-format off
 const char* const kMainHUD[] = {
     "Resume", "В игру", "Exit", "Выход", "Sound: on", "Звук: вкл", "Sound: off", "Звук: выкл",
     "Music: on", "Музыка: вкл", "Music: off", "Музыка: выкл", "Score:", "Очков:", "Coins:", "Монет:",
 };
+// clang-format on
+// clang-format off
 const char* const kGameLayer[] = {
     "Replay", "Играть", "Exit", "Выход", "Game over", "Конец игры", "WARNING !", "ВНИМАНИЕ !",
     "Find the level door\nThe level door opened", "Найди эту дверь\nДверь для перехода открыта",
 };
+// clang-format on
+// clang-format off
 const char* const kOptions[] = {
     "Sound", "Звуки", "OFF", "ВЫКЛ.", "Miusic", "Музыка", "Buttons", "Кнопки", "Left", "Слева", "Right", "Справа",
     "Language", "Язык",
 };
+// clang-format on
 const char* const kUntranslated[] = {"English", "Русский", "Do you want exit the game?", "Yes", "No"};
 }  // namespace
 

@@ -16,26 +16,26 @@ namespace tuning {
 // ---- the hero's movement ----
 
 struct HeroMoves {
-    float walkSpeed;          // walking step
-    float runSpeed;           // walking step in boots
-    float jumpSideStep;       // sideways step of a jump to the left or right
-    float runJumpSideStep;    // the same in boots
-    float jumpStep;           // rise and sink of every jump
-    int jumpLength;           // a straight jump rises for half of it, flies level to 1.5 times it and
-                              // then sinks; a sideways one rises for a third and flies level to its end
-    float climbStep;          // up or down a stair
-    float fallStep;           // falling
-    float standOnTile;        // how far above a tile's centre the hero stands when snapped to it
-    float walkFrameDelay;     // seconds per walking frame
-    float runFrameDelay;      // the same in boots
-    float kickStrikeTime;     // how long a finished kick strikes
-    float kickStrikeSize;     // the side of the square the kick hits, at the hero's front edge
-    float idleKickSize;       // the side of the kick square kept at the hero while he does not kick
-    float damageBlinkTime;    // after a hit: until the blink is cleaned up and the animation restarts
-    double damageFadeTime;    // each of the four fades of that blink
-    double bootsWarmUp;       // moving time in boots before every moving frame wears one step off
-    float lifeMax;            // the life gauge, full at the start of a level
-    float experienceMax;      // the experience gauge; a full one heals (see kFullExperienceHeal)
+    float walkSpeed;        // walking step
+    float runSpeed;         // walking step in boots
+    float jumpSideStep;     // sideways step of a jump to the left or right
+    float runJumpSideStep;  // the same in boots
+    float jumpStep;         // rise and sink of every jump
+    int jumpLength;         // a straight jump rises for half of it, flies level to 1.5 times it and
+                            // then sinks; a sideways one rises for a third and flies level to its end
+    float climbStep;        // up or down a stair
+    float fallStep;         // falling
+    float standOnTile;      // how far above a tile's centre the hero stands when snapped to it
+    float walkFrameDelay;   // seconds per walking frame
+    float runFrameDelay;    // the same in boots
+    float kickStrikeTime;   // how long a finished kick strikes
+    float kickStrikeSize;   // the side of the square the kick hits, at the hero's front edge
+    float idleKickSize;     // the side of the kick square kept at the hero while he does not kick
+    float damageBlinkTime;  // after a hit: until the blink is cleaned up and the animation restarts
+    double damageFadeTime;  // each of the four fades of that blink
+    double bootsWarmUp;     // moving time in boots before every moving frame wears one step off
+    float lifeMax;          // the life gauge, full at the start of a level
+    float experienceMax;    // the experience gauge; a full one heals (see kFullExperienceHeal)
 };
 
 inline constexpr HeroMoves kHero{
@@ -62,13 +62,13 @@ inline constexpr HeroMoves kHero{
 
 // Going into a door: the door frames play this often while the hero shrinks, fades and sinks.
 struct DoorWalk {
-    int frameRepeats;       // runs of the door animation
-    double shrinkTime;      // to shrinkScale
+    int frameRepeats;   // runs of the door animation
+    double shrinkTime;  // to shrinkScale
     float shrinkScale;
-    double fadeTime;        // to nothing
-    double sinkTime;        // sinking by sinkDepth; the longest of the three: the door ends with it
+    double fadeTime;  // to nothing
+    double sinkTime;  // sinking by sinkDepth; the longest of the three: the door ends with it
     float sinkDepth;
-    float comeOutScaleX;    // the hero comes out of a skull door this much wider
+    float comeOutScaleX;  // the hero comes out of a skull door this much wider
 };
 
 inline constexpr DoorWalk kDoorWalk{
@@ -96,14 +96,14 @@ struct Equipment {
     std::string_view endMessage;    // posted once, when the last charge is gone
 };
 
-inline constexpr Equipment kHelmet{IT_HELMET, "helmet.png", IT_HELMET_EX, "helmetEx.png", 40, 10,
-                                   MSG_HELMET_BLINK, MSG_HELMET_END};
-inline constexpr Equipment kArmor{IT_ARMOR, "armor.png", IT_ARMOR_EX, "armorEx.png", 150, 10,
-                                  MSG_ARMOR_BLINK, MSG_ARMOR_END};
-inline constexpr Equipment kKnife{IT_KNIFE, "knife.png", IT_KNIFE_EX, "knifeEx.png", 40, 10,
-                                  MSG_KNIFE_BLINK, MSG_KNIFE_END};
-inline constexpr Equipment kBoots{IT_BOOTS, "boots.png", IT_BOOTS_EX, "bootsEx.png", 10000, 100,
-                                  MSG_BOOTS_BLINK, MSG_BOOTS_END};
+inline constexpr Equipment kHelmet{IT_HELMET, "helmet.png", IT_HELMET_EX,     "helmetEx.png",
+                                   40,        10,           MSG_HELMET_BLINK, MSG_HELMET_END};
+inline constexpr Equipment kArmor{IT_ARMOR, "armor.png", IT_ARMOR_EX,     "armorEx.png",
+                                  150,      10,          MSG_ARMOR_BLINK, MSG_ARMOR_END};
+inline constexpr Equipment kKnife{IT_KNIFE, "knife.png", IT_KNIFE_EX,     "knifeEx.png",
+                                  40,       10,          MSG_KNIFE_BLINK, MSG_KNIFE_END};
+inline constexpr Equipment kBoots{IT_BOOTS, "boots.png", IT_BOOTS_EX,     "bootsEx.png",
+                                  10000,    100,         MSG_BOOTS_BLINK, MSG_BOOTS_END};
 
 inline constexpr const Equipment* kEquipment[] = {&kBoots, &kHelmet, &kKnife, &kArmor};
 
@@ -131,7 +131,7 @@ struct Damage {
 inline constexpr Damage kMonsterHit{8, false, true, false, true};  // monsters, guardians, bullets, bones
 inline constexpr Damage kStoneHit{8, false, true, true, true};     // falling stones
 inline constexpr Damage kDropHit{5, false, true, true, true};      // drops, waterfalls, smoke
-inline constexpr Damage kFireHit{30, false, false, false, true};    // fire: a door is no shelter
+inline constexpr Damage kFireHit{30, false, false, false, true};   // fire: a door is no shelter
 inline constexpr Damage kCrushing{0, true, true, false, false};    // weights and whatever presses from above
 
 inline constexpr double kDamageCooldown = 1.0;  // seconds no hit counts after one that did

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "menus/Finish.h"
-#include "scene/GameLayer.h"
 #include "menus/Intro.h"
 #include "menus/LevMap.h"
 #include "menus/Shop.h"
-#include "shell/TAGameData.h"
 #include "menus/TAOptions.h"
+#include "scene/GameLayer.h"
+#include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Assert.h"
@@ -47,6 +47,7 @@ Utils::Utils() {
 void Utils::makeMap1() { makeHT(); }
 
 void Utils::makeHT() {
+    // clang-format off
     static const std::pair<const char*, const char*> table[] = {
         // hero (35)
         {"s1", "hero"}, {"s2", "hero"}, {"ss1", "hero"}, {"g1", "hero"}, {"g2", "hero"}, {"g3", "hero"},
@@ -134,6 +135,7 @@ void Utils::makeHT() {
         {"levdoor_b1", "iface"}, {"levdoor_b2", "iface"}, {"levdoor_b3", "iface"}, {"levdoor_b4", "iface"},
         {"levdoor_b5", "iface"},
     };
+    // clang-format on
     for (const auto& [name, group] : table) spriteGroups[name] = group;
 }
 
@@ -293,8 +295,9 @@ void Utils::goToLevel(const std::string& file) {
 
 namespace {
 const char* const kMusic[] = {"Mfx/game1.ogg", "Mfx/intro1.ogg"};
-const char* const kEffects[] = {"coin_echo", "diamond", "door", "kick",   "lock",   "oops", "sprinkle", "wafall", "coin1",
-                                "coin2",     "jump",    "hit",  "sfall",  "godoor", "brick", "boom", "click"};
+const char* const kEffects[] = {"coin_echo", "diamond", "door",  "kick",  "lock", "oops",
+                                "sprinkle",  "wafall",  "coin1", "coin2", "jump", "hit",
+                                "sfall",     "godoor",  "brick", "boom",  "click"};
 void effect(const char* name) {
     std::string path = std::string("Mfx/") + name + ".ogg";
     AudioEngine::instance().playEffect(path, false);

@@ -26,7 +26,7 @@ public:
     // Frame file name -> batch. Held until the next scene change, so an atlas loaded by an actor
     // that then fails to build is not freed while the registry still names it.
     std::map<std::string, eng::RefPtr<eng::SpriteBatchNode>> frameBatches;
-    std::map<std::string, std::string> spriteGroups;            // sprite name -> atlas group
+    std::map<std::string, std::string> spriteGroups;  // sprite name -> atlas group
     void makeMap1();
     void makeHT();
     eng::SpriteBatchNode* addSprite(const std::string& name);

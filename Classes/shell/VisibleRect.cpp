@@ -17,13 +17,16 @@ Rect VisibleRect::getVisibleRect() {
     return s_visibleRect;
 }
 
-#define VR_POINT(fn, X, Y)                                                                          \
-    Vec2 VisibleRect::fn() {                                                                        \
-        lazyInit();                                                                                 \
-        const float x = s_visibleRect.origin.x, y = s_visibleRect.origin.y;                         \
-        const float w = s_visibleRect.size.width, h = s_visibleRect.size.height;                    \
-        (void)x; (void)y; (void)w; (void)h;                                                         \
-        return Vec2(X, Y);                                                                          \
+#define VR_POINT(fn, X, Y)                                                       \
+    Vec2 VisibleRect::fn() {                                                     \
+        lazyInit();                                                              \
+        const float x = s_visibleRect.origin.x, y = s_visibleRect.origin.y;      \
+        const float w = s_visibleRect.size.width, h = s_visibleRect.size.height; \
+        (void)x;                                                                 \
+        (void)y;                                                                 \
+        (void)w;                                                                 \
+        (void)h;                                                                 \
+        return Vec2(X, Y);                                                       \
     }
 VR_POINT(left, x, y + h / 2)
 VR_POINT(right, x + w, y + h / 2)

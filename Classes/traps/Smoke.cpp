@@ -58,8 +58,9 @@ void Smoke::beginBirth() {
     isPuffing = true;
     setVisible(true);
     stopAllActions();
-    runAction(Sequence::create(Spawn::create(Animate::create(animation.get()), MoveBy::create(1.2, Vec2(isRight ? 10.f : -10.f, 0))),
-                               CallFunc::create([this] { endBirth(); })));
+    runAction(Sequence::create(
+        Spawn::create(Animate::create(animation.get()), MoveBy::create(1.2, Vec2(isRight ? 10.f : -10.f, 0))),
+        CallFunc::create([this] { endBirth(); })));
 }
 
 void Smoke::endBirth() {

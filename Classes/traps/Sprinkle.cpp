@@ -4,8 +4,8 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Notifications.h"
@@ -49,8 +49,7 @@ void Sprinkle::beginSprinkle() {
     stopAllActions();
     if (formAnimation)
         runAction(Sequence::create(Animate::create(formAnimation.get()), CallFunc::create([this] { beginFall(); })));
-    else
-        beginFall();
+    else beginFall();
 }
 
 void Sprinkle::beginFall() {

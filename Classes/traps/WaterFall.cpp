@@ -2,9 +2,9 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
 #include "traps/WaterFallElement.h"
+#include "world/MapManager.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"

@@ -2,9 +2,9 @@
 
 #include "hero/Hero.h"
 #include "shell/Messages.h"
+#include "shell/Utils.h"
 #include "world/MapManager.h"
 #include "world/RoomObject.h"
-#include "shell/Utils.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
@@ -138,7 +138,8 @@ void Weight::onTerminate(Ref*) {
 bool Weight::crushes(const MapManager* map, const Rect& body, Vec2 topCentre) {
     if (!map) return false;
     const RoomObject* above = map->roomObjectAbove(body);
-    return above && above->kind != MO_RESTRICT && above->rect.intersectsRect(Rect(topCentre.x - 5, topCentre.y - 5, 10, 10));
+    return above && above->kind != MO_RESTRICT &&
+           above->rect.intersectsRect(Rect(topCentre.x - 5, topCentre.y - 5, 10, 10));
 }
 
 bool Weight::crushes(const MapManager* map, const Node* body) {

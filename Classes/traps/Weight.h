@@ -47,7 +47,7 @@ public:
 private:
     float riseStep = 0.8f;
     float dropStep = 10;
-    std::vector<eng::RefPtr<eng::Sprite>> chain;  // the links drawn now, lowest first
+    std::vector<eng::RefPtr<eng::Sprite>> chain;       // the links drawn now, lowest first
     std::vector<eng::RefPtr<eng::Sprite>> spareLinks;  // dropped by a shorter chain, kept for a longer one
     MapManager* mapManager = nullptr;
     Hero* hero = nullptr;

@@ -1,10 +1,10 @@
 #include "world/MapManager.h"
-#include "shell/Messages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "shell/Messages.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
@@ -107,11 +107,13 @@ uint32_t MapManager::gidAt(const TmxLayerNode* layer, Vec2 point) const {
 }
 
 void MapManager::indexTileKinds() {
+    // clang-format off
     static const std::pair<const char*, TAIMarker> markers[] = {
         {"L", 1},        {"R", 2},       {"U", 3},      {"D", 4},      {"L_U", 5},
         {"L_D", 7},      {"R_U", 6},     {"R_D", 8},    {"L_R_U_D", 9}, {"L_R_U", 10},
         {"L_R_D", 11},   {"L_R", 12},    {"U_D", 13},   {"L_J", 14},   {"R_J", 15},
     };
+    // clang-format on
     const TmxMap& info = tileMap->getMapInfo();
     uint32_t top = 1;
     for (const TmxTileset& ts : info.tilesets) top = std::max<uint32_t>(top, ts.firstGid + uint32_t(ts.tileCount));
@@ -175,7 +177,8 @@ int MapManager::intValue(const TmxObject& object, const std::string& key) {
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     long long v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min<long long>(v * 10 + (text[i] - '0'), INT32_MAX);
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<long long>(v * 10 + (text[i] - '0'), INT32_MAX);
     return int(negative ? -v : v);
 }
 

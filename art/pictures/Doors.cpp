@@ -10,7 +10,11 @@ void drawFlame(Canvas& c, float cx, float base, float w, float h, float phase);
 
 namespace {
 void arch(Path& p, float x, float y, float w, float h) {
-    p.moveTo(x, y + h).lineTo(x, y + w / 2).quadTo(x, y, x + w / 2, y).quadTo(x + w, y, x + w, y + w / 2).lineTo(x + w, y + h);
+    p.moveTo(x, y + h)
+        .lineTo(x, y + w / 2)
+        .quadTo(x, y, x + w / 2, y)
+        .quadTo(x + w, y, x + w, y + w / 2)
+        .lineTo(x + w, y + h);
 }
 
 void stoneFrame(Canvas& c, float x, float y, float w, float h, float t) {
@@ -22,7 +26,8 @@ void stoneFrame(Canvas& c, float x, float y, float w, float h, float t) {
         float a = 3.14159f * i / 6;
         float cx = x + w / 2, cy = y + w / 2;
         Path j;
-        j.moveTo(cx - std::cos(a) * w / 2, cy - std::sin(a) * w / 2).lineTo(cx - std::cos(a) * (w / 2 + t), cy - std::sin(a) * (w / 2 + t));
+        j.moveTo(cx - std::cos(a) * w / 2, cy - std::sin(a) * w / 2)
+            .lineTo(cx - std::cos(a) * (w / 2 + t), cy - std::sin(a) * (w / 2 + t));
         c.stroke(j, 1.f, pal::stoneDark, false);
     }
 }
@@ -73,7 +78,10 @@ void skullDoor(Canvas& c, int stage) {
     }
     // The skull above the arch.
     Path sk;
-    sk.moveTo(W / 2 - 9, 12).quadTo(W / 2 - 10, 0, W / 2, 0.5f).quadTo(W / 2 + 10, 0, W / 2 + 9, 12).lineTo(W / 2 + 5, 17)
+    sk.moveTo(W / 2 - 9, 12)
+        .quadTo(W / 2 - 10, 0, W / 2, 0.5f)
+        .quadTo(W / 2 + 10, 0, W / 2 + 9, 12)
+        .lineTo(W / 2 + 5, 17)
         .lineTo(W / 2 - 5, 17);
     c.part(sk, pal::bone, pal::ink, 1.4f, 2.f);
     Path eyes;
@@ -150,7 +158,8 @@ void addDoors() {
         hole.rect(11.2f, 15, 1.6f, 5);
         c.fill(hole, pal::ink);
     });
-    for (int i = 0; i < 4; ++i) frame("doors", "SkullDoor" + std::to_string(i + 1), 70, 90, [i](Canvas& c) { skullDoor(c, i); });
+    for (int i = 0; i < 4; ++i)
+        frame("doors", "SkullDoor" + std::to_string(i + 1), 70, 90, [i](Canvas& c) { skullDoor(c, i); });
     frame("doors", "levdoor1", 90, 90, [](Canvas& c) { levelDoor(c, 16, 12, 58, 78, 0, true); });
     frame("doors", "levdoor5", 90, 90, [](Canvas& c) { levelDoor(c, 16, 12, 58, 78, 1, true); });
     for (int i = 0; i < 5; ++i) {

@@ -20,8 +20,14 @@ void puff(Canvas& c, float cx, float cy, float r, float t, uint32_t seed) {
 
 void sparkle(Canvas& c, float cx, float cy, float r, Color col) {
     Path p;
-    p.polygon({{cx, cy - r}, {cx + r * 0.22f, cy - r * 0.22f}, {cx + r, cy}, {cx + r * 0.22f, cy + r * 0.22f},
-               {cx, cy + r}, {cx - r * 0.22f, cy + r * 0.22f}, {cx - r, cy}, {cx - r * 0.22f, cy - r * 0.22f}});
+    p.polygon({{cx, cy - r},
+               {cx + r * 0.22f, cy - r * 0.22f},
+               {cx + r, cy},
+               {cx + r * 0.22f, cy + r * 0.22f},
+               {cx, cy + r},
+               {cx - r * 0.22f, cy + r * 0.22f},
+               {cx - r, cy},
+               {cx - r * 0.22f, cy - r * 0.22f}});
     c.fill(p, col);
 }
 

@@ -7,7 +7,9 @@ namespace art {
 namespace {
 constexpr float kDeg = 3.14159265f / 180.f;
 
-Pt along(Pt from, float deg, float len) { return {from.x + std::sin(deg * kDeg) * len, from.y + std::cos(deg * kDeg) * len}; }
+Pt along(Pt from, float deg, float len) {
+    return {from.x + std::sin(deg * kDeg) * len, from.y + std::cos(deg * kDeg) * len};
+}
 
 struct Look {
     Color skin, tunic, tunicTrim, legs, boots, hair, belt, cape;
@@ -17,15 +19,15 @@ struct Look {
 Look lookOf(Kin k) {
     switch (k) {
         case Kin::Hero:
-            return {pal::skin, rgb(0x2f7fd0), rgb(0xf2c14e), rgb(0x6b4a2e), rgb(0x7a3f1c), rgb(0x3faa4a), rgb(0x5a3318),
-                    rgb(0xd8352a), 10.5f};
+            return {pal::skin,     rgb(0x2f7fd0), rgb(0xf2c14e), rgb(0x6b4a2e), rgb(0x7a3f1c),
+                    rgb(0x3faa4a), rgb(0x5a3318), rgb(0xd8352a), 10.5f};
         case Kin::Guard:
-            return {rgb(0xe2b48c), rgb(0xb02a2a), rgb(0xf2c14e), rgb(0x4a4a58), rgb(0x3a2a22), pal::steel, rgb(0x2a1a12),
-                    rgb(0x7c1b1b), 9.5f};
+            return {rgb(0xe2b48c), rgb(0xb02a2a), rgb(0xf2c14e), rgb(0x4a4a58), rgb(0x3a2a22),
+                    pal::steel,    rgb(0x2a1a12), rgb(0x7c1b1b), 9.5f};
         case Kin::Warlock:
         default:
-            return {rgb(0x8fb07a), rgb(0x5b3c8c), rgb(0x9fe06a), rgb(0x3a2a52), rgb(0x2a1e34), rgb(0x432a6a),
-                    rgb(0x22162e), rgb(0x3a2460), 9.5f};
+            return {rgb(0x8fb07a), rgb(0x5b3c8c), rgb(0x9fe06a), rgb(0x3a2a52), rgb(0x2a1e34),
+                    rgb(0x432a6a), rgb(0x22162e), rgb(0x3a2460), 9.5f};
     }
 }
 
@@ -44,7 +46,12 @@ void leg(Canvas& c, const Look& L, Pt hip, float thigh, float shin, float k, boo
     c.translate(ankle.x, ankle.y);
     c.rotate(-shin * 0.5f);
     Path b;
-    b.moveTo(-3.5f, -4).lineTo(3, -4).quadTo(7.5f, -2.5f, 7.5f, 1.5f).lineTo(7.5f, 2.5f).lineTo(-4, 2.5f).quadTo(-4.5f, -1, -3.5f, -4);
+    b.moveTo(-3.5f, -4)
+        .lineTo(3, -4)
+        .quadTo(7.5f, -2.5f, 7.5f, 1.5f)
+        .lineTo(7.5f, 2.5f)
+        .lineTo(-4, 2.5f)
+        .quadTo(-4.5f, -1, -3.5f, -4);
     c.part(b, shade(L.boots, k), ink, 1.3f, 1.2f);
     c.restore();
     (void)front;
@@ -111,7 +118,8 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
         if (kin == Kin::Hero) {  // the hood's tip and bobble
             // Seen from behind the hood's tip flops over to one side.
             Path tip;
-            tip.moveTo(hc.x - 5, hc.y - r + 1).quadTo(hc.x + 6, hc.y - r - 5, hc.x + 14, hc.y - 4)
+            tip.moveTo(hc.x - 5, hc.y - r + 1)
+                .quadTo(hc.x + 6, hc.y - r - 5, hc.x + 14, hc.y - 4)
                 .quadTo(hc.x + 8, hc.y - 6, hc.x + 3, hc.y - r + 4);
             c.part(tip, shade(L.hair, 1.1f), ink, 1.4f, 1.5f);
             Path bob;
@@ -122,7 +130,9 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
             c.stroke(seam, 0.9f, shade(L.hair, 0.6f), false);
         } else if (kin == Kin::Guard) {
             Path plume;
-            plume.moveTo(hc.x - 2, hc.y - r + 1).quadTo(hc.x - 8, hc.y - r - 9, hc.x - 14, hc.y - r - 3).quadTo(hc.x - 6, hc.y - r - 2, hc.x + 2, hc.y - r + 2);
+            plume.moveTo(hc.x - 2, hc.y - r + 1)
+                .quadTo(hc.x - 8, hc.y - r - 9, hc.x - 14, hc.y - r - 3)
+                .quadTo(hc.x - 6, hc.y - r - 2, hc.x + 2, hc.y - r + 2);
             c.part(plume, rgb(0xd8352a), ink, 1.2f, 1.f);
         }
         return;
@@ -140,8 +150,10 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
     if (kin == Kin::Warlock) {
         // Hood deep over the face: two glowing eyes in the dark.
         Path hood;
-        hood.moveTo(hc.x - r - 3, hc.y + r + 3).quadTo(hc.x - r - 4, hc.y - r - 4, hc.x + 2, hc.y - r - 6)
-            .quadTo(hc.x + r + 5, hc.y - r - 3, hc.x + r + 3, hc.y + 4).quadTo(hc.x + r, hc.y + r + 2, hc.x + 2, hc.y + r + 3);
+        hood.moveTo(hc.x - r - 3, hc.y + r + 3)
+            .quadTo(hc.x - r - 4, hc.y - r - 4, hc.x + 2, hc.y - r - 6)
+            .quadTo(hc.x + r + 5, hc.y - r - 3, hc.x + r + 3, hc.y + 4)
+            .quadTo(hc.x + r, hc.y + r + 2, hc.x + 2, hc.y + r + 3);
         c.part(hood, L.hair, ink, 1.5f, 2.f);
         Path hollow;
         hollow.ellipse(hc.x + 5, hc.y + 1.5f, 6.f, 7.f);
@@ -186,12 +198,15 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
     if (kin == Kin::Hero) {
         // A pointed hood with a bobble, the kin's mark.
         Path hood;
-        hood.moveTo(hc.x - r - 1.5f, hc.y + 3).quadTo(hc.x - r - 2, hc.y - r - 1, hc.x, hc.y - r - 1.5f)
-            .quadTo(hc.x + r, hc.y - r, hc.x + r - 0.5f, hc.y - 6.5f).lineTo(hc.x + 1, hc.y - 8)
+        hood.moveTo(hc.x - r - 1.5f, hc.y + 3)
+            .quadTo(hc.x - r - 2, hc.y - r - 1, hc.x, hc.y - r - 1.5f)
+            .quadTo(hc.x + r, hc.y - r, hc.x + r - 0.5f, hc.y - 6.5f)
+            .lineTo(hc.x + 1, hc.y - 8)
             .quadTo(hc.x - 4, hc.y - 5, hc.x - 4.5f, hc.y + 5);
         c.part(hood, L.hair, ink, 1.6f, 2.f);
         Path tip;
-        tip.moveTo(hc.x - 7, hc.y - 8).quadTo(hc.x - 13, hc.y - 14, hc.x - 17, hc.y - 6)
+        tip.moveTo(hc.x - 7, hc.y - 8)
+            .quadTo(hc.x - 13, hc.y - 14, hc.x - 17, hc.y - 6)
             .quadTo(hc.x - 12, hc.y - 8, hc.x - 3, hc.y - 3);
         c.part(tip, shade(L.hair, 0.9f), ink, 1.4f, 1.2f);
         Path bob;
@@ -200,10 +215,13 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
     } else {
         // Kettle helmet with a brim and a red plume.
         Path plume;
-        plume.moveTo(hc.x - 1, hc.y - r).quadTo(hc.x - 8, hc.y - r - 9, hc.x - 15, hc.y - r - 3).quadTo(hc.x - 7, hc.y - r - 1, hc.x + 1, hc.y - r + 2);
+        plume.moveTo(hc.x - 1, hc.y - r)
+            .quadTo(hc.x - 8, hc.y - r - 9, hc.x - 15, hc.y - r - 3)
+            .quadTo(hc.x - 7, hc.y - r - 1, hc.x + 1, hc.y - r + 2);
         c.part(plume, rgb(0xd8352a), ink, 1.2f, 1.f);
         Path dome;
-        dome.moveTo(hc.x - r - 1, hc.y - 3).quadTo(hc.x - r, hc.y - r - 4, hc.x, hc.y - r - 4)
+        dome.moveTo(hc.x - r - 1, hc.y - 3)
+            .quadTo(hc.x - r, hc.y - r - 4, hc.x, hc.y - r - 4)
             .quadTo(hc.x + r, hc.y - r - 4, hc.x + r + 1, hc.y - 3);
         c.part(dome, L.hair, ink, 1.5f, 2.f);
         Path brim;
@@ -214,7 +232,9 @@ void head(Canvas& c, Kin kin, const Look& L, Pt hc, const Pose& P) {
         c.fill(shine, rgb(0xffffff, 0.7f));
         // Moustache.
         Path mo;
-        mo.moveTo(hc.x + 3, hc.y + 3.2f).quadTo(hc.x + 7, hc.y + 1.8f, hc.x + 10, hc.y + 4.5f).quadTo(hc.x + 7, hc.y + 4, hc.x + 3, hc.y + 4.6f);
+        mo.moveTo(hc.x + 3, hc.y + 3.2f)
+            .quadTo(hc.x + 7, hc.y + 1.8f, hc.x + 10, hc.y + 4.5f)
+            .quadTo(hc.x + 7, hc.y + 4, hc.x + 3, hc.y + 4.6f);
         c.fill(mo, rgb(0x4a2a18));
     }
 }
@@ -251,14 +271,19 @@ void drawFigure(Canvas& c, Kin kin, const Pose& P) {
         leg(c, L, {cx - 3.5f, hip.y - P.backThigh}, 0, -4, 0.85f, false);
         leg(c, L, {cx + 3.5f, hip.y - P.frontThigh}, 0, 4, 0.9f, true);
         Path body;
-        body.moveTo(cx - 7, shoulderY - 2).lineTo(cx + 7, shoulderY - 2).lineTo(cx + 8.5f, hip.y + 3)
+        body.moveTo(cx - 7, shoulderY - 2)
+            .lineTo(cx + 7, shoulderY - 2)
+            .lineTo(cx + 8.5f, hip.y + 3)
             .quadTo(cx, hip.y + 6, cx - 8.5f, hip.y + 3);
         c.part(body, L.tunic, pal::ink, 1.6f, 2.f);
         Path belt;
         belt.rect(cx - 7.6f, hip.y - 4, 15.2f, 3);
         c.fill(belt, L.belt);
         Path cape;
-        cape.moveTo(cx - 6, shoulderY - 3).lineTo(cx + 6, shoulderY - 3).lineTo(cx + 7, shoulderY + 6).quadTo(cx, shoulderY + 9, cx - 7, shoulderY + 6);
+        cape.moveTo(cx - 6, shoulderY - 3)
+            .lineTo(cx + 6, shoulderY - 3)
+            .lineTo(cx + 7, shoulderY + 6)
+            .quadTo(cx, shoulderY + 9, cx - 7, shoulderY + 6);
         c.part(cape, L.cape, pal::ink, 1.3f, 1.5f);
         head(c, kin, L, hc, P);
         arm(c, L, {cx - 6, shoulderY}, -P.backUpper, -P.backFore, 0.9f);
@@ -274,18 +299,26 @@ void drawFigure(Canvas& c, Kin kin, const Pose& P) {
     torsoFrame([&] {
         // Scarf or cape tail flying behind.
         Path tail;
-        tail.moveTo(cx - 3, shoulderY - 2).quadTo(cx - 12, shoulderY + 1, cx - 14, shoulderY + 9).quadTo(cx - 9, shoulderY + 6, cx - 2, shoulderY + 4);
+        tail.moveTo(cx - 3, shoulderY - 2)
+            .quadTo(cx - 12, shoulderY + 1, cx - 14, shoulderY + 9)
+            .quadTo(cx - 9, shoulderY + 6, cx - 2, shoulderY + 4);
         c.part(tail, L.cape, pal::ink, 1.3f, 1.2f);
         // Tunic: wider at the hem.
         Path body;
-        body.moveTo(cx - 6, shoulderY - 2).quadTo(cx + 1, shoulderY - 4, cx + 7, shoulderY - 1)
-            .lineTo(cx + 8.5f, hip.y + 3).quadTo(cx, hip.y + 6, cx - 8.5f, hip.y + 3).close();
+        body.moveTo(cx - 6, shoulderY - 2)
+            .quadTo(cx + 1, shoulderY - 4, cx + 7, shoulderY - 1)
+            .lineTo(cx + 8.5f, hip.y + 3)
+            .quadTo(cx, hip.y + 6, cx - 8.5f, hip.y + 3)
+            .close();
         c.part(body, L.tunic, pal::ink, 1.6f, 2.2f);
         Path trim;
         trim.moveTo(cx - 8.3f, hip.y + 1.5f).quadTo(cx, hip.y + 4.5f, cx + 8.3f, hip.y + 1.5f);
         c.stroke(trim, 1.4f, L.tunicTrim, false);
         Path belt;
-        belt.moveTo(cx - 7.2f, hip.y - 4).lineTo(cx + 7.6f, hip.y - 4).lineTo(cx + 7.8f, hip.y - 1.2f).lineTo(cx - 7.5f, hip.y - 1.2f);
+        belt.moveTo(cx - 7.2f, hip.y - 4)
+            .lineTo(cx + 7.6f, hip.y - 4)
+            .lineTo(cx + 7.8f, hip.y - 1.2f)
+            .lineTo(cx - 7.5f, hip.y - 1.2f);
         c.fill(belt, L.belt);
         Path buckle;
         buckle.rect(cx + 2, hip.y - 4.3f, 3.4f, 3.4f);

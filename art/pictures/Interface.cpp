@@ -241,7 +241,9 @@ void addInterface() {
         glow(c, 60, 60, 58, pal::gold, 0.8f);
         for (int side = -1; side <= 1; side += 2) {
             Path wing;
-            wing.moveTo(60 + side * 18, 45).quadTo(60 + side * 55, 20, 60 + side * 52, 58).quadTo(60 + side * 40, 60, 60 + side * 44, 72)
+            wing.moveTo(60 + side * 18, 45)
+                .quadTo(60 + side * 55, 20, 60 + side * 52, 58)
+                .quadTo(60 + side * 40, 60, 60 + side * 44, 72)
                 .quadTo(60 + side * 30, 70, 60 + side * 20, 76);
             c.part(wing, rgb(0xffffff), pal::ink, 2.f, 3.f);
         }
@@ -365,7 +367,10 @@ void addInterface() {
         auto arch = [dy](float l, float t, float r, float b) {
             Path p;
             const float mid = (l + r) / 2, shoulder = t + (r - l) / 2 * 0.85f;
-            p.moveTo(l, b + dy).lineTo(l, shoulder + dy).quadTo(l, t + dy, mid, t + dy).quadTo(r, t + dy, r, shoulder + dy)
+            p.moveTo(l, b + dy)
+                .lineTo(l, shoulder + dy)
+                .quadTo(l, t + dy, mid, t + dy)
+                .quadTo(r, t + dy, r, shoulder + dy)
                 .lineTo(r, b + dy);
             return p;
         };
@@ -376,7 +381,8 @@ void addInterface() {
         }
         Path frame = arch(18, 4, 102, 104);
         c.stroke(frame, 3.5f, pal::ink);
-        c.fill(frame, linear({0, 4 + dy}, off ? rgb(0x8a8a90) : rgb(0x9a92a2), {0, 104 + dy}, off ? rgb(0x55555c) : pal::stoneDark));
+        c.fill(frame, linear({0, 4 + dy}, off ? rgb(0x8a8a90) : rgb(0x9a92a2), {0, 104 + dy},
+                             off ? rgb(0x55555c) : pal::stoneDark));
         Color woodBase = off ? rgb(0x5a5a62) : s == State::Down ? rgb(0x6a3a20) : rgb(0x9a5a2a);
         Path leaf = arch(29, 15, 91, 104);
         c.fill(leaf, linear({0, 15 + dy}, shade(woodBase, 1.25f), {0, 104 + dy}, shade(woodBase, 0.65f)));
@@ -422,8 +428,17 @@ void addInterface() {
 
     auto back = [](Canvas& c, Color col) {
         Path a;
-        a.moveTo(14, -10).quadTo(14, -18, 4, -18).lineTo(-6, -18).lineTo(-6, -26).lineTo(-20, -12).lineTo(-6, 2).lineTo(-6, -6)
-            .lineTo(2, -6).quadTo(4, -6, 4, -2).lineTo(4, 16).lineTo(14, 16);
+        a.moveTo(14, -10)
+            .quadTo(14, -18, 4, -18)
+            .lineTo(-6, -18)
+            .lineTo(-6, -26)
+            .lineTo(-20, -12)
+            .lineTo(-6, 2)
+            .lineTo(-6, -6)
+            .lineTo(2, -6)
+            .quadTo(4, -6, 4, -2)
+            .lineTo(4, 16)
+            .lineTo(14, 16);
         c.translate(2, 4);
         c.stroke(a, 3.f, pal::ink);
         c.fill(a, col);
@@ -440,10 +455,22 @@ void addInterface() {
     loose("rightex.png", 80, 80, arrowBtn(false, State::Up));
     loose("rightexd.png", 80, 80, arrowBtn(false, State::Down));
 
-    loose("armorex.png", 120, 120, [](Canvas& c) { cover(c, [](Canvas& c) { drawArmor(c, 26, 26, 2.f, pal::gold); }, pal::torch); });
-    loose("bootsex.png", 120, 120, [](Canvas& c) { cover(c, [](Canvas& c) { drawBoots(c, 26, 28, 2.f, pal::gold); }, pal::torch); });
-    loose("helmetex.png", 120, 120, [](Canvas& c) { cover(c, [](Canvas& c) { drawHelmet(c, 26, 30, 2.f, pal::gold); }, pal::torch); });
-    loose("knifeex.png", 120, 120, [](Canvas& c) { cover(c, [](Canvas& c) { drawKnifeIcon(c, 26, 26, 2.f); }, pal::gold); });
+    loose("armorex.png", 120, 120, [](Canvas& c) {
+        cover(
+            c, [](Canvas& c) { drawArmor(c, 26, 26, 2.f, pal::gold); }, pal::torch);
+    });
+    loose("bootsex.png", 120, 120, [](Canvas& c) {
+        cover(
+            c, [](Canvas& c) { drawBoots(c, 26, 28, 2.f, pal::gold); }, pal::torch);
+    });
+    loose("helmetex.png", 120, 120, [](Canvas& c) {
+        cover(
+            c, [](Canvas& c) { drawHelmet(c, 26, 30, 2.f, pal::gold); }, pal::torch);
+    });
+    loose("knifeex.png", 120, 120, [](Canvas& c) {
+        cover(
+            c, [](Canvas& c) { drawKnifeIcon(c, 26, 26, 2.f); }, pal::gold);
+    });
 
     // Backgrounds: scaled by the game to the whole screen, so soft and dark.
     // The menus' hall, drawn at the design size so it stays crisp when stretched to the screen:
@@ -522,7 +549,8 @@ void addInterface() {
         for (int i = 0; i < 32; ++i) {
             float a = i * 0.19635f;
             Path ray;
-            ray.polygon({o, {o.x + std::cos(a) * 900, o.y + std::sin(a) * 900},
+            ray.polygon({o,
+                         {o.x + std::cos(a) * 900, o.y + std::sin(a) * 900},
                          {o.x + std::cos(a + 0.08f) * 900, o.y + std::sin(a + 0.08f) * 900}});
             c.fill(ray, rgb(0xffc870, 0.07f));
         }

@@ -43,7 +43,13 @@ void drawHelmet(Canvas& c, float x, float y, float s, Color metal) {
     c.translate(x, y);
     c.scale(s, s);
     Path dome;
-    dome.moveTo(3, 22).quadTo(2, 3, 17, 3).quadTo(32, 3, 31, 22).lineTo(27, 22).lineTo(27, 16).lineTo(7, 16).lineTo(7, 22);
+    dome.moveTo(3, 22)
+        .quadTo(2, 3, 17, 3)
+        .quadTo(32, 3, 31, 22)
+        .lineTo(27, 22)
+        .lineTo(27, 16)
+        .lineTo(7, 16)
+        .lineTo(7, 22);
     c.part(dome, metal, pal::ink, 1.6f, 2.5f);
     Path crest;
     crest.roundRect(15, 1, 4, 16, 2);
@@ -64,7 +70,12 @@ void drawBoots(Canvas& c, float x, float y, float s, Color leather) {
     for (int k = 0; k < 2; ++k) {
         float dx = k ? 11 : 0;
         Path b;
-        b.moveTo(4 + dx, 3).lineTo(13 + dx, 3).lineTo(13 + dx, 20).quadTo(21 + dx, 20, 21 + dx, 26).lineTo(3 + dx, 26).lineTo(4 + dx, 3);
+        b.moveTo(4 + dx, 3)
+            .lineTo(13 + dx, 3)
+            .lineTo(13 + dx, 20)
+            .quadTo(21 + dx, 20, 21 + dx, 26)
+            .lineTo(3 + dx, 26)
+            .lineTo(4 + dx, 3);
         c.part(b, k ? leather : shade(leather, 0.85f), pal::ink, 1.5f, 1.8f);
         Path cuff;
         cuff.roundRect(3 + dx, 2, 11, 4, 1.5f);
@@ -81,8 +92,16 @@ void drawArmor(Canvas& c, float x, float y, float s, Color metal) {
     c.translate(x, y);
     c.scale(s, s);
     Path body;
-    body.moveTo(5, 5).lineTo(11, 3).quadTo(17, 7, 23, 3).lineTo(29, 5).lineTo(31, 13).lineTo(27, 14).lineTo(27, 30)
-        .quadTo(17, 33, 7, 30).lineTo(7, 14).lineTo(3, 13);
+    body.moveTo(5, 5)
+        .lineTo(11, 3)
+        .quadTo(17, 7, 23, 3)
+        .lineTo(29, 5)
+        .lineTo(31, 13)
+        .lineTo(27, 14)
+        .lineTo(27, 30)
+        .quadTo(17, 33, 7, 30)
+        .lineTo(7, 14)
+        .lineTo(3, 13);
     c.part(body, metal, pal::ink, 1.6f, 2.5f);
     Path plate;
     plate.moveTo(17, 9).lineTo(17, 30);
@@ -136,8 +155,13 @@ void drawCoin(Canvas& c, float cx, float cy, float r, float turn) {
         c.stroke(inner, 1.f, pal::goldDark);
         Path mark;  // a little crown
         float w = r * sx * 0.45f;
-        mark.polygon({{cx - w, cy + r * 0.25f}, {cx - w, cy - r * 0.2f}, {cx - w * 0.5f, cy}, {cx, cy - r * 0.32f},
-                      {cx + w * 0.5f, cy}, {cx + w, cy - r * 0.2f}, {cx + w, cy + r * 0.25f}});
+        mark.polygon({{cx - w, cy + r * 0.25f},
+                      {cx - w, cy - r * 0.2f},
+                      {cx - w * 0.5f, cy},
+                      {cx, cy - r * 0.32f},
+                      {cx + w * 0.5f, cy},
+                      {cx + w, cy - r * 0.2f},
+                      {cx + w, cy + r * 0.25f}});
         c.fill(mark, pal::goldDark);
     }
     Path shine;
@@ -150,7 +174,12 @@ void drawPotion(Canvas& c, float x, float y, float s, Color liquid) {
     c.translate(x, y);
     c.scale(s, s);
     Path flask;
-    flask.moveTo(13, 3).lineTo(21, 3).lineTo(21, 11).quadTo(30, 15, 30, 23).quadTo(30, 32, 17, 32).quadTo(4, 32, 4, 23)
+    flask.moveTo(13, 3)
+        .lineTo(21, 3)
+        .lineTo(21, 11)
+        .quadTo(30, 15, 30, 23)
+        .quadTo(30, 32, 17, 32)
+        .quadTo(4, 32, 4, 23)
         .quadTo(4, 15, 13, 11);
     c.part(flask, rgb(0xcfe6f0, 0.6f), pal::ink, 1.6f, 0.f);
     Path liq;
@@ -179,7 +208,8 @@ void drawClover(Canvas& c, float cx, float cy, float r) {
         c.translate(cx, cy);
         c.rotate(i * 90.f + 45);
         Path leaf;
-        leaf.moveTo(0, 0).cubicTo(-r * 0.9f, -r * 0.4f, -r * 0.6f, -r * 1.1f, 0, -r * 0.75f)
+        leaf.moveTo(0, 0)
+            .cubicTo(-r * 0.9f, -r * 0.4f, -r * 0.6f, -r * 1.1f, 0, -r * 0.75f)
             .cubicTo(r * 0.6f, -r * 1.1f, r * 0.9f, -r * 0.4f, 0, 0);
         c.part(leaf, rgb(0x4fc244), pal::ink, 1.3f, 1.5f);
         c.restore();
@@ -194,7 +224,8 @@ Draw glinting(Draw base, int i, int n) {
     return [=](Canvas& c) {
         base(c);
         float t = n > 1 ? float(i) / (n - 1) : 0.5f;
-        if (i % 2 == 0 || n <= 2) sparkle(c, 6 + 22 * t, 6 + 8 * std::sin(t * 3.1f), 3.5f + (i % 3), rgb(0xffffff, 0.95f));
+        if (i % 2 == 0 || n <= 2)
+            sparkle(c, 6 + 22 * t, 6 + 8 * std::sin(t * 3.1f), 3.5f + (i % 3), rgb(0xffffff, 0.95f));
     };
 }
 
@@ -245,10 +276,8 @@ void brotherFrame(Canvas& c, int i) {
     eye.ellipse(19.5f, 11.5f, 1.3f, 1.8f);
     c.fill(eye, ink);
     Path mouth;
-    if (i % 2)
-        mouth.ellipse(20.5f, 15.5f, 1.3f, 1.1f), c.fill(mouth, rgb(0x5a1a1a));
-    else
-        mouth.moveTo(18.5f, 15).quadTo(20.5f, 16.5f, 22.5f, 14.5f), c.stroke(mouth, 0.9f, ink, false);
+    if (i % 2) mouth.ellipse(20.5f, 15.5f, 1.3f, 1.1f), c.fill(mouth, rgb(0x5a1a1a));
+    else mouth.moveTo(18.5f, 15).quadTo(20.5f, 16.5f, 22.5f, 14.5f), c.stroke(mouth, 0.9f, ink, false);
     c.restore();
     if (i % 4 == 0) {  // "help!" lines by the raised hand
         Path l;
@@ -287,7 +316,8 @@ void addItems() {
     auto armor = [](Canvas& c) { drawArmor(c, 0, 0, 1.f, pal::steel); };
     for (int i = 0; i < 7; ++i) add("armor" + std::to_string(i + 1), glinting(armor, i, 7));
     for (int i = 0; i < 7; ++i)
-        add("coin" + std::to_string(i + 1), [i](Canvas& c) { drawCoin(c, 13, 13, 10.5f, i * 3.14159f / 7); }, 26, 26);
+        add(
+            "coin" + std::to_string(i + 1), [i](Canvas& c) { drawCoin(c, 13, 13, 10.5f, i * 3.14159f / 7); }, 26, 26);
 }
 
 }  // namespace art

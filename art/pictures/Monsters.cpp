@@ -61,8 +61,12 @@ void skull(Canvas& c, float t) {
         c.fill(tooth, rgb(0xffffff));
     }
     Path cr;
-    cr.moveTo(6, y + 16).quadTo(4, y, 20, y).quadTo(36, y, 34, y + 16).quadTo(33, y + 24, 26, y + 25)
-        .lineTo(12, y + 25).quadTo(6, y + 24, 6, y + 16);
+    cr.moveTo(6, y + 16)
+        .quadTo(4, y, 20, y)
+        .quadTo(36, y, 34, y + 16)
+        .quadTo(33, y + 24, 26, y + 25)
+        .lineTo(12, y + 25)
+        .quadTo(6, y + 24, 6, y + 16);
     c.part(cr, pal::bone, pal::ink, 1.6f, 2.5f);
     Path eye;
     eye.ellipse(11, y + 14, 4.4f, 4.8f);
@@ -89,8 +93,11 @@ void bat(Canvas& c, float t) {
     for (int side = -1; side <= 1; side += 2) {
         Path w;
         float bx = 22, ex = 22 + side * 21;
-        w.moveTo(bx, 13).quadTo(bx + side * 8, tip - 6, ex, tip).quadTo(bx + side * 15, tip + 3, bx + side * 13, tip + 6)
-            .quadTo(bx + side * 9, tip + 3, bx + side * 7, 19).quadTo(bx + side * 4, 17, bx, 18);
+        w.moveTo(bx, 13)
+            .quadTo(bx + side * 8, tip - 6, ex, tip)
+            .quadTo(bx + side * 15, tip + 3, bx + side * 13, tip + 6)
+            .quadTo(bx + side * 9, tip + 3, bx + side * 7, 19)
+            .quadTo(bx + side * 4, 17, bx, 18);
         c.part(w, side < 0 ? wing : shade(wing, 0.85f), pal::ink, 1.3f, 1.5f);
     }
     Path b;
@@ -122,12 +129,17 @@ void frog(Canvas& c, float t) {
     // Back leg.
     Path leg;
     if (stretch > 0)
-        leg.moveTo(14, by + 2).quadTo(6, by + 8, 2, by + 12 + stretch * 2).lineTo(8, by + 12).quadTo(13, by + 8, 20, by + 5);
-    else
-        leg.moveTo(8, by + 10).quadTo(4, by, 16, by - 2).quadTo(22, by + 6, 16, by + 11).lineTo(6, by + 12);
+        leg.moveTo(14, by + 2)
+            .quadTo(6, by + 8, 2, by + 12 + stretch * 2)
+            .lineTo(8, by + 12)
+            .quadTo(13, by + 8, 20, by + 5);
+    else leg.moveTo(8, by + 10).quadTo(4, by, 16, by - 2).quadTo(22, by + 6, 16, by + 11).lineTo(6, by + 12);
     c.part(leg, shade(g, 0.85f), pal::ink, 1.4f, 1.5f);
     Path body;
-    body.moveTo(8, by + 6).quadTo(8, by - 12, 26, by - 12).quadTo(38, by - 12, 40, by - 2).quadTo(40, by + 8, 26, by + 9)
+    body.moveTo(8, by + 6)
+        .quadTo(8, by - 12, 26, by - 12)
+        .quadTo(38, by - 12, 40, by - 2)
+        .quadTo(40, by + 8, 26, by + 9)
         .quadTo(10, by + 10, 8, by + 6);
     c.part(body, g, pal::ink, 1.6f, 2.5f);
     Path bel;
@@ -203,8 +215,11 @@ void scorpion(Canvas& c, float walk, float strike, Color shell) {
     arm.capsule(38, by - 1, 44 + reach, by - 5, 2.4f, 2.2f);
     c.part(arm, shell, pal::ink, 1.2f, 1.f);
     Path claw;
-    claw.moveTo(43 + reach, by - 9).quadTo(52 + reach, by - 9, 50 + reach, by - 4).lineTo(46 + reach, by - 5)
-        .lineTo(50 + reach, by - 2).quadTo(46 + reach, by + 1, 42 + reach, by - 4);
+    claw.moveTo(43 + reach, by - 9)
+        .quadTo(52 + reach, by - 9, 50 + reach, by - 4)
+        .lineTo(46 + reach, by - 5)
+        .lineTo(50 + reach, by - 2)
+        .quadTo(46 + reach, by + 1, 42 + reach, by - 4);
     c.part(claw, shade(shell, 1.1f), pal::ink, 1.3f, 1.f);
     Path eyes;
     eyes.circle(38, by - 7, 1.3f);
@@ -242,8 +257,13 @@ void skeleton(Canvas& c, float walk, float throwT) {
     pelvis.roundRect(cx - 6, hipY - 2, 12, 5, 2.5f);
     c.part(pelvis, pal::bone, pal::ink, 1.2f, 1.f);
     Path rag;  // what is left of its clothes
-    rag.moveTo(cx - 7, hipY - 3).lineTo(cx + 7, hipY - 3).lineTo(cx + 6, hipY + 6).lineTo(cx + 3, hipY + 3)
-        .lineTo(cx + 1, hipY + 8).lineTo(cx - 2, hipY + 4).lineTo(cx - 5, hipY + 7);
+    rag.moveTo(cx - 7, hipY - 3)
+        .lineTo(cx + 7, hipY - 3)
+        .lineTo(cx + 6, hipY + 6)
+        .lineTo(cx + 3, hipY + 3)
+        .lineTo(cx + 1, hipY + 8)
+        .lineTo(cx - 2, hipY + 4)
+        .lineTo(cx - 5, hipY + 7);
     c.part(rag, rgb(0x5a3a6a), pal::ink, 1.2f, 1.5f);
     bonePath(cx + 1, hipY, cx + 1 + s * 5, hipY + 11);
     bonePath(cx + 1 + s * 5, hipY + 11, cx + 2 + s * 7, hipY + 21);
@@ -252,7 +272,11 @@ void skeleton(Canvas& c, float walk, float throwT) {
     c.part(foot, pal::bone, pal::ink, 1.f, 0.f);
     // Skull.
     Path head;
-    head.moveTo(cx - 8, 14).quadTo(cx - 9, 2, cx + 1, 2).quadTo(cx + 11, 2, cx + 10, 13).lineTo(cx + 8, 20).lineTo(cx - 3, 20)
+    head.moveTo(cx - 8, 14)
+        .quadTo(cx - 9, 2, cx + 1, 2)
+        .quadTo(cx + 11, 2, cx + 10, 13)
+        .lineTo(cx + 8, 20)
+        .lineTo(cx - 3, 20)
         .lineTo(cx - 6, 18);
     c.part(head, pal::bone, pal::ink, 1.5f, 2.f);
     Path helm;  // a dented, rusty helmet
@@ -323,13 +347,15 @@ void boneHeap(Canvas& c, float t) {
         b.circle(-6.5f, 1.6f, 1.9f);
         b.circle(6.5f, -1.6f, 1.9f);
         b.circle(6.5f, 1.6f, 1.9f);
-        c.part(b, Color{pal::bone.r, pal::bone.g, pal::bone.b, a}, Color{pal::ink.r, pal::ink.g, pal::ink.b, a}, 1.1f, 0.8f);
+        c.part(b, Color{pal::bone.r, pal::bone.g, pal::bone.b, a}, Color{pal::ink.r, pal::ink.g, pal::ink.b, a}, 1.1f,
+               0.8f);
         c.restore();
     }
     Path skullTop;  // the skull rolled on top
     float sx = 22 + k * 5, sy = 49;
     skullTop.circle(sx, sy, 6.5f);
-    c.part(skullTop, Color{pal::bone.r, pal::bone.g, pal::bone.b, a}, Color{pal::ink.r, pal::ink.g, pal::ink.b, a}, 1.3f, 1.5f);
+    c.part(skullTop, Color{pal::bone.r, pal::bone.g, pal::bone.b, a}, Color{pal::ink.r, pal::ink.g, pal::ink.b, a},
+           1.3f, 1.5f);
     Path eye;
     eye.circle(sx + 2.5f, sy - 0.5f, 1.8f);
     c.fill(eye, rgb(0x2a0c10, a));
@@ -383,10 +409,12 @@ void addMonsters() {
 
     for (int i = 0; i < 6; ++i) add("bat1_" + std::to_string(i + 1), 44, 32, [i](Canvas& c) { bat(c, i / 6.f); });
     for (int i = 0; i < 4; ++i) add("bat1_d" + std::to_string(i + 1), 44, 32, burst(44, 32, bat, i / 3.f, 21));
-    for (int i = 0; i < 3; ++i) add("bat1_b" + std::to_string(i + 1), 44, 32, materialise(44, 32, bat, (i + 1) / 3.f, 22));
+    for (int i = 0; i < 3; ++i)
+        add("bat1_b" + std::to_string(i + 1), 44, 32, materialise(44, 32, bat, (i + 1) / 3.f, 22));
 
     for (int i = 0; i < 3; ++i) add("frog1_b" + std::to_string(i + 1), 44, 40, emerge(44, 40, frog, (i + 1) / 3.f, 31));
-    for (int i = 0; i < 4; ++i) add("frog1_g" + std::to_string(i + 1), 44, 40, [i](Canvas& c) { frog(c, i / 4.f + 0.01f); });
+    for (int i = 0; i < 4; ++i)
+        add("frog1_g" + std::to_string(i + 1), 44, 40, [i](Canvas& c) { frog(c, i / 4.f + 0.01f); });
     for (int i = 0; i < 4; ++i) add("frog1_d" + std::to_string(i + 1), 44, 40, burst(44, 40, frog, i / 3.f, 32));
 
     const Color shells[2] = {rgb(0xc8862e), rgb(0x6a4a9a)};
@@ -394,21 +422,27 @@ void addMonsters() {
         std::string p = "scorp" + std::to_string(k + 1) + "_";
         Color sh = shells[k];
         Body walk = [sh](Canvas& c, float t) { scorpion(c, t, 0, sh); };
-        for (int i = 0; i < 3; ++i) add(p + "b" + std::to_string(i + 1), 52, 40, emerge(52, 40, walk, (i + 1) / 3.f, 41 + k));
-        for (int i = 0; i < 3; ++i) add(p + std::to_string(i + 1), 52, 40, [=](Canvas& c) { scorpion(c, i / 3.f, 0, sh); });
+        for (int i = 0; i < 3; ++i)
+            add(p + "b" + std::to_string(i + 1), 52, 40, emerge(52, 40, walk, (i + 1) / 3.f, 41 + k));
+        for (int i = 0; i < 3; ++i)
+            add(p + std::to_string(i + 1), 52, 40, [=](Canvas& c) { scorpion(c, i / 3.f, 0, sh); });
         for (int i = 0; i < 5; ++i) add(p + "d" + std::to_string(i + 1), 52, 40, burst(52, 40, walk, i / 4.f, 43 + k));
         for (int i = 0; i < 3; ++i)
             add(p + "a" + std::to_string(i + 1), 52, 40, [=](Canvas& c) { scorpion(c, 0, (i + 1) / 3.f, sh); });
     }
 
     Body skel = [](Canvas& c, float t) { skeleton(c, t, 0); };
-    for (int i = 0; i < 4; ++i) add("skeleton" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { skeleton(c, i / 4.f, 0); });
-    for (int i = 0; i < 3; ++i) add("skeletonb" + std::to_string(i + 1), 40, 62, emerge(40, 62, skel, (i + 1) / 3.f, 51));
     for (int i = 0; i < 4; ++i)
-        add("skeletond" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { boneHeap(c, i / 3.f * 0.999f + (i == 0 ? 0.1f : 0.f)); });
+        add("skeleton" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { skeleton(c, i / 4.f, 0); });
+    for (int i = 0; i < 3; ++i)
+        add("skeletonb" + std::to_string(i + 1), 40, 62, emerge(40, 62, skel, (i + 1) / 3.f, 51));
+    for (int i = 0; i < 4; ++i)
+        add("skeletond" + std::to_string(i + 1), 40, 62,
+            [i](Canvas& c) { boneHeap(c, i / 3.f * 0.999f + (i == 0 ? 0.1f : 0.f)); });
     for (int i = 0; i < 5; ++i)
         add("skeletona" + std::to_string(i + 1), 40, 62, [i](Canvas& c) { skeleton(c, 0, i / 4.f); });
-    for (int i = 0; i < 7; ++i) add("bone_g" + std::to_string(i + 1), 24, 24, [i](Canvas& c) { bone(c, i * 360.f / 7); });
+    for (int i = 0; i < 7; ++i)
+        add("bone_g" + std::to_string(i + 1), 24, 24, [i](Canvas& c) { bone(c, i * 360.f / 7); });
 
     for (int i = 0; i < 3; ++i) add("ghost" + std::to_string(i + 1), 32, 46, [i](Canvas& c) { ghost(c, i / 3.f); });
     for (int i = 0; i < 2; ++i)

@@ -10,8 +10,10 @@ void add(const std::string& n, int w, int h, Draw d) { frame("objects", n, w, h,
 
 void drop(Canvas& c, float cx, float cy, float r, float stretch) {
     Path d;
-    d.moveTo(cx, cy - r * (1.6f + stretch)).quadTo(cx + r * 1.1f, cy - r * 0.2f, cx + r, cy + r * 0.2f)
-        .quadTo(cx + r, cy + r, cx, cy + r).quadTo(cx - r, cy + r, cx - r, cy + r * 0.2f)
+    d.moveTo(cx, cy - r * (1.6f + stretch))
+        .quadTo(cx + r * 1.1f, cy - r * 0.2f, cx + r, cy + r * 0.2f)
+        .quadTo(cx + r, cy + r, cx, cy + r)
+        .quadTo(cx - r, cy + r, cx - r, cy + r * 0.2f)
         .quadTo(cx - r * 1.1f, cy - r * 0.2f, cx, cy - r * (1.6f + stretch));
     c.part(d, rgb(0x7cc4ff, 0.95f), rgb(0x10304a), 1.2f, 1.2f);
     Path s;
@@ -25,8 +27,8 @@ struct StoneKind {
     uint32_t seed;
     int points;
 };
-const StoneKind kStones[5] = {{rgb(0x8a8290), 1, 7}, {rgb(0x9a7a5a), 2, 6}, {rgb(0x6a7a8a), 3, 8},
-                              {rgb(0x7a6a9a), 4, 7}, {rgb(0x8a5a4a), 5, 9}};
+const StoneKind kStones[5] = {
+    {rgb(0x8a8290), 1, 7}, {rgb(0x9a7a5a), 2, 6}, {rgb(0x6a7a8a), 3, 8}, {rgb(0x7a6a9a), 4, 7}, {rgb(0x8a5a4a), 5, 9}};
 
 Path stonePath(const StoneKind& k, float cx, float cy, float rx, float ry) {
     Path p;
@@ -81,7 +83,11 @@ void spout(Canvas& c, int kind) {
         c.part(ear, shade(st, 0.9f), pal::ink, 1.2f, 1.f);
     }
     Path head;
-    head.moveTo(12, 10).quadTo(12, 2, 22.5f, 2).quadTo(33, 2, 33, 10).quadTo(33, 17, 28, 20).lineTo(17, 20)
+    head.moveTo(12, 10)
+        .quadTo(12, 2, 22.5f, 2)
+        .quadTo(33, 2, 33, 10)
+        .quadTo(33, 17, 28, 20)
+        .lineTo(17, 20)
         .quadTo(12, 17, 12, 10);
     c.part(head, st, pal::ink, 1.5f, 2.5f);
     Path brow;

@@ -40,12 +40,14 @@ void addPreview() {
         stamp(c, "enimes", "ghost2", ox + 2 * 45, oy + 2 * 45);
         stamp(c, "items", "key1", ox + 4 * 45, platY - 34);
         stamp(c, "items", "brother1", ox + 16 * 45 + 5, highY - 34);
-        for (int k = 0; k < 3; ++k) stamp(c, "items", "coin" + std::to_string(1 + 2 * k), ox + (3 + k) * 45 + 10, floorY - 40);
+        for (int k = 0; k < 3; ++k)
+            stamp(c, "items", "coin" + std::to_string(1 + 2 * k), ox + (3 + k) * 45 + 10, floorY - 40);
         stamp(c, "objects", "broke_t1_", ox + 11 * 45, oy + 45);
         stamp(c, "objects", "weight", ox + 7 * 45, oy + 3 * 45);
         for (int k = 0; k < 4; ++k) stamp(c, "objects", "chain", ox + 7 * 45 + 15, oy + 45 + k * 20 - 10);
         stamp(c, "objects", "wfbase", ox + 18 * 45, oy + 45);
-        for (int k = 0; k < 7; ++k) stamp(c, "objects", "wfe" + std::to_string(1 + k % 4), ox + 18 * 45 + 8, oy + 45 + 22 + k * 25);
+        for (int k = 0; k < 7; ++k)
+            stamp(c, "objects", "wfe" + std::to_string(1 + k % 4), ox + 18 * 45 + 8, oy + 45 + 22 + k * 25);
         stamp(c, "doors", "levdoor1", ox + 1 * 45 - 10, platY - 90 + 45 * 4);
         stamp(c, "smoke", "flow3", ox + 15 * 45, highY - 45);
         stamp(c, "objects", "bullet1", ox + 12 * 45, highY - 40);
@@ -69,7 +71,12 @@ void addPreview() {
     frame("preview", "seams", 45 * 14, 45 * 3, [](Canvas& c) {
         for (int k = 0; k < 5; ++k)
             for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 2; ++i) stampTile(c, "walls", k * 6 + (j == 0 ? 1 : (i + j) % 3 == 0 ? 2 : 0), (k * 2 + i) * 45.f, j * 45.f);
+                for (int i = 0; i < 2; ++i)
+                    stampTile(c, "walls",
+                              k * 6 + (j == 0             ? 1
+                                       : (i + j) % 3 == 0 ? 2
+                                                          : 0),
+                              (k * 2 + i) * 45.f, j * 45.f);
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 2; ++i) {
                 stampTile(c, "water", j == 0 ? i : 2 + i, (10 + i) * 45.f, j * 45.f);

@@ -10,9 +10,11 @@ void drawFlame(Canvas& c, float cx, float base, float w, float h, float phase) {
         float sw = w * scale, sh = h * scale;
         float lean = std::sin(phase * 6.2832f) * sw * 0.35f;
         Path f;
-        f.moveTo(cx - sw / 2, base).quadTo(cx - sw * 0.6f, base - sh * 0.5f, cx + lean, base - sh)
+        f.moveTo(cx - sw / 2, base)
+            .quadTo(cx - sw * 0.6f, base - sh * 0.5f, cx + lean, base - sh)
             .quadTo(cx + sw * 0.2f, base - sh * 0.55f, cx + sw * 0.3f + lean * 0.3f, base - sh * 0.6f)
-            .quadTo(cx + sw * 0.65f, base - sh * 0.3f, cx + sw / 2, base).close();
+            .quadTo(cx + sw * 0.65f, base - sh * 0.3f, cx + sw / 2, base)
+            .close();
         c.fill(f, col);
     };
     glow(c, cx, base - h * 0.35f, h * 0.7f, pal::torch, 0.5f);

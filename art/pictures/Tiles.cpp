@@ -85,12 +85,14 @@ std::vector<Tile> wallTiles() {
                          drawWall(c, 0, 0, 45, 45, b, seed, 45);
                          ledge(c, b);
                      },
-                     {}, n + " floor"});
+                     {},
+                     n + " floor"});
         t.push_back({[=](Canvas& c) {
                          drawWall(c, 0, 0, 45, 45, b, seed, 45);
                          mossOrCracks(c, b, seed);
                      },
-                     {}, n + " worn"});
+                     {},
+                     n + " worn"});
         t.push_back({[=](Canvas& c) {  // a thin platform: a slab on brackets
                          ledge(c, b);
                          for (int i = 0; i < 2; ++i) {
@@ -100,7 +102,8 @@ std::vector<Tile> wallTiles() {
                              c.part(br, shade(b, 0.8f), pal::ink, 1.f, 1.f);
                          }
                      },
-                     {}, n + " ledge"});
+                     {},
+                     n + " ledge"});
         t.push_back({[=](Canvas& c) {  // a column
                          Path p;
                          p.rect(8, 0, 29, 45);
@@ -114,7 +117,8 @@ std::vector<Tile> wallTiles() {
                          e.moveTo(8, 0).lineTo(8, 45).moveTo(37, 0).lineTo(37, 45);
                          c.stroke(e, 1.5f, rgb(0x140c10), false);
                      },
-                     {}, n + " column"});
+                     {},
+                     n + " column"});
         t.push_back({[=](Canvas& c) {  // a wall with a torch in a bracket
                          drawWall(c, 0, 0, 45, 45, b, seed, 45);
                          glow(c, 22.5f, 22.5f, 22, pal::torch, 0.5f);  // fades out inside the tile
@@ -123,7 +127,8 @@ std::vector<Tile> wallTiles() {
                          c.part(h, pal::woodDark, pal::ink, 1.2f, 1.f);
                          drawFlame(c, 22.5f, 25, 12, 20, 0.3f + k * 0.1f);
                      },
-                     {}, n + " torch"});
+                     {},
+                     n + " torch"});
     }
     return t;
 }
@@ -182,7 +187,8 @@ std::vector<Tile> stairTiles() {
                  c.part(k, rgb(0xc8a060), pal::ink, 0.8f, 1.f);
              }
          },
-         {}, "rope"},
+         {},
+         "rope"},
     };
 }
 
@@ -231,7 +237,8 @@ std::vector<Tile> doorTiles() {
                  c.part(bar, pal::steel, pal::ink, 1.f, 1.f);
              }
          },
-         {}, "grate"},
+         {},
+         "grate"},
     };
 }
 
@@ -243,7 +250,8 @@ void waterTile(Canvas& c, bool surface, int phase) {
         for (int x = 0; x < 45; ++x) {
             if (surface && y + 0.5f < waveY(x + 0.5f, phase)) continue;  // air above the water
             // No gradient and the same noise in every water tile, so they join on every side.
-            float n = tileNoise(float(x), float(y), 9, 45, 77) * 0.6f + tileNoise(float(x), float(y), 15, 45, 78) * 0.4f;
+            float n =
+                tileNoise(float(x), float(y), 9, 45, 77) * 0.6f + tileNoise(float(x), float(y), 15, 45, 78) * 0.4f;
             Color k = shade(mix(rgb(0x2a6ab8), rgb(0x123a78), 0.45f), 0.85f + n * 0.35f);
             k.a = 0.85f;
             c.set(x, y, k);
@@ -276,10 +284,7 @@ std::vector<Tile> sceneryTiles() {
     auto wall = [back](Canvas& c) { drawWall(c, 0, 0, 45, 45, back, 200, 45); };
     std::vector<Tile> t;
     t.push_back({wall, {}, "back wall"});
-    t.push_back({[=](Canvas& c) {
-                     drawWall(c, 0, 0, 45, 45, shade(back, 0.85f), 201, 45);
-                 },
-                 {}, "back wall dark"});
+    t.push_back({[=](Canvas& c) { drawWall(c, 0, 0, 45, 45, shade(back, 0.85f), 201, 45); }, {}, "back wall dark"});
     t.push_back({[=](Canvas& c) {  // window, upper half: arch with night sky and moon
                      wall(c);
                      Path w;
@@ -293,7 +298,8 @@ std::vector<Tile> sceneryTiles() {
                      bar.rect(21.5f, 8, 2, 37);
                      c.fill(bar, pal::ink);
                  },
-                 {}, "window top"});
+                 {},
+                 "window top"});
     t.push_back({[=](Canvas& c) {
                      wall(c);
                      Path w;
@@ -308,7 +314,8 @@ std::vector<Tile> sceneryTiles() {
                      sill.rect(7, 36, 31, 5);
                      c.part(sill, shade(back, 1.3f), pal::ink, 1.f, 1.f);
                  },
-                 {}, "window bottom"});
+                 {},
+                 "window bottom"});
     t.push_back({[=](Canvas& c) {  // banner, upper half
                      wall(c);
                      Path rod;
@@ -319,7 +326,8 @@ std::vector<Tile> sceneryTiles() {
                      c.part(cloth, rgb(0x8a1a2a), pal::ink, 1.2f, 2.f);
                      starBurst(c, 22.5f, 26, 3, 7, 5, pal::gold);
                  },
-                 {}, "banner top"});
+                 {},
+                 "banner top"});
     t.push_back({[=](Canvas& c) {
                      wall(c);
                      Path cloth;
@@ -329,7 +337,8 @@ std::vector<Tile> sceneryTiles() {
                      trim.moveTo(12, 0).lineTo(12, 26).moveTo(33, 0).lineTo(33, 26);
                      c.stroke(trim, 1.f, pal::gold, false);
                  },
-                 {}, "banner bottom"});
+                 {},
+                 "banner bottom"});
     t.push_back({[=](Canvas& c) {  // torch on the back wall
                      wall(c);
                      glow(c, 22.5f, 22.5f, 22, pal::torch, 0.55f);  // fades out inside the tile
@@ -338,7 +347,8 @@ std::vector<Tile> sceneryTiles() {
                      c.part(h, pal::woodDark, pal::ink, 1.2f, 1.f);
                      drawFlame(c, 22.5f, 25, 12, 20, 0.6f);
                  },
-                 {}, "torch"});
+                 {},
+                 "torch"});
     t.push_back({[=](Canvas& c) {  // hanging chains
                      wall(c);
                      for (int k = 0; k < 2; ++k)
@@ -349,7 +359,8 @@ std::vector<Tile> sceneryTiles() {
                              c.stroke(l, 1.2f, pal::steelDark);
                          }
                  },
-                 {}, "chains"});
+                 {},
+                 "chains"});
     t.push_back({[=](Canvas& c) {  // cobweb in the corner
                      wall(c);
                      Path web;
@@ -366,7 +377,8 @@ std::vector<Tile> sceneryTiles() {
                      }
                      c.stroke(web, 0.8f, rgb(0xe0e0e8, 0.6f), false);
                  },
-                 {}, "cobweb"});
+                 {},
+                 "cobweb"});
     t.push_back({[=](Canvas& c) {  // a niche with a skull
                      wall(c);
                      Path n;
@@ -381,7 +393,8 @@ std::vector<Tile> sceneryTiles() {
                      e.circle(25, 29, 1.6f);
                      c.fill(e, pal::ink);
                  },
-                 {}, "skull niche"});
+                 {},
+                 "skull niche"});
     t.push_back({[=](Canvas& c) {  // back column
                      wall(c);
                      Path p;
@@ -391,7 +404,8 @@ std::vector<Tile> sceneryTiles() {
                      e.moveTo(11, 0).lineTo(11, 45).moveTo(34, 0).lineTo(34, 45);
                      c.stroke(e, 1.2f, pal::ink, false);
                  },
-                 {}, "back column"});
+                 {},
+                 "back column"});
     t.push_back({[=](Canvas& c) {  // a barrel
                      wall(c);
                      Path b;
@@ -403,7 +417,8 @@ std::vector<Tile> sceneryTiles() {
                          c.fill(hoop, pal::steelDark);
                      }
                  },
-                 {}, "barrel"});
+                 {},
+                 "barrel"});
     return t;
 }
 
@@ -430,14 +445,16 @@ std::vector<Tile> groundTiles() {
              for (int i = 9; i >= 0; --i) moss.lineTo(i * 5.f, 6 + ((i % 2) ? 3.f : 0.f));
              c.fill(moss, linear({0, 0}, rgb(0x6aa03a), {0, 9}, rgb(0x3a6a2a)));
          },
-         {}, "earth top"},
+         {},
+         "earth top"},
         {[](Canvas& c) {
              drawWall(c, 0, 0, 45, 45, rgb(0x4a4450), 310, 45);
              Path rubble;
              for (int i = 0; i < 6; ++i) rubble.circle(4 + i * 7.5f, 42, 4 + hash01(i, 9) * 2);
              c.part(rubble, rgb(0x5a5460), pal::ink, 1.f, 1.5f);
          },
-         {}, "rubble"},
+         {},
+         "rubble"},
         {[](Canvas& c) {
              for (int y = 0; y < 45; ++y)
                  for (int x = 0; x < 45; ++x) {
@@ -445,7 +462,8 @@ std::vector<Tile> groundTiles() {
                      c.set(x, y, shade(rgb(0x2a2230), 0.7f + 0.5f * n));
                  }
          },
-         {}, "dark rock"},
+         {},
+         "dark rock"},
     };
 }
 
@@ -483,7 +501,8 @@ std::vector<Tile> metaTiles() {
                         marker(c, col);
                         sym(c);
                     },
-                    {{prop, "True"}}, prop};
+                    {{prop, "True"}},
+                    prop};
     };
     std::vector<Tile> v;
     v.push_back(t("Wall", rgb(0xe04040), [](Canvas& c) {
@@ -499,7 +518,14 @@ std::vector<Tile> metaTiles() {
     }));
     v.push_back(t("StairBegin", rgb(0xa0d040), [](Canvas& c) {
         Path l;
-        l.moveTo(14, 22).lineTo(14, 41).moveTo(31, 22).lineTo(31, 41).moveTo(14, 27).lineTo(31, 27).moveTo(14, 36).lineTo(31, 36);
+        l.moveTo(14, 22)
+            .lineTo(14, 41)
+            .moveTo(31, 22)
+            .lineTo(31, 41)
+            .moveTo(14, 27)
+            .lineTo(31, 27)
+            .moveTo(14, 36)
+            .lineTo(31, 36);
         c.stroke(l, 2.5f, rgb(0xffffff), false);
         Path top;
         top.rect(6, 8, 33, 5);
@@ -527,11 +553,21 @@ std::vector<Tile> metaTiles() {
         std::vector<float> dirs;  // degrees: 0 up, 90 right, 180 down, 270 left
         int jump;                 // 0 none, -1 left, 1 right
     };
-    const Ai ais[] = {{"L", {270}, 0},           {"R", {90}, 0},          {"U", {0}, 0},
-                      {"D", {180}, 0},           {"L_U", {270, 0}, 0},    {"L_D", {270, 180}, 0},
-                      {"R_U", {90, 0}, 0},       {"R_D", {90, 180}, 0},   {"L_R_U_D", {270, 90, 0, 180}, 0},
-                      {"L_R_U", {270, 90, 0}, 0}, {"L_R_D", {270, 90, 180}, 0}, {"L_R", {270, 90}, 0},
-                      {"U_D", {0, 180}, 0},      {"L_J", {}, -1},         {"R_J", {}, 1}};
+    const Ai ais[] = {{"L", {270}, 0},
+                      {"R", {90}, 0},
+                      {"U", {0}, 0},
+                      {"D", {180}, 0},
+                      {"L_U", {270, 0}, 0},
+                      {"L_D", {270, 180}, 0},
+                      {"R_U", {90, 0}, 0},
+                      {"R_D", {90, 180}, 0},
+                      {"L_R_U_D", {270, 90, 0, 180}, 0},
+                      {"L_R_U", {270, 90, 0}, 0},
+                      {"L_R_D", {270, 90, 180}, 0},
+                      {"L_R", {270, 90}, 0},
+                      {"U_D", {0, 180}, 0},
+                      {"L_J", {}, -1},
+                      {"R_J", {}, 1}};
     for (const Ai& a : ais) {
         std::vector<float> dirs = a.dirs;
         int jump = a.jump;

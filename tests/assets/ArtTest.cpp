@@ -2,20 +2,20 @@
 // tileset exists and decodes, and the frame sizes the movement code depends on hold.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "RunTool.h"
 #include "engine/core/Files.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/tilemap/TmxMap.h"
-
-#include <cstring>
-#include <filesystem>
-#include <map>
-#include <pugixml.hpp>
-#include <regex>
-#include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -184,7 +184,8 @@ TEST(ArtTest, EverySpriteOfTheTableIsInItsGroupsAtlas) {
         for (size_t i = 0; i < all.size(); ++i)
             for (size_t j = i + 1; j < all.size(); ++j) {
                 const Frame &a = all[i], &b = all[j];
-                bool apart = a.x + a.w + 4 <= b.x || b.x + b.w + 4 <= a.x || a.y + a.h + 4 <= b.y || b.y + b.h + 4 <= a.y;
+                bool apart =
+                    a.x + a.w + 4 <= b.x || b.x + b.w + 4 <= a.x || a.y + a.h + 4 <= b.y || b.y + b.h + 4 <= a.y;
                 EXPECT_TRUE(apart) << group << ": frames too close at " << a.x << "," << a.y;
             }
     }
@@ -192,6 +193,7 @@ TEST(ArtTest, EverySpriteOfTheTableIsInItsGroupsAtlas) {
 }
 
 TEST(ArtTest, EveryLoosePictureExistsAndDecodes) {
+    // clang-format off
     const char* pictures[] = {
         "screen.png", "panel.png", "hpanel.png", "itemPanel.png", "head.png", "key.png", "boots.png", "helmet.png",
         "knife.png", "armor.png", "bootsEx.png", "knifeEx.png", "armorEx.png", "helmetEx.png", "btnPause.png",
@@ -201,6 +203,7 @@ TEST(ArtTest, EveryLoosePictureExistsAndDecodes) {
         "btnReturn_s.png", "leftex.png", "leftexd.png", "rightex.png", "rightexd.png", "armorex.png", "bootsex.png",
         "helmetex.png", "knifeex.png", "Tiles/45/bk1_256.png", "bk4_256.png", "iface/levdoor_b1.png",
         "iface/levdoor_b2.png", "iface/levdoor_b3.png", "iface/levdoor_b4.png", "iface/levdoor_b5.png"};
+    // clang-format on
     for (const char* p : pictures) EXPECT_TRUE(decode(kRoot / p).ok) << p;
     // The frame leaves exactly the room (900 x 540) open: its centre is clear, its border is not.
     Png screen = decode(kRoot / "screen.png");
@@ -243,6 +246,7 @@ TEST(ArtTest, FrameSizesTheMovementCodeRelies) {
         const char* pattern;  // regex of the actor's frames
         int w, h;
     };
+    // clang-format off
     const Actor actors[] = {
         {"hero", R"((s\d|ss1|g\d+|gu\d|j\d|kc\d|kcj1|gf\d)\.png)", 44, 62},
         {"ment1", R"(m2?_.*\.png)", 48, 70},
@@ -254,6 +258,7 @@ TEST(ArtTest, FrameSizesTheMovementCodeRelies) {
         {"enimes", R"(ghost.*\.png)", 32, 46},
         {"objects", R"((bullet|bullet1)\.png)", 14, 14},
     };
+    // clang-format on
     for (const Actor& a : actors) {
         std::map<std::string, Frame> frames;
         int w, h;
@@ -303,8 +308,8 @@ TEST(ArtTest, TilesetsLoadThroughTheMapReaderWithTheirMarkerProperties) {
     for (const auto& [id, p] : meta.tileProperties)
         for (const auto& [k, v] : p)
             if (v == "True") ++props[k];
-    for (const char* name : {"Wall", "Stair", "StairBegin", "Sea", "Restrict", "L", "R", "U", "D", "L_U", "L_D", "R_U",
-                             "R_D", "L_R_U_D", "L_R_U", "L_R_D", "L_R", "U_D", "L_J", "R_J"})
+    for (const char* name : {"Wall", "Stair", "StairBegin", "Sea",     "Restrict", "L",     "R",   "U",   "D",   "L_U",
+                             "L_D",  "R_U",   "R_D",        "L_R_U_D", "L_R_U",    "L_R_D", "L_R", "U_D", "L_J", "R_J"})
         EXPECT_EQ(props[name], 1) << name;
     const eng::TmxProperties* wall = map->tileProperties(meta.firstGid);
     ASSERT_NE(wall, nullptr);
@@ -321,11 +326,13 @@ TEST(ArtToolsTest, SameSourcesGiveTheSameBytes) {
     auto run = runTool(std::string(TUMBLEKIN_ARTGEN) + " " + quoted(frames) + " " + quoted(assets));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* g : {"hero", "objects"}) {
-        run = runTool(std::string(TUMBLEKIN_ATLASPACK) + " pack " + g + " " + quoted(frames) + " " + quoted(assets / "batch"));
+        run = runTool(std::string(TUMBLEKIN_ATLASPACK) + " pack " + g + " " + quoted(frames) + " " +
+                      quoted(assets / "batch"));
         ASSERT_EQ(run.exitCode, 0) << run.output;
     }
-    for (const char* f : {"batch/hero.png", "batch/hero.plist", "batch/objects.png", "batch/objects.plist", "screen.png",
-                          "Tiles/45/walls.png", "Tiles/45/meta.tsx", "Tiles/45/bk1_256.png", "iface/levdoor_b3.png"}) {
+    for (const char* f :
+         {"batch/hero.png", "batch/hero.plist", "batch/objects.png", "batch/objects.plist", "screen.png",
+          "Tiles/45/walls.png", "Tiles/45/meta.tsx", "Tiles/45/bk1_256.png", "iface/levdoor_b3.png"}) {
         std::string again = readFile(assets / f);
         EXPECT_FALSE(again.empty()) << f;
         EXPECT_TRUE(again == readFile(kRoot / f)) << f << " differs from the build's";
@@ -357,6 +364,7 @@ TEST(ArtToolsTest, PackerRefusesBadInputAndKeepsTheOldAtlas) {
         int exitCode;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"a frame that is not a PNG", "good\nbroken\n", pack, 1, "broken.png"},
         {"a frame that is missing", "good\nmissing\n", pack, 1, "missing.png"},
@@ -366,6 +374,7 @@ TEST(ArtToolsTest, PackerRefusesBadInputAndKeepsTheOldAtlas) {
         {"zoom by too much", "good\n", "zoom " + quoted(frames / "g" / "good.png") + " " + quoted(dir.path() / "z.png") + " 99",
          2, "zoom factor"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         fs::remove(frames / "g.list");
         if (c.list) dir.write("frames/g.list", c.list);

@@ -15,6 +15,7 @@ namespace {
 const std::string kRoot = TUMBLEKIN_ASSET_DIR;
 
 // Everything the game writes with its fonts, in both languages, as the screens show it.
+// clang-format off
 const char* const kTexts[] = {
     // Main menu, exit question
     "Start", "Играть", "Options", "Настройки", "Levels", "Уровни", "Shop", "Магазин", "Scores", "Очки",
@@ -53,6 +54,7 @@ const char* const kTexts[] = {
     "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдеёжзийклмнопрстуфхцчшщъыьэюя",
     "0123456789", ".,:;!?-+*/=%()[]'\"&#@_<>«»—–…№",
 };
+// clang-format on
 
 std::vector<uint32_t> codePoints(const std::string& s) {
     std::vector<uint32_t> out;
@@ -70,12 +72,20 @@ std::vector<uint32_t> codePoints(const std::string& s) {
 std::string utf8(uint32_t cp) {
     std::string s;
     if (cp < 0x80) s += char(cp);
-    else if (cp < 0x800) { s += char(0xc0 | (cp >> 6)); s += char(0x80 | (cp & 0x3f)); }
-    else { s += char(0xe0 | (cp >> 12)); s += char(0x80 | ((cp >> 6) & 0x3f)); s += char(0x80 | (cp & 0x3f)); }
+    else if (cp < 0x800) {
+        s += char(0xc0 | (cp >> 6));
+        s += char(0x80 | (cp & 0x3f));
+    } else {
+        s += char(0xe0 | (cp >> 12));
+        s += char(0x80 | ((cp >> 6) & 0x3f));
+        s += char(0x80 | (cp & 0x3f));
+    }
     return s;
 }
 
-struct Char { int x, y, width, height, xoffset, yoffset, xadvance, page; };
+struct Char {
+    int x, y, width, height, xoffset, yoffset, xadvance, page;
+};
 
 struct Font {
     std::map<std::string, int> common;
@@ -122,7 +132,7 @@ std::map<std::string, std::string> fields(const std::string& line) {
             } else if (line.rfind("chars ", 0) == 0) {
                 f.declaredChars = num("count");
             } else if (line.rfind("char ", 0) == 0) {
-                f.chars[uint32_t(num("id"))] = {num("x"), num("y"), num("width"), num("height"),
+                f.chars[uint32_t(num("id"))] = {num("x"),       num("y"),       num("width"),    num("height"),
                                                 num("xoffset"), num("yoffset"), num("xadvance"), num("page")};
             } else if (line.rfind("kernings ", 0) == 0) {
                 f.declaredKernings = num("count");
@@ -152,7 +162,10 @@ bool readPage(const std::string& path, Page& page) {
     return png_image_finish_read(&image, nullptr, page.rgba.data(), 0, nullptr) != 0;
 }
 
-const struct { const char* name; int size; } kFonts[] = {{"f8_25sd", 25}, {"f8_50sd", 50}, {"f8_100sd", 100}};
+const struct {
+    const char* name;
+    int size;
+} kFonts[] = {{"f8_25sd", 25}, {"f8_50sd", 50}, {"f8_100sd", 100}};
 
 }  // namespace
 
@@ -247,6 +260,7 @@ using namespace assettest;
 
 TEST(FontGen, RefusesABrokenRecipeAndKeepsTheOldFont) {
     const std::string good = "face DejaVuSans.ttf\nsize 12\ncharset chars.txt\n";
+    // clang-format off
     const struct { std::string recipe, chars; const char* says; } cases[] = {
         {good, "U+E000..U+E001\nab\n", "has no glyph for U+E000 U+E001"},
         {good, "U+0041..U+0030\n", "a range reads"},
@@ -261,6 +275,7 @@ TEST(FontGen, RefusesABrokenRecipeAndKeepsTheOldFont) {
         {"face DejaVuSans.ttf\nsize 12\nweight 3\ncharset chars.txt\n", "ab\n", "unknown line 'weight'"},
         {"face NoSuchFace.ttf\nsize 12\ncharset chars.txt\n", "ab\n", "not a font FreeType can read"},
     };
+    // clang-format on
     test::TempDir dir("assets");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recipe + c.chars);

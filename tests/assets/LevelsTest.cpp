@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <string>
 
-#include "scene/GameLayer.h"
+#include "RunTool.h"
 #include "hero/Hero.h"
 #include "items/Item.h"
 #include "items/LevelDoor.h"
 #include "items/Lock.h"
-#include "world/MapManager.h"
 #include "items/PristonDoor.h"
-#include "RunTool.h"
 #include "items/SkullDoor.h"
+#include "scene/GameLayer.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/platform/HeadlessApp.h"
@@ -75,7 +75,8 @@ TEST(ShippedLevels, ShowTheHeroAtTheStartAndEveryItemDoorAndLockWholeInTheirRoom
         eng::Rect b = n->getBoundingBox();
         eng::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
         eng::Vec2 hi = n->getParent()->convertToWorldSpace(b.origin + eng::Vec2(b.size.width, b.size.height));
-        return lo.x >= window.getMinX() && lo.y >= window.getMinY() && hi.x <= window.getMaxX() && hi.y <= window.getMaxY();
+        return lo.x >= window.getMinX() && lo.y >= window.getMinY() && hi.x <= window.getMaxX() &&
+               hi.y <= window.getMaxY();
     };
     Utils* u = Utils::sharedUtils();
     for (int level = 1; level <= 6; ++level) {
@@ -99,14 +100,15 @@ TEST(ShippedLevels, ShowTheHeroAtTheStartAndEveryItemDoorAndLockWholeInTheirRoom
                     eng::Node* n = todo.back();
                     todo.pop_back();
                     todo.insert(todo.end(), n->getChildren().begin(), n->getChildren().end());
-                    const char* kind = dynamic_cast<Item*>(n)         ? "an item"
+                    const char* kind = dynamic_cast<Item*>(n)          ? "an item"
                                        : dynamic_cast<PristonDoor*>(n) ? "a prison door"
                                        : dynamic_cast<Lock*>(n)        ? "a lock"
                                        : dynamic_cast<SkullDoor*>(n)   ? "a skull door"
                                        : dynamic_cast<LevelDoor*>(n)   ? "the level door"
                                                                        : nullptr;
                     const eng::Vec2 p = n->getPosition();
-                    if (!kind || p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop) continue;
+                    if (!kind || p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop)
+                        continue;
                     ++seen;
                     EXPECT_TRUE(inWindow(n)) << kind << " at " << p.x << ", " << p.y << " in room " << i << "," << j;
                 }
@@ -160,12 +162,13 @@ D LevelDoor toLevel=True toLevelName=Next.tmx
 struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> edits;  // first occurrence of each, replaced
-    std::string message;  // empty: the level passes
+    std::string message;                                     // empty: the level passes
 };
 
 TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
     std::string rock;  // nine rows of a room of rock
     for (int r = 0; r < 9; ++r) rock += std::string(40, '#') + "\n";
+    // clang-format off
     const Case cases[] = {
         {"the sound level", {}, ""},
         {"no spawn point", {{"#.S.H", "#...H"}}, "0 spawn points, not one"},
@@ -194,6 +197,7 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
          "column 16, row 23: a Brother is in a strip the camera hides (room 0,1 shows x 0 to 900, y 100 to 540"},
         {"a waterfall into nothing", {{"f Frog1", "f WaterFall Delay=2 wfbase=wfbase wfe=wfe"}}, "finds no water"},
     };
+    // clang-format on
     test::TempDir dir("assets");
     dir.write("Next.level", kBase);
     for (const Case& c : cases) {
@@ -219,6 +223,7 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
 // where he can or cannot get.
 TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
     const std::string cutLadder = "#########H########.#";
+    // clang-format off
     const Case cases[] = {
         {"the sound level", {}, ""},
         {"the upper floor cut off", {{cutLadder, "##################.#"}}, "a brother at column 3, row 3 cannot be reached"},
@@ -234,6 +239,7 @@ TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
            "#...H...........H#.#####################\n#...H...........H#.#####################\n#.S.H..B..P..!f!H#D#"}},
          "the level door at column 20, row 10 cannot be reached"},
     };
+    // clang-format on
     test::TempDir dir("assets");
     // A resource root of the built one, without its sounds, for the compiled cases.
     const fs::path root = dir.makeDir("assets");
@@ -248,8 +254,9 @@ TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
             text.replace(at, from.size(), to);
         }
         dir.write("Case.level", text);
-        auto build = runTool(assettest::quoted(kLevelc) + " " + assettest::quoted(dir.path() / "Case.level") + " " +
-                             assettest::quoted(root / "Tiles/45") + " " + assettest::quoted(root / "Tiles/45/Case.tmx"));
+        auto build =
+            runTool(assettest::quoted(kLevelc) + " " + assettest::quoted(dir.path() / "Case.level") + " " +
+                    assettest::quoted(root / "Tiles/45") + " " + assettest::quoted(root / "Tiles/45/Case.tmx"));
         ASSERT_EQ(build.exitCode, 0) << build.output;
         auto run = runTool(assettest::quoted(TUMBLEKIN_LEVELWALK) + " " + assettest::quoted(root) + " Case.tmx");
         if (c.message.empty()) {

@@ -48,6 +48,7 @@ struct Plist {
     return ::testing::AssertionSuccess();
 }
 
+// clang-format off
 const char* const kRequired[] = {
     "maxParticles", "duration", "particleLifespan", "particleLifespanVariance", "angle", "angleVariance",
     "emitterType", "sourcePositionx", "sourcePositiony", "sourcePositionVariancex", "sourcePositionVariancey",
@@ -55,13 +56,16 @@ const char* const kRequired[] = {
     "tangentialAcceleration", "tangentialAccelVariance", "startParticleSize", "startParticleSizeVariance",
     "finishParticleSize", "finishParticleSizeVariance", "rotationStart", "rotationStartVariance", "rotationEnd",
     "rotationEndVariance", "blendFuncSource", "blendFuncDestination"};
+// clang-format on
 
 // What the game does with each file: bursts are removed once they have finished, the rest run
 // until their scene or their owner ends them.
+// clang-format off
 const struct { const char* file; bool burst; } kFiles[] = {
     {"Fw.plist", false},    {"Re1.plist", true},       {"Witch.plist", false},
     {"fwboom.plist", true}, {"wfe.plist", false},      {"wfe2_.plist", false},
     {"fire.plist", false},  {"fire_blue.plist", false}, {"fire_green.plist", false}};
+// clang-format on
 
 }  // namespace
 

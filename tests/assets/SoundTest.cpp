@@ -24,7 +24,8 @@ struct Decoded {
 ::testing::AssertionResult decode(const std::string& name, Decoded& out) {
     const std::string path = std::string(TUMBLEKIN_ASSET_DIR) + "/Mfx/" + name + ".ogg";
     OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0) return ::testing::AssertionFailure() << path << " is missing or not Ogg Vorbis";
+    if (ov_fopen(path.c_str(), &vf) != 0)
+        return ::testing::AssertionFailure() << path << " is missing or not Ogg Vorbis";
     vorbis_info* info = ov_info(&vf, -1);
     out.channels = info->channels;
     out.rate = info->rate;
@@ -56,7 +57,9 @@ double rmsOf(const Decoded& d, size_t firstFrame, size_t frames) {
     double sum = 0;
     size_t n = 0;
     for (size_t f = firstFrame; f < firstFrame + frames && f * size_t(d.channels) < d.samples.size(); ++f)
-        for (int c = 0; c < d.channels; ++c, ++n) sum += double(d.samples[f * size_t(d.channels) + size_t(c)]) * d.samples[f * size_t(d.channels) + size_t(c)];
+        for (int c = 0; c < d.channels; ++c, ++n)
+            sum +=
+                double(d.samples[f * size_t(d.channels) + size_t(c)]) * d.samples[f * size_t(d.channels) + size_t(c)];
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
@@ -67,10 +70,12 @@ constexpr float kMinPeak = 0.3f;
 }  // namespace
 
 TEST(Sounds, EveryEffectIsShortTrimmedAndBelowFullScale) {
+    // clang-format off
     const struct { const char* name; double maxSeconds; } effects[] = {
         {"click", 0.1}, {"jump", 0.4}, {"oops", 0.8}, {"kick", 0.4}, {"coin1", 0.6}, {"coin2", 0.6},
         {"diamond", 2.0}, {"coin_echo", 2.0}, {"lock", 0.6}, {"door", 1.2}, {"godoor", 1.2}, {"hit", 0.5},
         {"sfall", 0.8}, {"sprinkle", 0.5}, {"wafall", 1.6}, {"brick", 0.8}, {"boom", 2.5}};
+    // clang-format on
     for (const auto& e : effects) {
         SCOPED_TRACE(e.name);
         Decoded d;
@@ -84,8 +89,10 @@ TEST(Sounds, EveryEffectIsShortTrimmedAndBelowFullScale) {
         // Trimmed: sound within the first 20 ms (a swell may start softly), and a fade at the end
         // rather than a cut.
         float head = 0, tail = 0;
-        for (size_t i = 0; i < std::min<size_t>(882, d.samples.size()); ++i) head = std::max(head, std::fabs(d.samples[i]));
-        for (size_t i = d.samples.size() - 55; i < d.samples.size(); ++i) tail = std::max(tail, std::fabs(d.samples[i]));
+        for (size_t i = 0; i < std::min<size_t>(882, d.samples.size()); ++i)
+            head = std::max(head, std::fabs(d.samples[i]));
+        for (size_t i = d.samples.size() - 55; i < d.samples.size(); ++i)
+            tail = std::max(tail, std::fabs(d.samples[i]));
         EXPECT_GT(head, 0.005f);
         EXPECT_LT(tail, 0.03f);
     }
@@ -93,8 +100,10 @@ TEST(Sounds, EveryEffectIsShortTrimmedAndBelowFullScale) {
 
 TEST(Sounds, BrightEffectsAreBrighterThanDullOnes) {
     // A coin rings, a stone thuds: swapped or broken recipes show up here.
-    const struct { const char* bright; const char* dull; } pairs[] = {
-        {"coin1", "sfall"}, {"coin2", "brick"}, {"diamond", "kick"}, {"click", "door"}};
+    const struct {
+        const char* bright;
+        const char* dull;
+    } pairs[] = {{"coin1", "sfall"}, {"coin2", "brick"}, {"diamond", "kick"}, {"click", "door"}};
     for (const auto& p : pairs) {
         Decoded bright, dull;
         ASSERT_TRUE(decode(p.bright, bright));
@@ -142,6 +151,7 @@ TEST(Synth, RefusesABrokenSourceSayingWhereAndKeepsTheOldFile) {
     const std::string bar = "tempo 120\nbeats 4\ninstrument x sine\npattern p\n";
     std::string tooLong = "tempo 30\nbeats 4\ninstrument x sine\npattern p\n x | a4/1 |\nend\nsong";
     for (int i = 0; i < 80; ++i) tooLong += " p";
+    // clang-format off
     const struct { const char* kind; std::string source; const char* says; } cases[] = {
         {"effect", "layer sine freq q9\n", ".sfx:1: bad pitch 'q9'"},
         {"effect", "# nothing\npeak 2\nlayer sine\n", ".sfx:2: 'peak'"},
@@ -163,6 +173,7 @@ TEST(Synth, RefusesABrokenSourceSayingWhereAndKeepsTheOldFile) {
         {"music", "instrument x sine\n", "no 'song' line"},
         {"music", tooLong, "more than 600"},
     };
+    // clang-format on
     test::TempDir dir("assets");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -207,11 +218,12 @@ TEST(Synth, WhatRingsOnPastTheEndIsHeardAtTheStartOfTheLoop) {
         for (size_t i = size_t(from * 44100); i < size_t(to * 44100); ++i) p = std::max(p, std::fabs(left[i]));
         return p;
     };
-    EXPECT_GT(peakIn(0.0, 0.5), 0.1f);     // the tail, heard as the loop comes round
-    EXPECT_LT(peakIn(1.6, 2.9), 0.002f);   // the rests stay silent
+    EXPECT_GT(peakIn(0.0, 0.5), 0.1f);    // the tail, heard as the loop comes round
+    EXPECT_LT(peakIn(1.6, 2.9), 0.002f);  // the rests stay silent
     // The wave goes on across the seam: no bigger step there than the note makes by itself.
     float step = 0;
-    for (size_t i = left.size() - 1000; i + 1 < left.size(); ++i) step = std::max(step, std::fabs(left[i + 1] - left[i]));
+    for (size_t i = left.size() - 1000; i + 1 < left.size(); ++i)
+        step = std::max(step, std::fabs(left[i + 1] - left[i]));
     EXPECT_LT(std::fabs(left.back() - left.front()), 1.5f * step);
 }
 

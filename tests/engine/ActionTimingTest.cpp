@@ -44,8 +44,8 @@ TEST_F(Timing, AMoveEndsExactlyAtItsTargetOnItsLastFrame) {
 
 TEST_F(Timing, ASequenceCarriesEachActionsOvershootAndFiresItsCallOnce) {
     std::vector<int> calls;
-    node->runAction(Sequence::create(DelayTime::create(0.4), MoveBy::create(0.3, Vec2(30, 0)),
-                                     DelayTime::create(3.0), CallFunc::create([&] { calls.push_back(frame); })));
+    node->runAction(Sequence::create(DelayTime::create(0.4), MoveBy::create(0.3, Vec2(30, 0)), DelayTime::create(3.0),
+                                     CallFunc::create([&] { calls.push_back(frame); })));
     step(24);
     EXPECT_FLOAT_EQ(node->getPositionX(), 0.f);  // the 0.4 s delay takes exactly 24 frames
     step();
@@ -61,6 +61,7 @@ TEST_F(Timing, RepeatsAndFrameCountsOfNestedActions) {
         Action* (*make)(std::vector<int>& hits, int& frame);
         std::vector<int> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"repeat of delay+call fires every 12 frames",
          [](std::vector<int>& h, int& f) -> Action* {
@@ -96,6 +97,7 @@ TEST_F(Timing, RepeatsAndFrameCountsOfNestedActions) {
          [](std::vector<int>& h, int& f) -> Action* { return CallFunc::create([&] { h.push_back(f); }); },
          {1}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<int> hits;
         frame = 0;
@@ -155,9 +157,11 @@ TEST_F(Timing, ACallThatRemovesItsNodeEndsTheSequence) {
 
 TEST_F(Timing, TimersKeepIntervalDelayAndRepeat) {
     std::vector<int> fired;
-    node->schedule("t", [&](double) { fired.push_back(frame); }, 0.25, 2, 0.5);  // at 0.5, 0.75, 1.0
+    node->schedule(
+        "t", [&](double) { fired.push_back(frame); }, 0.25, 2, 0.5);  // at 0.5, 0.75, 1.0
     std::vector<int> once;
-    node->scheduleOnce("o", [&](double) { once.push_back(frame); }, 0.4);
+    node->scheduleOnce(
+        "o", [&](double) { once.push_back(frame); }, 0.4);
     int every = 0;
     node->schedule("e", [&](double) { ++every; });
     step(120);

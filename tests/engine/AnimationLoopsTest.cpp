@@ -2,12 +2,12 @@
 // from its first frame, and stopping and restarting it allocates nothing.
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
 #include "engine/core/Director.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
-#include "support/AllocationCounter.h"
 
 using namespace eng;
 

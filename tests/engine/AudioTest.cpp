@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -43,7 +43,9 @@ struct Audio : ::testing::Test {
 TEST_F(Audio, VolumesStartFullStayInsideZeroToOneAndReachTheBackEnd) {
     EXPECT_EQ(audio.getBackgroundMusicVolume(), 1.f);
     EXPECT_EQ(audio.getEffectsVolume(), 1.f);
-    struct { float in, out; } table[] = {
+    struct {
+        float in, out;
+    } table[] = {
         {0.2f, 0.2f}, {0.f, 0.f}, {1.f, 1.f}, {-0.5f, 0.f}, {1.5f, 1.f}, {std::numeric_limits<float>::quiet_NaN(), 0.f},
     };
     for (auto& row : table) {

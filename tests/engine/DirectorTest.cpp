@@ -12,10 +12,19 @@ using namespace eng;
 namespace {
 struct Tracked : Scene {
     static inline int alive = 0, enters = 0, exits = 0;
-    Tracked() { ++alive; init(); }
+    Tracked() {
+        ++alive;
+        init();
+    }
     ~Tracked() override { --alive; }
-    void onEnter() override { Scene::onEnter(); ++enters; }
-    void onExit() override { Scene::onExit(); ++exits; }
+    void onEnter() override {
+        Scene::onEnter();
+        ++enters;
+    }
+    void onExit() override {
+        Scene::onExit();
+        ++exits;
+    }
     void update(double) override {
         // Replaces itself from inside its own update, as a level exit does.
         if (replaceFromUpdate) {
@@ -56,6 +65,7 @@ TEST(Director, NoBorderScalingFillsTheWindowAndCutsTheOverflowingAxis) {
         float scale;
         Rect visible;
     };
+    // clang-format off
     const Case cases[] = {
         {1136, 640, 1.f, Rect(0, 0, 1136, 640)},
         {1024, 768, 1.2f, Rect((1136 - 1024 / 1.2f) / 2, 0, 1024 / 1.2f, 640)},  // 4:3 cut left and right
@@ -64,6 +74,7 @@ TEST(Director, NoBorderScalingFillsTheWindowAndCutsTheOverflowingAxis) {
         {1920, 1080, 1920.f / 1136.f, Rect(0, (640 - 1080 / (1920.f / 1136.f)) / 2, 1136, 1080 / (1920.f / 1136.f))},
         {2560, 1600, 2.5f, Rect((1136 - 1024) / 2.f, 0, 1024, 640)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         HeadlessApp app(c.w, c.h);
         Director& d = Director::instance();
@@ -91,7 +102,10 @@ TEST(Director, NoBorderScalingFillsTheWindowAndCutsTheOverflowingAxis) {
 TEST(Director, AFailedCheckReportsFileFunctionAndLineAndCarriesOn) {
     resetAsserts();
     std::string title, text;
-    setMessageBoxHandler([&](const std::string& t, const std::string& m) { title = t; text = m; });
+    setMessageBoxHandler([&](const std::string& t, const std::string& m) {
+        title = t;
+        text = m;
+    });
     int line = __LINE__ + 1;
     bool ok = ENG_CHECK(1 + 1 == 3);
     setMessageBoxHandler(nullptr);

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "engine/core/Files.h"
 #include "support/TempDir.h"
+#include "engine/core/Files.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -22,7 +22,8 @@ TEST(Files, ReadsInsideTheRootAndRefusesEveryWayOut) {
     EXPECT_EQ(files.readText("Tiles/./45/Lev1.tmx").value_or(""), "<map/>");
     EXPECT_EQ(files.readText("inside-link/45/Lev1.tmx").value_or(""), "<map/>");  // stays inside
 
-    for (const char* path : {"../secret.txt", "Tiles/../../secret.txt", "/etc/passwd", "leak.txt", "", "Tiles/45/missing.tmx"})
+    for (const char* path :
+         {"../secret.txt", "Tiles/../../secret.txt", "/etc/passwd", "leak.txt", "", "Tiles/45/missing.tmx"})
         EXPECT_FALSE(files.readBytes(path).has_value()) << path;
     EXPECT_FALSE(files.resolve("../secret.txt").has_value());
     EXPECT_FALSE(files.exists("leak.txt"));

@@ -13,8 +13,11 @@ TEST(FramePacing, OneFramePerSixtiethOfASecondOnEveryDisplay) {
         double refresh;  // display frames per second; 0: vsync off
         double jitter;   // seconds of noise on each display frame
     };
-    const Case cases[] = {{"60 Hz", 60, 0.0003}, {"75 Hz", 75, 0.0002}, {"120 Hz", 120, 0.0002},
-                          {"144 Hz", 144, 0.0002}, {"vsync off", 0, 0}};
+    const Case cases[] = {{"60 Hz", 60, 0.0003},
+                          {"75 Hz", 75, 0.0002},
+                          {"120 Hz", 120, 0.0002},
+                          {"144 Hz", 144, 0.0002},
+                          {"vsync off", 0, 0}};
     for (const Case& c : cases) {
         FramePacer pacer;
         std::mt19937 rng(5);
@@ -31,8 +34,8 @@ TEST(FramePacing, OneFramePerSixtiethOfASecondOnEveryDisplay) {
             mostAtOnce = std::max(mostAtOnce, n);
             if (n == 0) ++emptyDisplays;
         }
-        EXPECT_NEAR(double(frames), seconds * 60, 1.0) << c.what;  // no drift over 20 s
-        EXPECT_LE(mostAtOnce, 1) << c.what;                       // never two frames for one display frame
+        EXPECT_NEAR(double(frames), seconds * 60, 1.0) << c.what;    // no drift over 20 s
+        EXPECT_LE(mostAtOnce, 1) << c.what;                          // never two frames for one display frame
         if (c.refresh == 60) EXPECT_EQ(emptyDisplays, 0) << c.what;  // jitter does not skip a frame
     }
 }

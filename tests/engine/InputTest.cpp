@@ -1,8 +1,7 @@
 // Touch dispatch (order, claiming, swallowing, set handlers), the back key, and the translation
 // of SDL events into touches, keys and gamepad events. SDL events are built by hand: no window.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -34,7 +33,10 @@ struct Input : ::testing::Test {
     TouchDispatcher::HandlerId one(const std::string& name, int priority, bool swallows, bool claims,
                                    Ref* owner = nullptr) {
         return touch.addOneTouchHandler(owner, priority, swallows,
-                                        {[=, this](const Touch&) { log.push_back(name + ":b"); return claims; },
+                                        {[=, this](const Touch&) {
+                                             log.push_back(name + ":b");
+                                             return claims;
+                                         },
                                          [=, this](const Touch&) { log.push_back(name + ":m"); },
                                          [=, this](const Touch&) { log.push_back(name + ":e"); },
                                          [=, this](const Touch&) { log.push_back(name + ":c"); }});
@@ -93,9 +95,10 @@ TEST_F(Input, ClaimingAndSwallowing) {
 TEST_F(Input, SetHandlersSeeEveryTouchOfEveryEventWithItsHistory) {
     one("btn", -5, true, false);
     std::vector<TouchSet> seen;
-    touch.addTouchSetHandler(nullptr, 0,
-                             {[&](const TouchSet& t) { seen.push_back(t); }, [&](const TouchSet& t) { seen.push_back(t); },
-                              [&](const TouchSet& t) { seen.push_back(t); }, [&](const TouchSet& t) { seen.push_back(t); }});
+    touch.addTouchSetHandler(
+        nullptr, 0,
+        {[&](const TouchSet& t) { seen.push_back(t); }, [&](const TouchSet& t) { seen.push_back(t); },
+         [&](const TouchSet& t) { seen.push_back(t); }, [&](const TouchSet& t) { seen.push_back(t); }});
     TouchPoint two[] = {{1, {10, 20}}, {2, {300, 40}}};
     touch.touchesBegan(two);
     touch.touchMoved(2, {310, 50});
@@ -120,11 +123,21 @@ TEST_F(Input, SetHandlersSeeEveryTouchOfEveryEventWithItsHistory) {
 TEST_F(Input, AClaimFollowsItsTouchOnlyAmongSeveralFingers) {
     // The claimer takes finger 1 only; finger 2 goes on to the handler behind.
     touch.addOneTouchHandler(nullptr, 0, true,
-                             {[&](const Touch& t) { log.push_back("front:b" + std::to_string(t.id)); return t.id == 1; },
-                              [&](const Touch& t) { log.push_back("front:m" + std::to_string(t.id)); }, {}, {}});
+                             {[&](const Touch& t) {
+                                  log.push_back("front:b" + std::to_string(t.id));
+                                  return t.id == 1;
+                              },
+                              [&](const Touch& t) { log.push_back("front:m" + std::to_string(t.id)); },
+                              {},
+                              {}});
     touch.addOneTouchHandler(nullptr, 1, true,
-                             {[&](const Touch& t) { log.push_back("back:b" + std::to_string(t.id)); return true; },
-                              [&](const Touch& t) { log.push_back("back:m" + std::to_string(t.id)); }, {}, {}});
+                             {[&](const Touch& t) {
+                                  log.push_back("back:b" + std::to_string(t.id));
+                                  return true;
+                              },
+                              [&](const Touch& t) { log.push_back("back:m" + std::to_string(t.id)); },
+                              {},
+                              {}});
     touch.touchBegan(1, {0, 0});
     touch.touchBegan(2, {5, 5});
     TouchPoint both[] = {{1, {1, 1}}, {2, {6, 6}}};
@@ -136,9 +149,16 @@ TEST_F(Input, HandlersRemovedDuringAnEventAreNotCalledAndDeadOwnersNeverAgain) {
     // The front handler removes the one behind it while the touch is being offered.
     TouchDispatcher::HandlerId behind = one("behind", 0, false, false);
     touch.addOneTouchHandler(nullptr, -1, false,
-                             {[&](const Touch&) { touch.removeHandler(behind); log.push_back("front:b"); return true; },
+                             {[&](const Touch&) {
+                                  touch.removeHandler(behind);
+                                  log.push_back("front:b");
+                                  return true;
+                              },
                               {},
-                              [&](const Touch&) { touch.removeAllHandlers(); log.push_back("front:e"); },
+                              [&](const Touch&) {
+                                  touch.removeAllHandlers();
+                                  log.push_back("front:e");
+                              },
                               {}});
     set("s");  // removed by the front handler's end: must not hear that end
     touch.touchBegan(0, {1, 1});
@@ -182,7 +202,10 @@ struct Panel : InputEnabled<Layer> {
         p->setBackKeyEnabled(true);
         return p;
     }
-    bool onTouchBegan(const Touch&) override { log_->push_back(name_ + ":b"); return claims; }
+    bool onTouchBegan(const Touch&) override {
+        log_->push_back(name_ + ":b");
+        return claims;
+    }
     void onTouchEnded(const Touch&) override { log_->push_back(name_ + ":e"); }
     void onKey(const KeyEvent&) override { log_->push_back(name_ + ":key"); }
     void onGamepad(const GamepadEvent&) override { log_->push_back(name_ + ":pad"); }
@@ -311,10 +334,19 @@ struct SdlTranslation : Input {
         // A window of half the design size: one pixel is two design points.
         Director::instance().setFrameSize(568, 320);
         touch.addOneTouchHandler(nullptr, 0, true,
-                                 {[&](const Touch& t) { seen.push_back({"b", t}); return true; },
-                                  [&](const Touch& t) { seen.push_back({"m", t}); },
-                                  [&](const Touch& t) { seen.push_back({"e", t}); },
-                                  [&](const Touch& t) { seen.push_back({"c", t}); }});
+                                 {[&](const Touch& t) {
+                                      seen.push_back({"b", t});
+                                      return true;
+                                  },
+                                  [&](const Touch& t) {
+                                      seen.push_back({"m", t});
+                                  },
+                                  [&](const Touch& t) {
+                                      seen.push_back({"e", t});
+                                  },
+                                  [&](const Touch& t) {
+                                      seen.push_back({"c", t});
+                                  }});
     }
     void TearDown() override {
         sdl.reset();
@@ -389,10 +421,12 @@ TEST_F(SdlTranslation, EscapeAndTheSystemBackKeyAreTheBackKeyAndEveryKeyReachesL
     EXPECT_EQ(backs, 2);
 
     keys.clear();
+    // clang-format off
     struct { SDL_Keycode sym; Key expected; } table[] = {
         {SDLK_LEFT, Key::Left}, {SDLK_d, Key::D}, {SDLK_z, Key::Z}, {SDLK_SPACE, Key::Space},
         {SDLK_7, Key::Num7}, {SDLK_F12, Key::F12}, {SDLK_KP_ENTER, Key::Enter}, {SDLK_CAPSLOCK, Key::Unknown},
     };
+    // clang-format on
     for (auto& row : table) sdl.handleEvent(key(SDL_KEYUP, row.sym));
     ASSERT_EQ(keys.size(), std::size(table));
     for (size_t i = 0; i < keys.size(); ++i) {

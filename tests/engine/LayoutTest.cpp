@@ -116,6 +116,7 @@ TEST(Layout, BrokenFilesGiveTheLineAndNoTree) {
         if (l == LogLevel::Error) errors.push_back(m);
     });
     NodeLoaderLibrary lib;
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"Node {\n  position: 1 2\n", "line 3: Node is not closed"},
         {"Node {\n  title: \"open\n}", "line 2: a string runs past"},
@@ -139,3 +140,4 @@ TEST(Layout, BrokenFilesGiveTheLineAndNoTree) {
     EXPECT_EQ(errors.size(), 1u);
     setLogSink(nullptr);
 }
+// clang-format on

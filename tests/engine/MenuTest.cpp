@@ -34,7 +34,14 @@ struct Menus : ::testing::Test {
         menu = Menu::create();
         menu->setPosition(0, 0);  // items in window coordinates
         scene->addChild(menu);
-        touch.addOneTouchHandler(nullptr, 0, true, {[&](const Touch&) { ++behind; return true; }, {}, {}, {}});
+        touch.addOneTouchHandler(nullptr, 0, true,
+                                 {[&](const Touch&) {
+                                      ++behind;
+                                      return true;
+                                  },
+                                  {},
+                                  {},
+                                  {}});
     }
     void TearDown() override {
         touch.cancelAllTouches();
@@ -97,9 +104,23 @@ TEST_F(Menus, NoPressWhileTheItemOrTheMenuCannotTakeIt) {
         {"menu disabled", [&] { menu->setEnabled(false); }, [&] { menu->setEnabled(true); }},
         {"menu hidden", [&] { menu->setVisible(false); }, [&] { menu->setVisible(true); }},
         {"parent hidden",
-         [&] { menu->retain(); menu->removeFromParent(); holder->addChild(menu); menu->release(); holder->setVisible(false); },
+         [&] {
+             menu->retain();
+             menu->removeFromParent();
+             holder->addChild(menu);
+             menu->release();
+             holder->setVisible(false);
+         },
          [&] { holder->setVisible(true); }},
-        {"menu off the stage", [&] { menu->retain(); menu->removeFromParent(); }, [&] { scene->addChild(menu); menu->release(); }},
+        {"menu off the stage",
+         [&] {
+             menu->retain();
+             menu->removeFromParent();
+         },
+         [&] {
+             scene->addChild(menu);
+             menu->release();
+         }},
     };
     for (const Case& c : cases) {
         behind = 0;
@@ -169,7 +190,8 @@ TEST_F(Menus, SpriteItemsShowTheImageOfTheirState) {
     door->setPosition(500, 200);
     menu->addChild(door);
     auto visible = [&] {
-        return std::string(normal->isVisible() ? "n" : "") + (pressed->isVisible() ? "s" : "") + (disabled->isVisible() ? "d" : "");
+        return std::string(normal->isVisible() ? "n" : "") + (pressed->isVisible() ? "s" : "") +
+               (disabled->isVisible() ? "d" : "");
     };
     EXPECT_EQ(visible(), "n");
     touch.touchBegan(0, {500, 200});
@@ -193,9 +215,9 @@ TEST_F(Menus, SpriteItemsShowTheImageOfTheirState) {
 TEST_F(Menus, ATogglesCyclesWrapsAndCallsBackAfterTheChange) {
     std::vector<size_t> seen;
     MenuItemToggle* toggle = nullptr;
-    toggle = MenuItemToggle::create([&](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); },
-                                    {MenuItemLabel::create(box(60, 30)), MenuItemLabel::create(box(90, 30)),
-                                     MenuItemLabel::create(box(40, 30))});
+    toggle = MenuItemToggle::create(
+        [&](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); },
+        {MenuItemLabel::create(box(60, 30)), MenuItemLabel::create(box(90, 30)), MenuItemLabel::create(box(40, 30))});
     toggle->setPosition(300, 300);
     menu->addChild(toggle);
     EXPECT_EQ(toggle->getContentSize(), Size(60, 30));
@@ -218,8 +240,16 @@ TEST_F(Menus, AlignmentInARowAColumnAndAGrid) {
     std::vector<MenuItem*> items;
     for (int i = 0; i < 6; ++i) items.push_back(label(std::to_string(i), {0, 0}, 100, 40));
     static_cast<MenuItemLabel*>(items[1])->getLabel()->setContentSize(Size(60, 80));  // the item follows its label
-    auto xs = [&] { std::vector<float> v; for (auto* i : items) v.push_back(i->getPositionX()); return v; };
-    auto ys = [&] { std::vector<float> v; for (auto* i : items) v.push_back(i->getPositionY()); return v; };
+    auto xs = [&] {
+        std::vector<float> v;
+        for (auto* i : items) v.push_back(i->getPositionX());
+        return v;
+    };
+    auto ys = [&] {
+        std::vector<float> v;
+        for (auto* i : items) v.push_back(i->getPositionY());
+        return v;
+    };
 
     // Sizes: 100, 60, 100, 100, 100, 100 wide; total 560 + 5 gaps of 10.
     menu->alignItemsHorizontally(10);
@@ -263,7 +293,10 @@ struct Popup : InputEnabled<Layer> {
         m->setPosition(0, 0);
         addChild(m);
     }
-    bool onTouchBegan(const Touch&) override { ++eaten; return true; }
+    bool onTouchBegan(const Touch&) override {
+        ++eaten;
+        return true;
+    }
     std::vector<std::string>* fired_ = nullptr;
     int eaten = 0;
 };

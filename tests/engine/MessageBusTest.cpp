@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Notifications.h"
 #include "support/AllocationCounter.h"
+#include "engine/core/Notifications.h"
 
 using namespace eng;
 

@@ -48,6 +48,7 @@ TEST(PropertyList, BrokenDocumentsGiveNothingAndSayWhy) {
     std::string deep;
     for (int i = 0; i < 100; ++i) deep += "<array>";
     for (int i = 0; i < 100; ++i) deep += "</array>";
+    // clang-format off
     const Case cases[] = {
         {"not XML", "\x01\x02 nonsense <", "not a readable property list"},
         {"no plist element", "<dict/>", "no <plist> element"},
@@ -57,6 +58,7 @@ TEST(PropertyList, BrokenDocumentsGiveNothingAndSayWhy) {
         {"unknown element", "<plist><dict><key>a</key><blob/></dict></plist>", "unknown element"},
         {"nested without end", "<plist>" + deep + "</plist>", "nested too deeply"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string errors;

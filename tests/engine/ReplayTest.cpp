@@ -37,6 +37,7 @@ TEST(Replays, TheTextRoundTripsAndBrokenLinesSayWhere) {
     ASSERT_TRUE(again.has_value()) << error;
     EXPECT_EQ(again->serialise(), r->serialise());
 
+    // clang-format off
     const std::pair<const char*, const char*> broken[] = {
         {"0 back", "line 1: the frame must be a whole number"},
         {"5 back\n3 back", "line 2: frames must not go down"},
@@ -48,6 +49,7 @@ TEST(Replays, TheTextRoundTripsAndBrokenLinesSayWhere) {
         {"2.5 back", "line 1: the frame must be"},
         {"3 end now", "line 1: end takes nothing"},
     };
+    // clang-format on
     for (const auto& [text, expect] : broken) {
         error.clear();
         EXPECT_FALSE(Replay::parse(text, &error).has_value()) << text;
@@ -72,7 +74,9 @@ TEST(Replays, EventsArriveJustBeforeTheirFrameAndRecordingStampsTheFrameAboutToB
         (void)t;
         return true;
     };
-    cb.ended = [catcher](const Touch&) { catcher->got.push_back("ended@" + std::to_string(Director::instance().getTotalFrames() + 1)); };
+    cb.ended = [catcher](const Touch&) {
+        catcher->got.push_back("ended@" + std::to_string(Director::instance().getTotalFrames() + 1));
+    };
     TouchDispatcher::instance().addOneTouchHandler(catcher, 0, true, cb);
     InputEvents::instance().addBackKeyHandler(catcher, [catcher] { catcher->got.push_back("back"); });
 

@@ -10,8 +10,8 @@
 #include <map>
 #include <random>
 
-#include "engine/core/Settings.h"
 #include "support/TempDir.h"
+#include "engine/core/Settings.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -54,11 +54,12 @@ TEST_F(Settings, TypedValuesRoundTripThroughTheFile) {
 
 TEST_F(Settings, AValueOfAnotherTypeReadsAsTheDefaultAndTheFileIsKeptAside) {
     const std::string text =
-        "# settings\nstring \"coins\" = \"many\"\nint \"vol\" = 1\nfloat \"gems\" = 1234\nfloat \"half\" = 2.5\n# end\n";
+        "# settings\nstring \"coins\" = \"many\"\nint \"vol\" = 1\nfloat \"gems\" = 1234\nfloat \"half\" = 2.5\n# "
+        "end\n";
     writeFile(text);
     store.close();
     EXPECT_FLOAT_EQ(store.getFloat("vol", 0.5f), 1.f);  // a whole number is still a number
-    EXPECT_EQ(store.getInt("gems", 0), 1234);            // either way round
+    EXPECT_EQ(store.getInt("gems", 0), 1234);           // either way round
     EXPECT_FALSE(fs::exists(file + ".bad"));
     EXPECT_EQ(store.getInt("coins", 7), 7);
     EXPECT_EQ(store.getInt("half", 7), 7);
@@ -74,9 +75,10 @@ TEST_F(Settings, ADamagedFileIsMovedAsideAndItsReadableValuesKept) {
     struct Case {
         const char* what;
         std::string text;
-        int coins;      // expected after loading
+        int coins;  // expected after loading
         bool isMusic;
     };
+    // clang-format off
     const Case cases[] = {
         {"cut off before the end marker", "# settings\nint \"coins\" = 40\nbool \"isMusic\" = fal", 40, true},
         {"garbage line", "# settings\nint \"coins\" = 41\n\x01\x02garbage\nbool \"isMusic\" = false\n# end\n", 41, false},
@@ -84,6 +86,7 @@ TEST_F(Settings, ADamagedFileIsMovedAsideAndItsReadableValuesKept) {
         {"binary noise", std::string("\0\xff\xfe\x80zz", 6), 0, true},
         {"empty file", "", 0, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         fs::remove(file + ".bad");
         writeFile(c.text);
@@ -139,7 +142,8 @@ TEST_F(Settings, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile) {
     EXPECT_FALSE(fs::exists(file + ".bad"));
     // Stray temporary files of killed writers do not count as settings.
     for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_TRUE(e.path().filename() == "settings.txt" || e.path().filename().string().find(".tmp-") != std::string::npos);
+        EXPECT_TRUE(e.path().filename() == "settings.txt" ||
+                    e.path().filename().string().find(".tmp-") != std::string::npos);
 }
 
 TEST_F(Settings, DefaultDirectoryFollowsTheOverrideThenXdg) {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <regex>
 
+#include "support/TempDir.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/tilemap/TmxMap.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -111,7 +111,7 @@ TEST_F(TileMaps, ReadsLayersTilesetsFlipsPropertiesAndObjects) {
     EXPECT_EQ(map->tileProperties(2)->at("Note"), "two\nlines");
     EXPECT_EQ(map->tileProperties(4)->at("Stair"), "true");  // kept as written; the game decides
     EXPECT_EQ(map->tileProperties(3), nullptr);
-    EXPECT_EQ(map->tileProperties(7)->at("L_R"), "True");    // the embedded tileset's tile
+    EXPECT_EQ(map->tileProperties(7)->at("L_R"), "True");  // the embedded tileset's tile
     EXPECT_EQ(map->tilesetFor(7), &map->tilesets[1]);
     EXPECT_EQ(map->tilesetFor(0), nullptr);
     EXPECT_EQ(map->tilesetFor(9), nullptr);
@@ -141,6 +141,7 @@ TEST_F(TileMaps, EveryEncodingGivesTheSameTiles) {
     for (uint32_t g : kSmallGids) xmlTiles += "<tile gid=\"" + std::to_string(g) + "\"/>";
     std::vector<uint8_t> zstd(ZSTD_compressBound(bytes.size()));
     zstd.resize(ZSTD_compress(zstd.data(), zstd.size(), bytes.data(), bytes.size(), 3));
+    // clang-format off
     const std::pair<const char*, std::string> variants[] = {
         {"xml", "<data>" + xmlTiles + "</data>"},
         {"base64", "<data encoding=\"base64\">\n   " + base64(bytes) + "\n  </data>"},
@@ -148,6 +149,7 @@ TEST_F(TileMaps, EveryEncodingGivesTheSameTiles) {
         {"gzip", "<data encoding=\"base64\" compression=\"gzip\">" + base64(deflateWith(bytes, 31)) + "</data>"},
         {"zstd", "<data encoding=\"base64\" compression=\"zstd\">" + base64(zstd) + "</data>"},
     };
+    // clang-format on
     for (const auto& [name, data] : variants) {
         auto map = TmxMap::parse(withData(data), "Tiles/45/small.tmx");
         ASSERT_TRUE(map.has_value()) << name;
@@ -164,6 +166,7 @@ TEST_F(TileMaps, BrokenMapsAreRefusedWithTheirFault) {
         std::string text;
         const char* expect;  // part of the logged reason
     };
+    // clang-format off
     const Case cases[] = {
         {"broken XML", small.substr(0, small.size() / 2), "not valid XML"},
         {"not a map", "<tileset/>", "no <map>"},
@@ -184,6 +187,7 @@ TEST_F(TileMaps, BrokenMapsAreRefusedWithTheirFault) {
         {"isometric", replaced("orthogonal", "isometric"), "only orthogonal"},
         {"layer of another size", replaced("name=\"Meta\" width=\"4\"", "name=\"Meta\" width=\"5\""), "not the size"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         errors.clear();
         EXPECT_FALSE(TmxMap::parse(c.text, "Tiles/45/small.tmx").has_value()) << c.what;

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
+#include "support/TempDir.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/tilemap/TmxTiledMap.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;

@@ -66,8 +66,9 @@ TEST(WebPort, StbInflatesZlibAndGzipAsZlibDoesAndRefusesWhatZlibRefuses) {
 }
 
 TEST(WebPort, NumbersReadAsFromCharsReadsThem) {
-    const char* cases[] = {"0.2", "-1.5e3", "1e40", "1e-50", "1e400", "+1", " 1", "0x10", "-0x1", "inf", "-inf",
-                           "nan", "", "abc", "3.", ".5", "5e", "1.25 tail", "-", "0", "-0", "2.5E+2"};
+    const char* cases[] = {"0.2",  "-1.5e3",    "1e40", "1e-50", "1e400", "+1",    " 1", "0x10",
+                           "-0x1", "inf",       "-inf", "nan",   "",      "abc",   "3.", ".5",
+                           "5e",   "1.25 tail", "-",    "0",     "-0",    "2.5E+2"};
     for (const char* c : cases) {
         const char* end = c + std::strlen(c);
         double a = -7, b = -7;
@@ -90,8 +91,8 @@ TEST(WebPort, NumbersReadAsFromCharsReadsThem) {
 
 TEST(WebPort, FloatsAreWrittenShortAndReadBackExactly) {
     std::mt19937 rng(11);
-    std::vector<float> values = {0.f, -0.f, 0.2f, 1.f, 100.f, 0.0001f, 1e-5f, 1e10f, 123456789.f, 3.4e38f, 1e-45f,
-                                 -2.5f, 0.1f + 0.2f, INFINITY};
+    std::vector<float> values = {0.f,   -0.f,        0.2f,    1.f,    100.f, 0.0001f,     1e-5f,
+                                 1e10f, 123456789.f, 3.4e38f, 1e-45f, -2.5f, 0.1f + 0.2f, INFINITY};
     for (int i = 0; i < 2000; ++i) {
         uint32_t bits = uint32_t(rng());
         float f;
@@ -115,6 +116,7 @@ TEST(WebPort, FloatsAreWrittenShortAndReadBackExactly) {
 }
 
 TEST(WebPort, PageKeyNamesPadButtonsAndFingerNumbers) {
+    // clang-format off
     const std::pair<const char*, Key> keys[] = {
         {"KeyA", Key::A},          {"KeyZ", Key::Z},       {"Digit0", Key::Num0},     {"Digit9", Key::Num9},
         {"F1", Key::F1},           {"F12", Key::F12},      {"F13", Key::Unknown},     {"F0", Key::Unknown},
@@ -122,6 +124,7 @@ TEST(WebPort, PageKeyNamesPadButtonsAndFingerNumbers) {
         {"ControlLeft", Key::LeftCtrl}, {"AltRight", Key::RightAlt}, {"Keya", Key::Unknown}, {"KeyAB", Key::Unknown},
         {"", Key::Unknown},        {"Digit", Key::Unknown}, {"F1x", Key::Unknown},    {"MetaLeft", Key::Unknown},
     };
+    // clang-format on
     for (const auto& [code, key] : keys) EXPECT_EQ(keyFromDomCode(code), key) << code;
 
     EXPECT_EQ(buttonFromStandardPad(0), GamepadButton::A);

@@ -10,16 +10,17 @@
 using namespace eng;
 
 TEST(Xml, ReadsElementsAttributesAndTextAsTheFilesWriteThem) {
-    const char* text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                       "<!DOCTYPE plist PUBLIC \"-//x//DTD PLIST 1.0//EN\" \"http://x/y.dtd\" [ <!ENTITY e \"]>\"> ]>\n"
-                       "<!-- a comment with <tags> -->\n"
-                       "<map a='1' b=\"two words\" c=\"tab\there\nnewline\" amp=\"&lt;&amp;&gt;&quot;&apos;\">\n"
-                       "  <layer name=\"Back\"><data encoding=\"csv\">\r\n1,2,\r\n3</data></layer>\n"
-                       "  <empty/>\n"
-                       "  <string>caf&#233; &#x1F600; &unknown; & 5</string>\n"
-                       "  <raw><![CDATA[<not> &amp; parsed]]></raw>\n"
-                       "  <first>  <!-- -->  <inner/>after</first>\n"
-                       "</map>\n";
+    const char* text =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<!DOCTYPE plist PUBLIC \"-//x//DTD PLIST 1.0//EN\" \"http://x/y.dtd\" [ <!ENTITY e \"]>\"> ]>\n"
+        "<!-- a comment with <tags> -->\n"
+        "<map a='1' b=\"two words\" c=\"tab\there\nnewline\" amp=\"&lt;&amp;&gt;&quot;&apos;\">\n"
+        "  <layer name=\"Back\"><data encoding=\"csv\">\r\n1,2,\r\n3</data></layer>\n"
+        "  <empty/>\n"
+        "  <string>caf&#233; &#x1F600; &unknown; & 5</string>\n"
+        "  <raw><![CDATA[<not> &amp; parsed]]></raw>\n"
+        "  <first>  <!-- -->  <inner/>after</first>\n"
+        "</map>\n";
     XmlDocument doc;
     ASSERT_TRUE(doc.parse(text)) << doc.error;
     const XmlElement* map = doc.element("map");

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     (void)eng::LayoutReader::parse(text, error);
 #elif defined(FUZZ_SETTINGS)
-    std::map<std::string, eng::SettingsStore::Value, std::less<>> values;
+    std::map<std::string, eng::SettingsStore::Value, std::less<> > values;
     if (eng::SettingsStore::parse(text, values)) {
-        std::map<std::string, eng::SettingsStore::Value, std::less<>> again;
+        std::map<std::string, eng::SettingsStore::Value, std::less<> > again;
         // What was read writes back to the same values.
         if (!eng::SettingsStore::parse(eng::SettingsStore::serialise(values), again) || again.size() != values.size())
             __builtin_trap();

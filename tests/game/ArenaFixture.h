@@ -14,15 +14,15 @@
 
 #include "FixtureRoot.h"
 #include "hero/Hero.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
 #include "engine/platform/HeadlessApp.h"
-#include "support/BusRecorder.h"
-#include "support/TempDir.h"
 
 namespace arena {
 
@@ -36,8 +36,8 @@ struct Arena : ::testing::Test {
     Hero* hero = nullptr;
     test::BusRecorder rec;
 
-    static constexpr float kFloor = 45;     // top of the floor
-    static constexpr float kHeroY = 76;     // a hero standing on the floor (62 points tall)
+    static constexpr float kFloor = 45;  // top of the floor
+    static constexpr float kHeroY = 76;  // a hero standing on the floor (62 points tall)
     static float col(int c) { return 45.f * c + 22.5f; }
     static float row(int r) { return 540.f - 45.f * r - 22.5f; }
 

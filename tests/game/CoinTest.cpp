@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
-#include "items/Coin.h"
 #include "ItemsWorld.h"
 #include "ShellFixture.h"
+#include "items/Coin.h"
 
 using namespace eng;
 using items_test::ItemsWorld;

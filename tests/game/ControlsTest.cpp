@@ -5,13 +5,13 @@
 #include <cmath>
 #include <fstream>
 
-#include "hero/Hero.h"
 #include "HudSupport.h"
-#include "world/MapManager.h"
 #include "ShellFixture.h"
+#include "hero/Hero.h"
 #include "hud/SwipeJoystick.h"
 #include "hud/TAKeyControls.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Settings.h"
 #include "engine/input/InputEvents.h"
@@ -128,13 +128,18 @@ TEST_F(Stick, SectorsByOffsetFromTheCentre) {
         int direction;       // kept from before when nothing is posted
         Vec2 thumb;          // relative to the centre
     } cases[] = {
-        {{0, 10}, "MSG_PRESS_UP", 3, {0, 20}},      {{0, -10}, "MSG_PRESS_DOWN", 4, {0, -20}},
-        {{-10, 0}, "MSG_PRESS_LEFT", 2, {-20, 0}},  {{10, 0}, "MSG_PRESS_RIGHT", 1, {20, 0}},
-        {{3, 9}, "MSG_PRESS_UP", 3, {0, 20}},       {{-12, -5}, "MSG_PRESS_LEFT", 2, {-20, 0}},
-        {{10, 10}, nullptr, 1, {10, 10}},           {{-7, 7}, nullptr, 1, {-7, 7}},
+        {{0, 10}, "MSG_PRESS_UP", 3, {0, 20}},
+        {{0, -10}, "MSG_PRESS_DOWN", 4, {0, -20}},
+        {{-10, 0}, "MSG_PRESS_LEFT", 2, {-20, 0}},
+        {{10, 0}, "MSG_PRESS_RIGHT", 1, {20, 0}},
+        {{3, 9}, "MSG_PRESS_UP", 3, {0, 20}},
+        {{-12, -5}, "MSG_PRESS_LEFT", 2, {-20, 0}},
+        {{10, 10}, nullptr, 1, {10, 10}},
+        {{-7, 7}, nullptr, 1, {-7, 7}},
         {{0, 0}, nullptr, 1, {0, 0}},
         // Held at full reach straight along an axis: still that direction.
-        {{35, 0}, "MSG_PRESS_RIGHT", 1, {20, 0}},   {{0, -30}, "MSG_PRESS_DOWN", 4, {0, -20}},
+        {{35, 0}, "MSG_PRESS_RIGHT", 1, {20, 0}},
+        {{0, -30}, "MSG_PRESS_DOWN", 4, {0, -20}},
     };
     const Vec2 c(500, 300);
     for (const Case& k : cases) {
@@ -294,8 +299,7 @@ TEST_F(Keys, ArrowsAndLettersWalkTheHeroAndAHeldKeyKeepsWalking) {
         step(5);
         EXPECT_FLOAT_EQ(x(), x0 + 10);
         key(left, false);
-        EXPECT_EQ(rec.names(),
-                  (Heard{"MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT", "MSG_PRESS_LEFT", "MSG_UNPRESS_LEFT"}));
+        EXPECT_EQ(rec.names(), (Heard{"MSG_PRESS_RIGHT", "MSG_UNPRESS_RIGHT", "MSG_PRESS_LEFT", "MSG_UNPRESS_LEFT"}));
         EXPECT_EQ(rec.senders().front(), keys);
     }
 }

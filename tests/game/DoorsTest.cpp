@@ -1,15 +1,15 @@
 // Skull doors, the level door, and prison doors with their locks, on a small level with the
 // stand-in hero. The game layer's answers to a lock (the reward, the record's object, the key
 // taken away) are played by a small stand-in that logs what it did.
-#include "menus/Intro.h"
+#include "ItemsWorld.h"
+#include "ShellFixture.h"
 #include "items/Item.h"
 #include "items/ItemCreator.h"
-#include "ItemsWorld.h"
 #include "items/LevelDoor.h"
 #include "items/Lock.h"
 #include "items/PristonDoor.h"
-#include "ShellFixture.h"
 #include "items/SkullDoor.h"
+#include "menus/Intro.h"
 #include "shell/TAGameData.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFrame.h"
@@ -261,15 +261,16 @@ struct LockKeeper : Ref {
 
     LockKeeper(Node* l, Hero* h, MapManager* m) : layer(l), hero(h), map(m) {
         NotificationCenter& bus = NotificationCenter::instance();
-        bus.addObserver(this, NotificationCenter::Handler([this](Ref* o) {
-                            auto* lock = static_cast<Lock*>(o);
-                            note("reward", lock);
-                            if (lock->getCanCreate() && ItemCreator::createByAction(layer, lock->getAction(), hero, map)) {
-                                ++made;
-                                note("made", lock);
-                            }
-                        }),
-                        "MSG_LOCK_OPEN");
+        bus.addObserver(
+            this, NotificationCenter::Handler([this](Ref* o) {
+                auto* lock = static_cast<Lock*>(o);
+                note("reward", lock);
+                if (lock->getCanCreate() && ItemCreator::createByAction(layer, lock->getAction(), hero, map)) {
+                    ++made;
+                    note("made", lock);
+                }
+            }),
+            "MSG_LOCK_OPEN");
         bus.addObserver(this, NotificationCenter::Handler([this](Ref* o) {
                             note("key", static_cast<Lock*>(o));
                             hero->setIsKey(false);
@@ -328,10 +329,9 @@ TEST_F(Prison, ADoorWithThreeLocksNeedsThreeKeysInAnyOrderAndOnlyTheTopLockCarri
         const std::string name = std::to_string(c.order[0]) + std::to_string(c.order[1]) + std::to_string(c.order[2]);
         const float lockX = doorX - 18;
         LockKeeper keeper(layer, hero, map);
-        PristonDoor* door = PristonDoor::create(layer, doorX, kFloorTop, 3,
-                                                record("key", 3, IT_KEY, "MSG_KEY"),
-                                                record("brother", 1, IT_BROTHER, "MSG_BROTHER", PointIJ{1, 1}, true),
-                                                hero, map);
+        PristonDoor* door =
+            PristonDoor::create(layer, doorX, kFloorTop, 3, record("key", 3, IT_KEY, "MSG_KEY"),
+                                record("brother", 1, IT_BROTHER, "MSG_BROTHER", PointIJ{1, 1}, true), hero, map);
         ASSERT_NE(door, nullptr);
         keeper.door = door;
         std::vector<Lock*> locks = locksOf(door);
@@ -370,9 +370,9 @@ TEST_F(Prison, ADoorWithThreeLocksNeedsThreeKeysInAnyOrderAndOnlyTheTopLockCarri
 
 TEST_F(Prison, ASingleLockFrameRewardsThenTakesTheKeyThenOpensTheDoorAndLetsTheItemOutInFront) {
     LockKeeper keeper(layer, hero, map);
-    PristonDoor* door = PristonDoor::create(layer, 600, kFloorTop, 1, record("key", 3, IT_KEY, "MSG_KEY"),
-                                            record("brother", 1, IT_BROTHER, "MSG_BROTHER", PointIJ{1, 1}, true),
-                                            hero, map);
+    PristonDoor* door =
+        PristonDoor::create(layer, 600, kFloorTop, 1, record("key", 3, IT_KEY, "MSG_KEY"),
+                            record("brother", 1, IT_BROTHER, "MSG_BROTHER", PointIJ{1, 1}, true), hero, map);
     ASSERT_NE(door, nullptr);
     keeper.door = door;
     EXPECT_EQ(door->getPosition(), Vec2(630, 90));
@@ -419,7 +419,8 @@ TEST_F(Prison, LockCountsFromTheLevelFileAreKeptSaneAndADoorWithNoItemStillOpens
         int asked, made;
     } cases[] = {{0, 0}, {-3, 0}, {1000, PristonDoor::kMaxLocks}};
     for (const Case& c : cases) {
-        PristonDoor* door = PristonDoor::create(layer, 600, kFloorTop, c.asked, TItemAction{}, TItemAction{}, hero, map);
+        PristonDoor* door =
+            PristonDoor::create(layer, 600, kFloorTop, c.asked, TItemAction{}, TItemAction{}, hero, map);
         ASSERT_NE(door, nullptr);
         EXPECT_EQ(door->getLockCount(), c.made) << c.asked;
         EXPECT_EQ(locksOf(door).size(), size_t(c.made)) << c.asked;

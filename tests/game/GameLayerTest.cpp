@@ -5,29 +5,29 @@
 #include <filesystem>
 
 #include "FixtureRoot.h"
-#include "scene/GameLayer.h"
+#include "ShellFixture.h"
 #include "enemies/Bat.h"
-#include "items/Coin.h"
-#include "menus/Finish.h"
-#include "items/Item.h"
-#include "items/ItemCreator.h"
+#include "enemies/Skull.h"
 #include "hero/Hero.h"
 #include "hero/Knife.h"
-#include "enemies/Skull.h"
+#include "items/Coin.h"
+#include "items/Item.h"
+#include "items/ItemCreator.h"
+#include "menus/Finish.h"
 #include "menus/Intro.h"
+#include "scene/GameLayer.h"
 #include "scene/LevelObjects.h"
-#include "world/MapManager.h"
-#include "ShellFixture.h"
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Utils.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Texture.h"
-#include "support/BusRecorder.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -84,8 +84,8 @@ TEST_F(Level, TheIntroRunsThenTheHeroStandsAtTheSpawnPointWithTheFirstLevelObjec
     Utils* u = Utils::sharedUtils();
     EXPECT_EQ(u->levelTitle[0], "Two by two");  // only the first "Level" object counts
     EXPECT_EQ(u->levelTitle[1], "Два на два");
-    EXPECT_EQ(u->levelColor, (Color3B{4, 20, 30}));  // 260 kept as its low byte
-    EXPECT_FLOAT_EQ(hero()->getPositionX(), 90 + 15);  // the spawn corner plus half the hero
+    EXPECT_EQ(u->levelColor, (Color3B{4, 20, 30}));         // 260 kept as its low byte
+    EXPECT_FLOAT_EQ(hero()->getPositionX(), 90 + 15);       // the spawn corner plus half the hero
     EXPECT_FLOAT_EQ(hero()->getPositionY(), 630 + 31 - 6);  // placed, then its first falling step
     app.stepFrames(10);
     EXPECT_FLOAT_EQ(hero()->getPositionY(), 585 + 31);  // standing on the floor below the spawn point
@@ -145,7 +145,8 @@ TEST_F(Level, LookingAtARoomPlacesTheHeroInItAndTheCameraAsAfterWalkingIn) {
         int i, j;
         Vec2 layer;
     };
-    for (const View& v : {View{0, 0, {118, -490}}, View{1, 0, {-546, -490}}, View{0, 1, {118, -50}}, View{1, 1, {-546, -50}}}) {
+    for (const View& v :
+         {View{0, 0, {118, -490}}, View{1, 0, {-546, -490}}, View{0, 1, {118, -50}}, View{1, 1, {-546, -50}}}) {
         SCOPED_TRACE(std::to_string(v.i) + "," + std::to_string(v.j));
         listen();
         ASSERT_TRUE(game()->lookAtRoom(v.i, v.j));
@@ -157,7 +158,8 @@ TEST_F(Level, LookingAtARoomPlacesTheHeroInItAndTheCameraAsAfterWalkingIn) {
         EXPECT_EQ(game()->getPosition(), v.layer);
         app.stepFrames(30);  // he stands in the room, so the camera stays
         Vec2 h = hero()->getPosition();
-        EXPECT_TRUE(h.x > u->roomLeft && h.x < u->roomRight && h.y > u->roomBottom && h.y < u->roomTop) << h.x << "," << h.y;
+        EXPECT_TRUE(h.x > u->roomLeft && h.x < u->roomRight && h.y > u->roomBottom && h.y < u->roomTop)
+            << h.x << "," << h.y;
         EXPECT_EQ(game()->getPosition(), v.layer);
     }
     EXPECT_FALSE(game()->lookAtRoom(2, 0));
@@ -314,9 +316,12 @@ TEST(LevelObjectsArguments, PropertiesBecomeTheArgumentsTheActorsGet) {
     EXPECT_EQ(lower.levelName, "");
     EXPECT_EQ(levelDoor(object({{"toLevel", "True"}, {"toLevelName", "Lev2.tmx"}})).levelName, "Lev2.tmx");
 
-    PristonDoorArgs door = pristonDoor(object({{"lockCnt", "3"}, {"metaLockCanCreate", "True"},
-                                               {"metaLockItemCreateI", "4"}, {"metaLockItemCreateJ", "5"},
-                                               {"metaLockCreateType", "Bat"}, {"metaCreateSpriteCount", "6"},
+    PristonDoorArgs door = pristonDoor(object({{"lockCnt", "3"},
+                                               {"metaLockCanCreate", "True"},
+                                               {"metaLockItemCreateI", "4"},
+                                               {"metaLockItemCreateJ", "5"},
+                                               {"metaLockCreateType", "Bat"},
+                                               {"metaCreateSpriteCount", "6"},
                                                {"metaCreateType", "Brother"}}));
     EXPECT_EQ(door.lockCount, 3);
     EXPECT_TRUE(door.lockAction.canCreate);
@@ -327,15 +332,16 @@ TEST(LevelObjectsArguments, PropertiesBecomeTheArgumentsTheActorsGet) {
     EXPECT_EQ(door.doorAction.type, IT_BROTHER);
     EXPECT_FALSE(pristonDoor(object({{"metaLockCanCreate", "true"}})).lockAction.canCreate);
 
-    SkullDoorArgs skullDoorArgs = skullDoor(object({{"toPosI", "7"}, {"toPosJ", "8"}, {"Left", "20"}, {"Top", "12"}, {"r", "511"}}));
+    SkullDoorArgs skullDoorArgs =
+        skullDoor(object({{"toPosI", "7"}, {"toPosJ", "8"}, {"Left", "20"}, {"Top", "12"}, {"r", "511"}}));
     EXPECT_EQ(skullDoorArgs.toPos, (PointIJ{7, 8}));
     EXPECT_EQ(skullDoorArgs.room, (PointIJ{20, 12}));
     EXPECT_EQ(skullDoorArgs.color.r, 255);
 
-    const std::pair<const char*, TItemType> kinds[] = {{"Key", IT_KEY},     {"Poison", IT_POISON}, {"Helmet", IT_HELMET},
-                                                       {"Boots", IT_BOOTS}, {"Brother", IT_BROTHER}, {"Klever", IT_KLEVER},
-                                                       {"Knife", IT_KNIFE}, {"Bat", IT_BAT},       {"Armor", IT_ARMOR},
-                                                       {"key", IT_KNIFE},   {"", IT_KNIFE}};
+    const std::pair<const char*, TItemType> kinds[] = {
+        {"Key", IT_KEY},         {"Poison", IT_POISON}, {"Helmet", IT_HELMET}, {"Boots", IT_BOOTS},
+        {"Brother", IT_BROTHER}, {"Klever", IT_KLEVER}, {"Knife", IT_KNIFE},   {"Bat", IT_BAT},
+        {"Armor", IT_ARMOR},     {"key", IT_KNIFE},     {"", IT_KNIFE}};
     for (const auto& [text, type] : kinds) EXPECT_EQ(getItemType(text), type) << text;
 }
 
@@ -386,7 +392,8 @@ TEST_F(Level, PickUpsAreTakenOnlyWhenTheyHelpAndTheSeventhBrotherOpensTheWay) {
     GameLayer* g = game();
     Utils* u = Utils::sharedUtils();
     auto item = [&](TItemType type, const char* picture, int frames, const char* message) {
-        return ItemCreator::createItem(g, 300, 600, false, type, TItemAction{}, h, g->getMapManager(), picture, message, frames);
+        return ItemCreator::createItem(g, 300, 600, false, type, TItemAction{}, h, g->getMapManager(), picture, message,
+                                       frames);
     };
     auto post = [](const char* name, Ref* o) { NotificationCenter::instance().post(name, o); };
 

@@ -5,10 +5,10 @@
 
 #include "FixtureRoot.h"
 #include "hud/CBattery.h"
+#include "support/TempDir.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/platform/HeadlessApp.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 

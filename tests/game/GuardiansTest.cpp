@@ -4,12 +4,12 @@
 #include <deque>
 
 #include "ArenaFixture.h"
+#include "ShellFixture.h"
 #include "enemies/Bullet.h"
 #include "enemies/Ghost.h"
-#include "hero/Knife.h"
 #include "enemies/Ment1.h"
 #include "enemies/Ment2.h"
-#include "ShellFixture.h"
+#include "hero/Knife.h"
 #include "engine/render/SpriteFrame.h"
 
 using namespace eng;
@@ -349,15 +349,19 @@ TEST_F(Guards, AKnockedDownGuardIsNotKnockedDownAgainWhileItGetsUp) {
         float lock;
         bool shakes;
     };
-    for (const Case& c : std::vector<Case>{{"MSG_MENT1_TO_FAILED", 6.42f, 8.0f, true}, {"MSG_MENT2_TO_FAILED", 3.22f, 1.0f, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{"MSG_MENT1_TO_FAILED", 6.42f, 8.0f, true}, {"MSG_MENT2_TO_FAILED", 3.22f, 1.0f, false}}) {
         SCOPED_TRACE(c.message);
         rec.clear();
         const bool guard = c.message[8] == '1';
-        Sprite* s = guard ? static_cast<Sprite*>(make<Ment1>(col(7), kStand)) : static_cast<Sprite*>(make<Ment2>(col(7), kStand));
+        Sprite* s = guard ? static_cast<Sprite*>(make<Ment1>(col(7), kStand))
+                          : static_cast<Sprite*>(make<Ment2>(col(7), kStand));
         if (guard) static_cast<Ment1*>(s)->setFireCooldown(100);
         else static_cast<Ment2*>(s)->setFireCooldown(100);
         auto status = [&] { return guard ? static_cast<Ment1*>(s)->status : static_cast<Ment2*>(s)->status; };
-        auto lock = [&] { return guard ? static_cast<Ment1*>(s)->getDefeatLock() : static_cast<Ment2*>(s)->getDefeatLock(); };
+        auto lock = [&] {
+            return guard ? static_cast<Ment1*>(s)->getDefeatLock() : static_cast<Ment2*>(s)->getDefeatLock();
+        };
         auto fail = [&] { guard ? static_cast<Ment1*>(s)->goFailed() : static_cast<Ment2*>(s)->goFailed(); };
         hero->setPosition(col(9), kHeroY);
         hero->isKickStrike = true;
@@ -414,15 +418,21 @@ TEST_F(Guards, ADefeatedGuardianComesBackAboveItsBirthPointTheGuardAndTheGhostSh
         const float h = s->getContentSize().height;
         s->setPosition(col(7), 45 + h / 2);
         auto status = [&] {
-            return k == 'u' ? static_cast<Ment1*>(s)->status : k == 'a' ? static_cast<Ment2*>(s)->status : static_cast<Ghost*>(s)->status;
+            return k == 'u'   ? static_cast<Ment1*>(s)->status
+                   : k == 'a' ? static_cast<Ment2*>(s)->status
+                              : static_cast<Ghost*>(s)->status;
         };
         auto lock = [&] {
-            return k == 'u' ? static_cast<Ment1*>(s)->getDefeatLock() : k == 'a' ? static_cast<Ment2*>(s)->getDefeatLock() : static_cast<Ghost*>(s)->getDefeatLock();
+            return k == 'u'   ? static_cast<Ment1*>(s)->getDefeatLock()
+                   : k == 'a' ? static_cast<Ment2*>(s)->getDefeatLock()
+                              : static_cast<Ghost*>(s)->getDefeatLock();
         };
         if (k == 'u') static_cast<Ment1*>(s)->setAiTime(100);
         if (k == 'a') static_cast<Ment2*>(s)->setAiTime(100);
         if (k == 'h') static_cast<Ghost*>(s)->setAiTime(100);
-        const Vec2 birth = k == 'h' ? static_cast<Ghost*>(s)->getBirthPoint() : k == 'u' ? static_cast<Ment1*>(s)->getBirthPoint() : static_cast<Ment2*>(s)->getBirthPoint();
+        const Vec2 birth = k == 'h'   ? static_cast<Ghost*>(s)->getBirthPoint()
+                           : k == 'u' ? static_cast<Ment1*>(s)->getBirthPoint()
+                                      : static_cast<Ment2*>(s)->getBirthPoint();
         // A weight lands on its head.
         map->addRoomObject(weight, MO_ROOM_OBJECT);
         map->updateRoomObjectRect(weight, Rect(col(7) - 20, 45 + h - 10, 40, 40), MS_DOWN);
@@ -527,37 +537,37 @@ TEST_F(Guards, EveryMarkerRuleChoosesItsDirectionForEachKind) {
         {'1', "R", false, true, {2}, S, R},
         {'1', "U", true, false, {2}, S, U},
         {'1', "D", false, false, {2}, S, D},
-        {'1', "L_U", true, true, {2, 0, 0}, L, U},        // L 9 > U 1: d1 1 < 9
-        {'1', "L_U", true, true, {2, 8, 0}, L, L},        // d1 9
-        {'1', "L_U", false, true, {2, 0, 0}, L, L},       // L 9 = U 9: d2 1 < 9
-        {'1', "L_U", false, true, {2, 0, 8}, L, U},       // d2 9: up?
-        {'1', "L_U", false, true, {2, 0, 8, 0}, D, R},    // up? refused after going down: idle, even
-        {'1', "R_U", true, false, {2, 4, 0}, L, U},       // R 9 > U 1
+        {'1', "L_U", true, true, {2, 0, 0}, L, U},      // L 9 > U 1: d1 1 < 9
+        {'1', "L_U", true, true, {2, 8, 0}, L, L},      // d1 9
+        {'1', "L_U", false, true, {2, 0, 0}, L, L},     // L 9 = U 9: d2 1 < 9
+        {'1', "L_U", false, true, {2, 0, 8}, L, U},     // d2 9: up?
+        {'1', "L_U", false, true, {2, 0, 8, 0}, D, R},  // up? refused after going down: idle, even
+        {'1', "R_U", true, false, {2, 4, 0}, L, U},     // R 9 > U 1
         {'1', "R_U", true, false, {2, 9, 0}, L, R},
-        {'1', "L_D", false, true, {2, 0, 0}, L, D},       // L 9 > D 1
+        {'1', "L_D", false, true, {2, 0, 0}, L, D},  // L 9 > D 1
         {'1', "L_D", false, true, {2, 9, 0}, L, L},
-        {'1', "R_D", true, false, {2, 0, 7}, L, R},       // R 9 = D 9: d2 8 < 9
-        {'1', "R_D", true, false, {2, 0, 8}, L, D},       // d2 9: down?
-        {'1', "R_D", true, false, {2, 0, 8, 1}, U, L},    // down? refused after going up: idle, odd
-        {'1', "L_R_U_D", true, true, {2, 4, 2, 0, 8, 0, 0}, L, L},  // d1 > d2, L 9: d4 9 >= 9
+        {'1', "R_D", true, false, {2, 0, 7}, L, R},                    // R 9 = D 9: d2 8 < 9
+        {'1', "R_D", true, false, {2, 0, 8}, L, D},                    // d2 9: down?
+        {'1', "R_D", true, false, {2, 0, 8, 1}, U, L},                 // down? refused after going up: idle, odd
+        {'1', "L_R_U_D", true, true, {2, 4, 2, 0, 8, 0, 0}, L, L},     // d1 > d2, L 9: d4 9 >= 9
         {'1', "L_R_U_D", true, true, {2, 4, 2, 0, 7, 0, 0, 0}, L, R},  // d4 8: nothing, idle
-        {'1', "L_R_U_D", true, true, {2, 2, 4, 0, 0, 0, 0}, L, U},  // d1 <= d2, D 9: d6 1 < 9: up?
-        {'1', "L_R_U_D", true, true, {2, 2, 4, 0, 0, 0, 9}, L, D},  // d6 10: down?
-        {'1', "L_R_U_D", false, false, {2, 4, 2, 8, 0, 0, 0}, L, R},  // R 9: d3 9 >= 9
-        {'1', "L_R_U_D", false, false, {2, 2, 2, 0, 0, 3, 0}, L, D},  // U 9 > D 1: d5 4 < 9
+        {'1', "L_R_U_D", true, true, {2, 2, 4, 0, 0, 0, 0}, L, U},     // d1 <= d2, D 9: d6 1 < 9: up?
+        {'1', "L_R_U_D", true, true, {2, 2, 4, 0, 0, 0, 9}, L, D},     // d6 10: down?
+        {'1', "L_R_U_D", false, false, {2, 4, 2, 8, 0, 0, 0}, L, R},   // R 9: d3 9 >= 9
+        {'1', "L_R_U_D", false, false, {2, 2, 2, 0, 0, 3, 0}, L, D},   // U 9 > D 1: d5 4 < 9
         {'1', "L_R_U_D", false, false, {2, 2, 2, 0, 0, 9, 0}, L, U},
         {'1', "L_R_U", false, false, {2, 4, 2, 9, 0}, L, R},
         {'1', "L_R_U", false, false, {2, 2, 4, 0, 0}, L, U},
         {'1', "L_R_U", false, false, {2, 2, 4, 0, 0, 1}, S, L},  // up? refused before any marker: idle
         {'1', "L_R_D", true, true, {2, 4, 2, 0, 8}, L, L},
         {'1', "L_R_D", true, true, {2, 2, 4, 0, 0}, L, D},
-        {'1', "L_R", false, true, {2, 0, 0}, L, R},        // L 9 > R 1: d1 1 < 9 goes right
+        {'1', "L_R", false, true, {2, 0, 0}, L, R},  // L 9 > R 1: d1 1 < 9 goes right
         {'1', "L_R", false, true, {2, 8, 0}, L, L},
-        {'1', "L_R", false, false, {2, 0, 0}, L, L},       // R 9: d2 1 < 9 goes left
+        {'1', "L_R", false, false, {2, 0, 0}, L, L},  // R 9: d2 1 < 9 goes left
         {'1', "L_R", false, false, {2, 0, 9}, L, R},
-        {'1', "U_D", false, false, {2, 0, 0}, L, D},       // U 9 > D 1
+        {'1', "U_D", false, false, {2, 0, 0}, L, D},  // U 9 > D 1
         {'1', "U_D", false, false, {2, 8, 0}, L, U},
-        {'1', "U_D", true, false, {2, 0, 0}, L, U},        // D 9: d2 1 < 9
+        {'1', "U_D", true, false, {2, 0, 0}, L, U},  // D 9: d2 1 < 9
         {'1', "U_D", true, false, {2, 0, 8}, L, D},
         {'1', "L_J", false, false, {2}, S, MS_JUMP_LEFT},
         {'1', "R_J", false, false, {2}, S, MS_JUMP_RIGHT},
@@ -569,7 +579,7 @@ TEST_F(Guards, EveryMarkerRuleChoosesItsDirectionForEachKind) {
         {'1', "L_D", true, false, {0}, L, D},
         {'1', "L_D", false, false, {0}, L, L},
         {'1', "R_D", false, true, {0}, L, R},
-        {'1', "R_D", true, true, {0}, U, L},               // down? refused: idle goes towards
+        {'1', "R_D", true, true, {0}, U, L},  // down? refused: idle goes towards
         {'1', "L_R_U_D", true, false, {0}, L, D},
         {'1', "L_R_U_D", false, false, {0}, L, U},
         {'1', "L_R_U", true, true, {0}, L, L},
@@ -600,7 +610,7 @@ TEST_F(Guards, EveryMarkerRuleChoosesItsDirectionForEachKind) {
         {'2', "U_D", true, false, {2}, L, D},
         {'2', "U_D", false, false, {2}, L, U},
         {'2', "L_R_U_D", false, false, {2, 4, 2, 8, 0, 0, 0}, L, R},  // as the guard's
-        {'2', "L_U", false, false, {0}, L, U},              // pursuit as the guard's
+        {'2', "L_U", false, false, {0}, L, U},                        // pursuit as the guard's
         // the ghost: jumps become flights, the rest as the guard's
         {'g', "L_J", false, false, {2}, S, L},
         {'g', "R_J", false, false, {0}, S, R},
@@ -611,8 +621,8 @@ TEST_F(Guards, EveryMarkerRuleChoosesItsDirectionForEachKind) {
     };
     // Where each marker lies on row 6, read through the map as the guardians read it.
     auto markerColumn = [&](const char* name) {
-        static const std::vector<std::string> names{"L", "R", "U", "D", "L_U", "L_D", "R_U", "R_D", "L_R_U_D",
-                                                    "L_R_U", "L_R_D", "L_R", "U_D", "L_J", "R_J"};
+        static const std::vector<std::string> names{"L",       "R",     "U",     "D",   "L_U", "L_D", "R_U", "R_D",
+                                                    "L_R_U_D", "L_R_U", "L_R_D", "L_R", "U_D", "L_J", "R_J"};
         const int k = int(std::find(names.begin(), names.end(), name) - names.begin());
         return 22 + k;
     };

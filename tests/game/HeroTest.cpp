@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "FixtureRoot.h"
-#include "hud/CBattery.h"
 #include "hero/Hero.h"
-#include "world/MapManager.h"
+#include "hud/CBattery.h"
 #include "shell/Utils.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
-#include "support/BusRecorder.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 
@@ -236,12 +236,14 @@ TEST_F(HeroWorld, ChargesBlinkBelowTenAndEndOnce) {
         int after;
         std::vector<std::string> posts;
     };
+    // clang-format off
     const Case armor[] = {
         {"ten charges", 10, true, true, 9, {"MSG_ARMOR_BLINK"}},
         {"eleven charges", 11, true, true, 10, {}},
         {"the last charge", 1, true, true, 0, {"MSG_ARMOR_BLINK", "MSG_ARMOR_END"}},
         {"none left", 0, false, false, 0, {"MSG_ARMOR_BLINK"}},
     };
+    // clang-format on
     for (const Case& c : armor) {
         rec.clear();
         hero->setArmorCount(c.before);

@@ -2,10 +2,10 @@
 // Shared by the control, HUD and popup tests: the control messages to record, and a temporary
 // asset root made of the HUD's stand-in pictures and fonts (and, when asked, the hero's small world).
 #include "FixtureRoot.h"
-#include "engine/core/Files.h"
-#include "engine/core/Notifications.h"
 #include "support/BusRecorder.h"
 #include "support/TempDir.h"
+#include "engine/core/Files.h"
+#include "engine/core/Notifications.h"
 
 namespace hud {
 

@@ -2,20 +2,20 @@
 // score and coins, the tint, the pause dialog with the engine's pause, the toggles and the exit.
 #include <gtest/gtest.h>
 
-#include "hud/CBattery.h"
-#include "hero/Hero.h"
 #include "HudSupport.h"
-#include "world/MapManager.h"
 #include "ShellFixture.h"
+#include "hero/Hero.h"
+#include "hud/CBattery.h"
 #include "hud/SwipeJoystick.h"
 #include "hud/TAKeyControls.h"
 #include "hud/TAMainHUD.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
-#include "engine/render/Texture.h"
 #include "engine/platform/HeadlessApp.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/MenuItem.h"
 
 using namespace eng;
@@ -188,12 +188,14 @@ TEST_F(Hud, TheEquipmentStripKeepsTheOrderOfPuttingOnAndClosesGaps) {
 // Found pieces and the shop's goods each show their own picture; what is not worn shows none.
 TEST_F(Hud, TheEquipmentStripShowsEachPieceWithItsOwnPicture) {
     start();
+    // clang-format off
     const std::pair<TItemType, const char*> cases[] = {
         {IT_BOOTS, "boots.png"},       {IT_HELMET, "helmet.png"},     {IT_KNIFE, "knife.png"},
         {IT_ARMOR, "armor.png"},       {IT_BOOTS_EX, "bootsEx.png"},  {IT_KNIFE_EX, "knifeEx.png"},
         {IT_ARMOR_EX, "armorEx.png"},  {IT_HELMET_EX, "helmetEx.png"}, {IT_KEY, nullptr},
         {IT_BROTHER, nullptr},         {IT_IMMORTALITY, nullptr},
     };
+    // clang-format on
     for (auto [type, picture] : cases) {
         SCOPED_TRACE(int(type));
         hud->addToItemPanel(type);
@@ -398,7 +400,7 @@ TEST_F(Hud, MissingPicturesAndFontsLeaveAWorkingHud) {
     hud->addToItemPanel(IT_BOOTS);
     hud->addToItemPanel(IT_KNIFE);
     EXPECT_EQ(iconXs(), (std::vector<float>{10, 20}));  // an empty boots icon takes no room
-    hud->onPause();  // the back key still pauses
+    hud->onPause();                                     // the back key still pauses
     step(31);
     EXPECT_TRUE(Director::instance().isPaused());
     hud->onPause();

@@ -6,19 +6,19 @@
 #include <functional>
 
 #include "FixtureRoot.h"
-#include "items/Coin.h"
-#include "hero/Hero.h"
-#include "scene/IntroGame.h"
-#include "items/LevelDoor.h"
-#include "world/MapManager.h"
 #include "enemies/Skull.h"
+#include "hero/Hero.h"
+#include "items/Coin.h"
+#include "items/LevelDoor.h"
+#include "scene/IntroGame.h"
 #include "shell/Utils.h"
+#include "support/TempDir.h"
 #include "traps/WaterFall.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -67,7 +67,8 @@ TEST(DemoLevel, BuildsItsKindsWithAFixedCameraAndNoRules) {
     auto falls = all<WaterFall>(demo);
     ASSERT_EQ(falls.size(), 1u);
     // The same waterfall built at the object's corner by hand stands where the demo's stands.
-    WaterFall* reference = WaterFall::create(demo, 100, 200, demo->getMapManager(), 2, "wfbase", "wfe", demo->getPlayer());
+    WaterFall* reference =
+        WaterFall::create(demo, 100, 200, demo->getMapManager(), 2, "wfbase", "wfe", demo->getPlayer());
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(falls[0]->getPosition(), reference->getPosition());
 

@@ -1,8 +1,8 @@
 // Pick-ups on a small level: what they post and when, their pictures, what is refused, and the
 // objects a key's or a lock's record adds.
+#include "ItemsWorld.h"
 #include "items/Item.h"
 #include "items/ItemCreator.h"
-#include "ItemsWorld.h"
 #include "engine/core/Assert.h"
 #include "engine/render/SpriteFrame.h"
 

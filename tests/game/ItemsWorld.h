@@ -7,17 +7,17 @@
 #include <string>
 
 #include "FixtureRoot.h"
-#include "hero/Hero.h"
-#include "world/MapManager.h"
 #include "ShellFixture.h"
+#include "hero/Hero.h"
 #include "shell/Utils.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
 #include "engine/platform/HeadlessApp.h"
-#include "support/BusRecorder.h"
-#include "support/TempDir.h"
 
 namespace items_test {
 
@@ -41,8 +41,8 @@ struct ItemsWorld : ::testing::Test {
 
     void SetUp() override {
         Utils* su = Utils::sharedUtils();
-        saved = {su->roomLeft, su->roomRight, su->roomBottom, su->roomTop, su->isFrozen, su->levelFile,
-                 su->finishedLevelFile};
+        saved = {su->roomLeft, su->roomRight, su->roomBottom,       su->roomTop,
+                 su->isFrozen, su->levelFile, su->finishedLevelFile};
         fixtures::addHero(root);
         const std::filesystem::path fx = fixtures::dir();
         root.copy(fx / "items/Tiles/45/items.tmx", "Tiles/45/items.tmx");

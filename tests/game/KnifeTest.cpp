@@ -38,7 +38,7 @@ TEST_F(KnifeArena, AThrowSpendsAChargeAndFliesOnlyWhenNoKnifeIsInTheAir) {
     EXPECT_EQ(first->getKnifeRect(), Rect(col(8) - 15, row(7) - 31, 30, 62));
 
     EXPECT_EQ(Knife::throwFor(layer, hero, map), nullptr);  // one in the air already
-    EXPECT_EQ(hero->getKnifeCount(), 18);                    // and the charge is gone all the same
+    EXPECT_EQ(hero->getKnifeCount(), 18);                   // and the charge is gone all the same
     EXPECT_EQ(hero->getKnife(), first);
 }
 

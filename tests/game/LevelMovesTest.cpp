@@ -9,13 +9,13 @@
 #include <filesystem>
 
 #include "hero/Hero.h"
-#include "world/MapManager.h"
 #include "shell/Utils.h"
+#include "support/TempDir.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
-#include "support/TempDir.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <filesystem>
 
+#include "support/TempDir.h"
 #include "world/MapManager.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Sprite.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -126,7 +126,7 @@ TEST_F(LevelMap, RoomObjectsAreFoundBesideAboveAndUnder) {
     EXPECT_EQ(map->roomObjectUnder(Rect(0, 0, 10, 10)), nullptr);
     EXPECT_EQ(map->roomObjectAbove(Rect(-5, -5, 10, 10)), nullptr);
 
-    map->updateRoomObjectRect(weight, Rect(100, 100, 50, 40), MS_DOWN);  // top 140, bottom 100
+    map->updateRoomObjectRect(weight, Rect(100, 100, 50, 40), MS_DOWN);      // top 140, bottom 100
     map->updateRoomObjectRect(Node::create(), Rect(0, 0, 999, 999), MS_UP);  // never registered: ignored
     RoomObject* r = map->roomObjectRight(Rect(90, 110, 20, 20));
     ASSERT_NE(r, nullptr);
@@ -138,6 +138,7 @@ TEST_F(LevelMap, RoomObjectsAreFoundBesideAboveAndUnder) {
         Rect q;
         bool beside, under;
     };
+    // clang-format off
     const Case cases[] = {
         {"top edge equal to the object's top", Rect(90, 120, 20, 20), false, false},
         {"top edge equal to the object's bottom", Rect(90, 80, 20, 20), false, false},
@@ -148,6 +149,7 @@ TEST_F(LevelMap, RoomObjectsAreFoundBesideAboveAndUnder) {
         {"wider than the object, no edge over it", Rect(90, 140, 70, 30), false, false},
         {"right edge over its left end", Rect(60, 140, 40, 30), false, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(map->roomObjectLeft(c.q) != nullptr, c.beside) << c.what;
         EXPECT_EQ(map->roomObjectAbove(c.q) != nullptr, c.beside) << c.what;

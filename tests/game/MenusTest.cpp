@@ -5,14 +5,14 @@
 
 #include <cmath>
 
+#include "ShellFixture.h"
+#include "hud/TAPopup.h"
 #include "menus/Finish.h"
 #include "menus/Intro.h"
 #include "menus/LevMap.h"
-#include "ShellFixture.h"
 #include "menus/Shop.h"
-#include "shell/TAGameData.h"
 #include "menus/TAOptions.h"
-#include "hud/TAPopup.h"
+#include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Utils.h"
 #include "engine/core/Director.h"
@@ -70,7 +70,8 @@ struct Menus : ::testing::Test {
         // A fresh install for every test.
         oldSettings = SettingsStore::instance().getFilePath();
         SettingsStore::instance().flush();
-        SettingsStore::instance().setFilePath((shell::dataDir() / ("menus-" + std::to_string(++run) + ".txt")).string());
+        SettingsStore::instance().setFilePath(
+            (shell::dataDir() / ("menus-" + std::to_string(++run) + ".txt")).string());
         SettingsStore::instance().close();
         Utils* u = Utils::sharedUtils();
         u->coins = 0;
@@ -130,8 +131,12 @@ TEST_F(Menus, StartPlaysTheLevelAfterTheHighestDone) {
         std::initializer_list<int> done;
         const char* next;
     };
-    const Case cases[] = {{{}, "Lev1.tmx"},          {{1}, "Lev2.tmx"},        {{1, 2, 3}, "Lev4.tmx"},
-                          {{3}, "Lev4.tmx"},          {{1, 2, 3, 4, 5}, "Lev6.tmx"}, {{1, 2, 3, 4, 5, 6}, ""},
+    const Case cases[] = {{{}, "Lev1.tmx"},
+                          {{1}, "Lev2.tmx"},
+                          {{1, 2, 3}, "Lev4.tmx"},
+                          {{3}, "Lev4.tmx"},
+                          {{1, 2, 3, 4, 5}, "Lev6.tmx"},
+                          {{1, 2, 3, 4, 5, 6}, ""},
                           {{6}, ""}};
     for (const Case& c : cases) {
         for (int k = 1; k <= 6; ++k) TAGameData::sharedGameData()->resetLevelGoal(levelFile(k));
@@ -205,6 +210,7 @@ TEST_F(Menus, TheSocialRewardIsPaidOnce) {
 }
 
 TEST_F(Menus, TheSocialLinkIsASettingAndABadOneIsRefused) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"https://social.example/tumblekin", "https://social.example/tumblekin"},
         {"http://social.example/", "http://social.example/"},
@@ -214,6 +220,7 @@ TEST_F(Menus, TheSocialLinkIsASettingAndABadOneIsRefused) {
         {"https://a.example/x y", Intro::kDefaultSocialUrl},
         {"", Intro::kDefaultSocialUrl},
     };
+    // clang-format on
     for (auto [stored, opened] : cases) {
         SettingsStore::instance().setString(Intro::kSocialUrlKey, stored);
         EXPECT_EQ(Intro::socialUrl(), opened) << stored;
@@ -293,12 +300,14 @@ TEST_F(Menus, EachDoorOpensWithTheLevelBeforeIt) {
         std::initializer_list<int> done;
         std::array<bool, 6> open;
     };
+    // clang-format off
     const Case cases[] = {
         {{}, {true, false, false, false, false, false}},
         {{1, 2, 3, 4, 5}, {true, true, true, true, true, true}},
         {{1, 2, 3, 4, 5, 6}, {true, true, true, true, true, true}},
         {{2}, {true, false, true, false, false, false}},  // only from damaged data
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (int k = 1; k <= 6; ++k) TAGameData::sharedGameData()->resetLevelGoal(levelFile(k));
         setDone(c.done);
@@ -318,7 +327,6 @@ TEST_F(Menus, ADoorPlaysItsLevelAndBackReturnsToTheMenu) {
     LevMap* map = open(&LevMap::scene, LevMap::thisLayer);
     map->menuCallback(map->getDoors()->getChildByTag(3));
     EXPECT_EQ(Utils::sharedUtils()->levelFile, "Lev3.tmx");
-
 }
 
 TEST_F(Menus, TheBackKeyLeavesTheSecondaryScenesEvenBeforeTheirButtons) {
@@ -352,7 +360,8 @@ TEST_F(Menus, TheBackKeyLeavesTheSecondaryScenesEvenBeforeTheirButtons) {
 
 TEST_F(Menus, OnlyTheMainMenusOwnLayoutSelectorsAreConnected) {
     Intro* intro = open(&Intro::scene, Intro::thisLayer, 1);
-    for (const char* s : {"onPlay:", "onOptions:", "onLeaderboard:"}) EXPECT_TRUE(intro->resolveSelector(s, nullptr)) << s;
+    for (const char* s : {"onPlay:", "onOptions:", "onLeaderboard:"})
+        EXPECT_TRUE(intro->resolveSelector(s, nullptr)) << s;
     for (const char* s : {"onPlay", "onShop:", "", "onExit:"}) EXPECT_FALSE(intro->resolveSelector(s, nullptr)) << s;
     intro->resolveSelector("onLeaderboard:", nullptr)(nullptr);
     EXPECT_EQ(host.count("showLeaderboard"), 1);
@@ -424,7 +433,7 @@ TEST_F(ShopTest, BuyingAtExactlyThePriceThenRefusals) {
     // The balance is written back on every press, changed or not.
     EXPECT_EQ(TAGameData::sharedGameData()->getCoins(), 500);
 
-    press(Shop::kTagLeft);  // immortality, 3000
+    press(Shop::kTagLeft);          // immortality, 3000
     EXPECT_NE(message(), nullptr);  // the new cover shows together with the message
     shop->buyProduct();
     EXPECT_EQ(message()->getString(), "You do not have enough coins to purchase that item");
@@ -493,8 +502,8 @@ TEST_F(OptionsTest, AFreshInstallAndStoredVolumesOpenTheirSelectors) {
 }
 
 TEST_F(OptionsTest, VolumeIndexRoundsAndClampsStoredValues) {
-    const std::pair<float, int> cases[] = {{0.f, 0}, {0.7f, 7}, {0.64f, 6}, {0.66f, 7}, {1.f, 10},
-                                           {3.f, 10}, {-0.5f, 0}, {NAN, 0}};
+    const std::pair<float, int> cases[] = {{0.f, 0},  {0.7f, 7}, {0.64f, 6}, {0.66f, 7},
+                                           {1.f, 10}, {3.f, 10}, {-0.5f, 0}, {NAN, 0}};
     for (auto [v, i] : cases) EXPECT_EQ(TAOptions::volumeIndex(v), i) << v;
 }
 
@@ -591,8 +600,10 @@ TEST_F(Menus, TheFirstBurstComesAboutTwoSecondsIn) {
 
 TEST_F(Menus, BurstPointsReachTheWindowsEdges) {
     const Size win(1136, 640);
-    const std::tuple<int, int, Vec2> cases[] = {
-        {0, 0, {0, 0}}, {1136, 640, {1136, 640}}, {1137, 641, {0, 0}}, {2147483647, 2147483647, {2147483647 % 1137, 2147483647 % 641}}};
+    const std::tuple<int, int, Vec2> cases[] = {{0, 0, {0, 0}},
+                                                {1136, 640, {1136, 640}},
+                                                {1137, 641, {0, 0}},
+                                                {2147483647, 2147483647, {2147483647 % 1137, 2147483647 % 641}}};
     for (auto [r1, r2, p] : cases) EXPECT_EQ(Finish::burstPoint(r1, r2, win), p) << r1 << ", " << r2;
 }
 

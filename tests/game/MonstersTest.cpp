@@ -5,10 +5,10 @@
 #include "enemies/Bat.h"
 #include "enemies/Bone.h"
 #include "enemies/Frog.h"
-#include "hero/Knife.h"
 #include "enemies/Scorp.h"
 #include "enemies/Skeleton.h"
 #include "enemies/Skull.h"
+#include "hero/Knife.h"
 
 using namespace eng;
 using arena::Arena;
@@ -18,9 +18,13 @@ namespace {
 // Monsters are placed by their centre here; each kind turns the level object's corner into its
 // centre its own way (skull 44 x 40, frog 40 x 30, scorpion 50 x 30, skeleton 40 x 60, bat 40 x 30).
 struct MonsterArena : Arena {
-    Skull* skull(float cx, float cy, bool jumper = false) { return Skull::create(layer, cx - 22, cy - 40, map, jumper, hero); }
+    Skull* skull(float cx, float cy, bool jumper = false) {
+        return Skull::create(layer, cx - 22, cy - 40, map, jumper, hero);
+    }
     Frog* frog(float cx, float cy) { return Frog::create(layer, cx - 20, cy - 20, map, true, hero); }
-    Scorp* scorp(float cx, float cy) { return Scorp::create(layer, cx - 25, cy - 20, "scorp1", 2.0f, map, false, hero); }
+    Scorp* scorp(float cx, float cy) {
+        return Scorp::create(layer, cx - 25, cy - 20, "scorp1", 2.0f, map, false, hero);
+    }
     Skeleton* skeleton(float cx, float cy) { return Skeleton::create(layer, cx - 20, cy - 30, 0, map, false, hero); }
     Bat* bat(float cx, float cy) { return Bat::create(layer, cx, cy - 15, map, hero); }
 
@@ -210,11 +214,16 @@ TEST_F(MonsterArena, AKnifeKillAndAKickKillEachRewardOnceWithTheKindsMessagesInO
         std::function<bool(Sprite*)> dead;
     };
     const std::vector<Kind> kinds{
-        {"MSG_SKULL_TO_BOOMDEATH", true, [&](float x) { return skull(x, kLane); }, [](Sprite* m) { return static_cast<Skull*>(m)->getIsDead(); }},
-        {"MSG_FROG_TO_BOOMDEATH", true, [&](float x) { return frog(x, kLane); }, [](Sprite* m) { return static_cast<Frog*>(m)->getIsDead(); }},
-        {"MSG_SCORP_TO_BOOMDEATH", false, [&](float x) { return scorp(x, kLane); }, [](Sprite* m) { return static_cast<Scorp*>(m)->getIsDead(); }},
-        {"MSG_SKELETON_TO_BOOMDEATH", false, [&](float x) { return skeleton(x, 75); }, [](Sprite* m) { return static_cast<Skeleton*>(m)->getIsDead(); }},
-        {"MSG_BAT_TO_BOOMDEATH", true, [&](float x) { return bat(x, 200); }, [](Sprite* m) { return static_cast<Bat*>(m)->getIsDead(); }},
+        {"MSG_SKULL_TO_BOOMDEATH", true, [&](float x) { return skull(x, kLane); },
+         [](Sprite* m) { return static_cast<Skull*>(m)->getIsDead(); }},
+        {"MSG_FROG_TO_BOOMDEATH", true, [&](float x) { return frog(x, kLane); },
+         [](Sprite* m) { return static_cast<Frog*>(m)->getIsDead(); }},
+        {"MSG_SCORP_TO_BOOMDEATH", false, [&](float x) { return scorp(x, kLane); },
+         [](Sprite* m) { return static_cast<Scorp*>(m)->getIsDead(); }},
+        {"MSG_SKELETON_TO_BOOMDEATH", false, [&](float x) { return skeleton(x, 75); },
+         [](Sprite* m) { return static_cast<Skeleton*>(m)->getIsDead(); }},
+        {"MSG_BAT_TO_BOOMDEATH", true, [&](float x) { return bat(x, 200); },
+         [](Sprite* m) { return static_cast<Bat*>(m)->getIsDead(); }},
     };
     rewardAndKill<Skull>("MSG_SKULL_TO_BOOMDEATH");
     rewardAndKill<Frog>("MSG_FROG_TO_BOOMDEATH");
@@ -410,7 +419,8 @@ TEST_F(MonsterArena, ABatNeverLeavesTheShownRoom) {
             const Vec2 p = b->getPosition();
             lo = Vec2(std::min(lo.x, p.x), std::min(lo.y, p.y));
             hi = Vec2(std::max(hi.x, p.x), std::max(hi.y, p.y));
-            ASSERT_TRUE(p.x >= 0 && p.x <= 900 && p.y >= 0 && p.y <= 540) << "frame " << f << " at " << p.x << "," << p.y;
+            ASSERT_TRUE(p.x >= 0 && p.x <= 900 && p.y >= 0 && p.y <= 540)
+                << "frame " << f << " at " << p.x << "," << p.y;
             if (b->getIsDead()) b->toBoomDeath();  // it may meet the hero: keep it flying
         }
         EXPECT_GT(hi.x - lo.x, 100);  // it did fly about

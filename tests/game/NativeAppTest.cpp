@@ -2,17 +2,16 @@
 // GL state back and tell the engine's owners of GPU objects.
 #include <gtest/gtest.h>
 
-#include "ShellFixture.h"
-
-#include "shell/AppDelegate.h"
-#include "menus/Intro.h"
 #include "NativeApp.h"
+#include "ShellFixture.h"
+#include "menus/Intro.h"
 #include "menus/PreIntro.h"
+#include "shell/AppDelegate.h"
 #include "shell/Utils.h"
+#include "support/BusRecorder.h"
 #include "engine/core/Director.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
-#include "support/BusRecorder.h"
 
 using namespace eng;
 

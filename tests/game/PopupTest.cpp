@@ -74,7 +74,8 @@ TEST_F(Popup, ButtonsAreSpreadEvenlyOverTheBackground) {
         const auto& buttons = p->getMenuButton()->getChildren();
         ASSERT_EQ(buttons.size(), size_t(n));
         for (int i = 0; i < n; ++i) {
-            EXPECT_FLOAT_EQ(buttons[size_t(i)]->getPositionX(), xs[size_t(n - 1)][size_t(i)]) << n << " buttons, #" << i;
+            EXPECT_FLOAT_EQ(buttons[size_t(i)]->getPositionX(), xs[size_t(n - 1)][size_t(i)])
+                << n << " buttons, #" << i;
             EXPECT_FLOAT_EQ(buttons[size_t(i)]->getPositionY(), 240);  // 400 / 5 below the centre
             EXPECT_EQ(buttons[size_t(i)]->getTag(), i);
             EXPECT_EQ(buttons[size_t(i)]->getColor(), TAPopup::kColor);
@@ -132,7 +133,8 @@ TEST_F(Popup, AButtonCallsBackOnceWhileOnStageThenThePopupGoes) {
 TEST_F(Popup, TouchesBelowThePopupAreTakenByIt) {
     // Below: a menu button of the caller and the touch stick.
     int pressedBelow = 0;
-    auto* below = MenuItemLabel::create(LabelBMFont::create("Play", "fonts/f8_50sd.fnt"), [&](Ref*) { ++pressedBelow; });
+    auto* below =
+        MenuItemLabel::create(LabelBMFont::create("Play", "fonts/f8_50sd.fnt"), [&](Ref*) { ++pressedBelow; });
     below->setPosition(200, 100);
     Menu* menu = Menu::create({below});
     menu->setPosition(0, 0);

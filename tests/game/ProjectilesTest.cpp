@@ -17,7 +17,9 @@ struct ShotArena : Arena {
         return trail ? Bullet::create("bullet1", layer, cx - 8, cy - 4, map, hero, true)
                      : Bullet::create(layer, cx - 8, cy - 4, map, hero);
     }
-    Bone* boneAt(float cx, float cy, bool left) { return Bone::create(layer, hero, "bone_g", cx - 10, cy - 10, map, false, left); }
+    Bone* boneAt(float cx, float cy, bool left) {
+        return Bone::create(layer, hero, "bone_g", cx - 10, cy - 10, map, false, left);
+    }
     template <class P>
     int flyOut(P* p, int maxFrames = 400) {
         for (int f = 1; f <= maxFrames; ++f) {
@@ -32,7 +34,8 @@ struct ShotArena : Arena {
 
 TEST_F(ShotArena, ABulletFliesTowardsWhereTheHeroWasAndLeftWhenTheHeroIsRightAtIt) {
     const float x = col(8);
-    for (auto [heroX, speed] : std::vector<std::pair<float, float>>{{x, -10}, {x + 0.5f, 10}, {x - 300, -10}, {1700, 10}}) {
+    for (auto [heroX, speed] :
+         std::vector<std::pair<float, float>>{{x, -10}, {x + 0.5f, 10}, {x - 300, -10}, {1700, 10}}) {
         SCOPED_TRACE(heroX);
         heroAt(heroX, 450);
         Bullet* b = bulletAt(x, row(3));
@@ -51,7 +54,8 @@ TEST_F(ShotArena, StairsDoNotStopProjectilesWallsAndWaterDo) {
     for (int lane : {7, 5}) {
         for (bool bone : {false, true}) {
             SCOPED_TRACE(std::string(bone ? "bone" : "bullet") + " in row " + std::to_string(lane));
-            RefPtr<Sprite> p = bone ? static_cast<Sprite*>(boneAt(col(1), row(lane), false)) : bulletAt(col(1), row(lane));
+            RefPtr<Sprite> p =
+                bone ? static_cast<Sprite*>(boneAt(col(1), row(lane), false)) : bulletAt(col(1), row(lane));
             ASSERT_TRUE(p);
             const int frames = bone ? flyOut(static_cast<Bone*>(p.get())) : flyOut(static_cast<Bullet*>(p.get()));
             ASSERT_GT(frames, 0);
@@ -76,7 +80,7 @@ TEST_F(ShotArena, AtTheLevelsLeftEdgeAProjectileIsRemoved) {
     heroAt(1700, 450);
     RefPtr<Bone> bone(boneAt(12, row(3), true));
     RefPtr<Bullet> b(Bullet::create(layer, -4, row(3) - 4, map, hero));  // centred on x = 4, flying right
-    EXPECT_EQ(flyOut(bone.get()), 4);  // 12 → 7 → 2 → −3, which ends it
+    EXPECT_EQ(flyOut(bone.get()), 4);                                    // 12 → 7 → 2 → −3, which ends it
     b->setPosition(-1, row(3));
     EXPECT_EQ(flyOut(b.get()), 1);
 }
@@ -95,7 +99,8 @@ TEST_F(ShotArena, HittingTheHeroHurtsOnceAndEndsTheShot) {
     EXPECT_EQ(b->getParent(), nullptr);
     EXPECT_EQ(bone->getParent(), nullptr);
     // The bone says it is gone before it says it hit, each with itself as the object.
-    EXPECT_EQ(rec.names(), (std::vector<std::string>{"MSG_BULLET_HERO_DAMAGE", "MSG_BONE_WASDEATH", "MSG_BONE_HERO_DAMAGE"}));
+    EXPECT_EQ(rec.names(),
+              (std::vector<std::string>{"MSG_BULLET_HERO_DAMAGE", "MSG_BONE_WASDEATH", "MSG_BONE_HERO_DAMAGE"}));
     EXPECT_EQ(rec.posts()[0].sender, b.get());
     EXPECT_EQ(rec.posts()[2].sender, bone.get());
 }
@@ -103,12 +108,14 @@ TEST_F(ShotArena, HittingTheHeroHurtsOnceAndEndsTheShot) {
 TEST_F(ShotArena, ATrailFollowsItsBulletAndBurstsWhereItHits) {
     auto trails = [&] {
         int n = 0;
-        for (ParticleSystem* p : nodesOf<ParticleSystem>()) n += p->getPositionType() == ParticleSystem::PositionType::Relative;
+        for (ParticleSystem* p : nodesOf<ParticleSystem>())
+            n += p->getPositionType() == ParticleSystem::PositionType::Relative;
         return n;
     };
     auto bursts = [&] {
         int n = 0;
-        for (ParticleSystem* p : nodesOf<ParticleSystem>()) n += p->getPositionType() == ParticleSystem::PositionType::Grouped;
+        for (ParticleSystem* p : nodesOf<ParticleSystem>())
+            n += p->getPositionType() == ParticleSystem::PositionType::Grouped;
         return n;
     };
     RefPtr<Bullet> b(bulletAt(col(10), row(7), true));

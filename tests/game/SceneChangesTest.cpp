@@ -17,7 +17,7 @@ TEST(SceneChanges, AThousandInARowLeaveNothingBehind) {
     ASSERT_TRUE(Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
     Utils* u = Utils::sharedUtils();
     const std::function<void()> moves[] = {
-        [u] { u->goToIntro(); },   [u] { u->goToLevMap(); },  [u] { u->goShop(); },
+        [u] { u->goToIntro(); },   [u] { u->goToLevMap(); }, [u] { u->goShop(); },
         [u] { u->goToOptions(); }, [u] { u->goToFinish(); }, [u] { u->goToLevel("Lev1.tmx"); },
     };
     size_t texturesAfterWarmUp = 0;

@@ -6,12 +6,12 @@
 #include <map>
 #include <sstream>
 
+#include "ShellFixture.h"
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
-#include "ShellFixture.h"
 #include "shell/Texts.h"
-#include "engine/core/Settings.h"
 #include "support/TempDir.h"
+#include "engine/core/Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +66,7 @@ TEST_F(Persisted, EveryWriteSurvivesARestartAtOnce) {
     EXPECT_TRUE(d->getLevelGoal("Lev3.tmx"));
     EXPECT_FALSE(d->getLevelGoal("lev3.tmx"));  // another name starts without progress
     EXPECT_TRUE(d->getLevelGoal(longName));
-    EXPECT_FALSE(d->getLevelGoal(sibling));      // the whole name is the key
+    EXPECT_FALSE(d->getLevelGoal(sibling));  // the whole name is the key
     d->resetLevelGoal("Lev3.tmx");
     restart();
     EXPECT_FALSE(d->getLevelGoal("Lev3.tmx"));

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "shell/Utils.h"
+#include "support/TempDir.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Settings.h"
-#include "support/TempDir.h"
 
 namespace {
 eng::NullAudioBackend* g_audio = nullptr;

@@ -7,25 +7,25 @@
 #include <functional>
 
 #include "FixtureRoot.h"
-#include "traps/Fire.h"
-#include "hero/Hero.h"
-#include "world/MapManager.h"
-#include "world/RoomObject.h"
 #include "ShellFixture.h"
+#include "hero/Hero.h"
+#include "shell/Utils.h"
+#include "support/BusRecorder.h"
+#include "support/TempDir.h"
+#include "traps/Fire.h"
 #include "traps/Smoke.h"
 #include "traps/Sprinkle.h"
 #include "traps/StoneFall.h"
-#include "shell/Utils.h"
 #include "traps/WaterFall.h"
 #include "traps/WaterFallElement.h"
 #include "traps/Weight.h"
+#include "world/MapManager.h"
+#include "world/RoomObject.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
-#include "support/BusRecorder.h"
-#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -121,10 +121,9 @@ TEST_F(TrapWorld, AStoneFallsOnlyForAHeroComingTowardsItCloserThan40Points) {
         float heroOffset;  // hero x minus stone x
         bool falls;
     } cases[] = {
-        {MS_RIGHT, -39, true},       {MS_RIGHT, -40, false},     {MS_JUMP_RIGHT, -39, true},
-        {MS_LEFT, 39, true},         {MS_LEFT, 40, false},       {MS_JUMP_LEFT, 39, true},
-        {MS_LEFT, -10, false},       {MS_RIGHT, 10, false},      {MS_STAY, -10, false},
-        {MS_UP, 0, false},           {MS_JUMP, 0, false},        {MS_RIGHT, 0, true},
+        {MS_RIGHT, -39, true}, {MS_RIGHT, -40, false},   {MS_JUMP_RIGHT, -39, true}, {MS_LEFT, 39, true},
+        {MS_LEFT, 40, false},  {MS_JUMP_LEFT, 39, true}, {MS_LEFT, -10, false},      {MS_RIGHT, 10, false},
+        {MS_STAY, -10, false}, {MS_UP, 0, false},        {MS_JUMP, 0, false},        {MS_RIGHT, 0, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -174,7 +173,7 @@ TEST_F(TrapWorld, AStoneBreaksOnAStairOrAWallWithinItsLastStep) {
         stone->beginDown();
         ASSERT_GT(stepUntil([&] { return stone->getStoneState() == StoneFall::kBroken; }, 200), 0);
         const float bottom = stone->getPositionY() - 30;
-        EXPECT_GT(bottom - 5, c.tileTop);                // the probe runs 5 points ahead
+        EXPECT_GT(bottom - 5, c.tileTop);               // the probe runs 5 points ahead
         EXPECT_LE(bottom - c.fallStep - 5, c.tileTop);  // and the next step would have reached
         const float y = stone->getPositionY();
         step(30);
@@ -473,7 +472,8 @@ TEST_F(TrapWorld, ARisingWeightAtTheHeadIsHarmlessAFallingOneMakesWeightAndHeroP
     EXPECT_GT(rec.count("MSG_SKULL_WEIGHT_DAMAGE", falling), 0);
     EXPECT_GT(rec.count("MSG_SKULL_WEIGHT_DAMAGE", hero), 0);
     // The hero reads the registry before the weight reports in a frame, so he may lag one frame.
-    const int lag = rec.firstFrame("MSG_SKULL_WEIGHT_DAMAGE", hero) - rec.firstFrame("MSG_SKULL_WEIGHT_DAMAGE", falling);
+    const int lag =
+        rec.firstFrame("MSG_SKULL_WEIGHT_DAMAGE", hero) - rec.firstFrame("MSG_SKULL_WEIGHT_DAMAGE", falling);
     EXPECT_GE(lag, 0);
     EXPECT_LE(lag, 1);
     ASSERT_GT(stepUntil([&] { return falling->status == MS_UP; }, 100), 0);
@@ -511,7 +511,7 @@ TEST_F(TrapWorld, AFallingWeightCrushesWhatStandsUnderItAndNothingBeside) {
     EXPECT_GT(bodies[0].deaths, 0);
     EXPECT_GT(bodies[1].deaths, 0);
     EXPECT_EQ(bodies[2].deaths, 0);  // the next column
-    EXPECT_TRUE(rec.empty());  // no reward: nothing is posted for a crushed body
+    EXPECT_TRUE(rec.empty());        // no reward: nothing is posted for a crushed body
 
     // Restricted ground registered above a body never crushes it.
     Node* ground = Node::create();
@@ -540,8 +540,8 @@ TEST_F(TrapWorld, TheFireBurns45PointsEachSideAnd30UpAndDownOfItsFlames) {
         float dx, dy;
         bool burns;
     } cases[] = {
-        {0, 0, true},         {50, 0, true},       {50.5f, 0, false}, {-50, 0, true},      {-50.5f, 0, false},
-        {0, 41, true},        {0, 41.5f, false},   {0, -61, true},    {0, -61.5f, false},
+        {0, 0, true},  {50, 0, true},     {50.5f, 0, false}, {-50, 0, true},     {-50.5f, 0, false},
+        {0, 41, true}, {0, 41.5f, false}, {0, -61, true},    {0, -61.5f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "hero at +" << c.dx << ", +" << c.dy);

@@ -4,14 +4,15 @@
 
 #include <filesystem>
 
-#include "shell/AppDelegate.h"
+#include "ShellFixture.h"
 #include "menus/Intro.h"
 #include "menus/PreIntro.h"
-#include "ShellFixture.h"
-#include "shell/TAGameData.h"
 #include "menus/TAOptions.h"
+#include "shell/AppDelegate.h"
+#include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Utils.h"
+#include "support/BusRecorder.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Director.h"
@@ -19,7 +20,6 @@
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Sprite.h"
-#include "support/BusRecorder.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -36,8 +36,8 @@ TEST(Shell, StartUpPreloadsEverySoundInOrderAtThePersistedVolumes) {
         if (r.op == "effectsVolume" && music.empty()) effectVolume = r.value;
     }
     EXPECT_EQ(music, (std::vector<std::string>{"Mfx/game1.ogg", "Mfx/intro1.ogg"}));
-    const char* order[] = {"coin_echo", "diamond", "door", "kick", "lock", "oops", "sprinkle", "wafall", "coin1",
-                           "coin2", "jump", "hit", "sfall", "godoor", "brick", "boom", "click"};
+    const char* order[] = {"coin_echo", "diamond", "door", "kick",  "lock",   "oops",  "sprinkle", "wafall", "coin1",
+                           "coin2",     "jump",    "hit",  "sfall", "godoor", "brick", "boom",     "click"};
     ASSERT_EQ(effects.size(), 17u);
     for (size_t i = 0; i < 17; ++i) EXPECT_EQ(effects[i], std::string("Mfx/") + order[i] + ".ogg");
     EXPECT_FLOAT_EQ(musicVolume, 0.2f);
@@ -56,7 +56,7 @@ TEST(Shell, PointInTriangleIsStrictAndCounterClockwise) {
         Vec2 p;
         bool inside;
     };
-    const Case cases[] = {{{2, 2}, true}, {{5, 0}, false}, {{0, 5}, false}, {{5, 5}, false},
+    const Case cases[] = {{{2, 2}, true},  {{5, 0}, false},  {{0, 5}, false}, {{5, 5}, false},
                           {{0, 0}, false}, {{-1, 1}, false}, {{6, 6}, false}};
     for (const Case& k : cases) EXPECT_EQ(Utils::pointInTriangle(k.p, a, b, c), k.inside) << k.p.x << "," << k.p.y;
     EXPECT_FALSE(Utils::pointInTriangle(Vec2(2, 2), a, c, b));  // clockwise holds nothing
@@ -108,7 +108,8 @@ TEST_F(Atlas, AnAtlasLoadsOncePerSceneAndAgainAfterASceneChange) {
 
     EXPECT_EQ(u->addSprite("no_such_sprite"), nullptr);
     EXPECT_EQ(assertCount(), 1);
-    EXPECT_NE(lastAssert().text.find("Classes/shell/Utils.cpp function:addSprite"), std::string::npos) << lastAssert().text;
+    EXPECT_NE(lastAssert().text.find("Classes/shell/Utils.cpp function:addSprite"), std::string::npos)
+        << lastAssert().text;
 
     u->purgeMem();
     EXPECT_TRUE(u->frameBatches.empty());

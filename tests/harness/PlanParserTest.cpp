@@ -96,6 +96,7 @@ struct Plans : ::testing::Test {
 }  // namespace
 
 TEST(PlanParser, EachKindOfStepReadsAsItsOpTargetConditionAndFrameLimit) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {R"(tap "Start")", R"(tap "Start" | 900)"},
         {R"(tap "Start" within 50)", R"(tap "Start" | 50)"},
@@ -134,6 +135,7 @@ TEST(PlanParser, EachKindOfStepReadsAsItsOpTargetConditionAndFrameLimit) {
         {"checkpoint", "checkpoint 3 | 600"},
         {"checkpoint 0", "checkpoint 0 | 600"},
     };
+    // clang-format on
     for (const auto& [line, want] : cases) {
         std::string error;
         auto steps = PlanParser::parse(line, "t.plan", &error);
@@ -145,6 +147,7 @@ TEST(PlanParser, EachKindOfStepReadsAsItsOpTargetConditionAndFrameLimit) {
 }
 
 TEST(PlanParser, ABadLineIsNamedWithItsFileLineAndWhy) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"fly", "unknown step 'fly'"},
         {"tap Start", "tap takes \"Label\" or x y"},
@@ -175,6 +178,7 @@ TEST(PlanParser, ABadLineIsNamedWithItsFileLineAndWhy) {
         {"include ../up.plan", "include takes the plain file name of a plan beside this one"},
         {"include missing.plan", "the plan missing.plan cannot be read"},
     };
+    // clang-format on
     for (const auto& [line, why] : cases) {
         // After a comment and a blank line, and a good step: the bad line is the fourth.
         const std::string text = std::string("# a plan\n\nwait frames 1\r\n") + line + "\r\nfly too\n";

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "WayFinder.h"
-#include "support/TempDir.h"
 #include "shell/Utils.h"
+#include "support/TempDir.h"
 #include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
@@ -111,8 +111,9 @@ struct WayFinderMaps : ::testing::Test {
                 grid += row + "\n";
             }
             const fs::path source = root / ("ways" + std::to_string(n) + ".level");
-            std::ofstream(source) << "Name0: Ways\nName1: Пути\nBrief0: Ways.\nBrief1: Пути.\nr: 1\ng: 1\nb: 1\n\nmap:\n"
-                                  << grid << "\nlegend:\nS SpawnPoint\n";
+            std::ofstream(source)
+                << "Name0: Ways\nName1: Пути\nBrief0: Ways.\nBrief1: Пути.\nr: 1\ng: 1\nb: 1\n\nmap:\n"
+                << grid << "\nlegend:\nS SpawnPoint\n";
             const std::string cmd = std::string("'") + TUMBLEKIN_LEVELC + "' '" + source.string() + "' '" +
                                     (root / "Tiles/45").string() + "' '" + (root / "Tiles/45" / level.file).string() +
                                     "'";
@@ -202,6 +203,7 @@ TEST_F(WayFinderMaps, TheWayTakesTheHeroesMovesOrThereIsNone) {
         const char* hazards;
         const char* way;
     };
+    // clang-format off
     const Case cases[] = {
         {kFloors, 'a', 'b', "", "right x3"},
         {kFloors, 'b', 'c', "", "jump right"},
@@ -218,6 +220,7 @@ TEST_F(WayFinderMaps, TheWayTakesTheHeroesMovesOrThereIsNone) {
         {kLadders, 'a', 'b', "weight w", "left, up x4, right x14, down x4, left"},
         {kLadders, 'b', 'a', "weight w", "right, up x4, left x14, down x4, right"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(wayOn(c.map, c.from, c.to, c.hazards), c.way)
             << c.from << " to " << c.to << (*c.hazards ? " with " : "") << c.hazards;

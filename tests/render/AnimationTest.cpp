@@ -1,6 +1,5 @@
 // Frame animations on sprites at exactly 1/60 s per frame.
 #include "RenderTestSupport.h"
-
 #include "engine/core/Action.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Animation.h"
@@ -97,7 +96,10 @@ TEST_F(Animations, AnAnimateInASequenceHandsOnItsOvershoot) {
     int frameOfCall = -1;
     int step = 0;
     sprite->runAction(Sequence::create(Animate::create(make(2, 0.025)),  // 0.05 s = 3 frames
-                                       CallFunc::create([&] { called = true; frameOfCall = step; })));
+                                       CallFunc::create([&] {
+                                           called = true;
+                                           frameOfCall = step;
+                                       })));
     for (step = 1; step <= 5 && !called; ++step) app.step();
     EXPECT_EQ(frameOfCall, 3);
 }

@@ -1,7 +1,6 @@
 // What a batch node hands the renderer: its sprites and their sprite children in scene-graph order,
 // with cascaded opacity, in one submission. Recorded headless.
 #include "RenderTestSupport.h"
-
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Sprite.h"
 

@@ -1,7 +1,6 @@
 // Atlas frame lists into the sprite-frame cache, pictures into the texture cache, and the purge
 // that a scene change runs. Headless: nothing here needs GL.
 #include "RenderTestSupport.h"
-
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Label.h"
@@ -37,6 +36,7 @@ TEST_F(FrameLists, ReadsThePackerKeySets) {
         Size original;
     };
     const std::string fmt2 = "<key>format</key><integer>2</integer><key>textureFileName</key><string>hero.png</string>";
+    // clang-format off
     const Case cases[] = {
         {"format 2", "<key>frame</key><string>{{1,2},{10,12}}</string><key>offset</key><string>{0,0}</string>"
                      "<key>rotated</key><false/><key>sourceSize</key><string>{10,12}</string>",
@@ -60,6 +60,7 @@ TEST_F(FrameLists, ReadsThePackerKeySets) {
         {"no picture name: the list's own name with .png", "<key>frame</key><string>{{0,0},{4,4}}</string>", "",
          Rect(0, 0, 4, 4), false, {}, Size(4, 4)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpriteFrameCache::instance().removeSpriteFrames();
@@ -78,16 +79,16 @@ TEST_F(FrameLists, ReadsThePackerKeySets) {
 TEST_F(FrameLists, BrokenFramesAreSkippedAndTheRestLoad) {
     rt::LogCapture log;
     assets.write("batch/hero.plist",
-                frameList("<key>good.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>"
-                          "<key>garbled.png</key><dict><key>frame</key><string>{{0,zero},{8}}</string></dict>"
-                          "<key>outside.png</key><dict><key>frame</key><string>{{60,0},{8,8}}</string></dict>"
-                          // turned, it is 30 wide and 10 high: past the 32-high picture? no; past 64 wide? no
-                          "<key>turned.png</key><dict><key>frame</key><string>{{30,0},{10,30}}</string>"
-                          "<key>rotated</key><true/></dict>"
-                          "<key>turned_out.png</key><dict><key>frame</key><string>{{40,0},{10,30}}</string>"
-                          "<key>rotated</key><true/></dict>"
-                          "<key>empty.png</key><dict><key>frame</key><string>{{0,0},{0,8}}</string></dict>",
-                          "<key>format</key><integer>2</integer><key>textureFileName</key><string>hero.png</string>"));
+                 frameList("<key>good.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>"
+                           "<key>garbled.png</key><dict><key>frame</key><string>{{0,zero},{8}}</string></dict>"
+                           "<key>outside.png</key><dict><key>frame</key><string>{{60,0},{8,8}}</string></dict>"
+                           // turned, it is 30 wide and 10 high: past the 32-high picture? no; past 64 wide? no
+                           "<key>turned.png</key><dict><key>frame</key><string>{{30,0},{10,30}}</string>"
+                           "<key>rotated</key><true/></dict>"
+                           "<key>turned_out.png</key><dict><key>frame</key><string>{{40,0},{10,30}}</string>"
+                           "<key>rotated</key><true/></dict>"
+                           "<key>empty.png</key><dict><key>frame</key><string>{{0,0},{0,8}}</string></dict>",
+                           "<key>format</key><integer>2</integer><key>textureFileName</key><string>hero.png</string>"));
     ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("batch/hero.plist"));
     auto& cache = SpriteFrameCache::instance();
     EXPECT_NE(cache.getSpriteFrameByName("good.png"), nullptr);
@@ -104,6 +105,7 @@ TEST_F(FrameLists, UnusableListsAndPicturesAreRefusedWithAReason) {
         std::string plist;
         const char* reason;
     };
+    // clang-format off
     const Case cases[] = {
         {"not XML", "\x89PNG garbage", "not a readable property list"},
         {"no frames",
@@ -114,6 +116,7 @@ TEST_F(FrameLists, UnusableListsAndPicturesAreRefusedWithAReason) {
          "cannot be loaded"},
         {"value without key", "<plist><dict><string>x</string></dict></plist>", "without a key"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         assets.write("batch/bad.plist", c.plist);
@@ -133,12 +136,14 @@ TEST_F(FrameLists, BadPicturesAreRefusedWithoutCrashing) {
         const char* name;
         std::string bytes;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty", ""},
         {"text", "hello, not a picture"},
         {"cut off", std::string(good.begin(), good.begin() + long(good.size() / 2))},
         {"header only", std::string(good.begin(), good.begin() + 33)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         assets.write("bad.png", c.bytes);
@@ -156,7 +161,9 @@ TEST_F(FrameLists, BadPicturesAreRefusedWithoutCrashing) {
 }
 
 TEST_F(FrameLists, PicturesArePremultipliedAndCachedOnce) {
-    assets.png("half.png", 2, 1, [](int x, int) { return x == 0 ? Color4B{255, 100, 0, 128} : Color4B{10, 20, 30, 0}; });
+    assets.png("half.png", 2, 1, [](int x, int) {
+        return x == 0 ? Color4B{255, 100, 0, 128} : Color4B{10, 20, 30, 0};
+    });
     Texture* t = TextureCache::instance().addImage("half.png");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(TextureCache::instance().addImage("half.png"), t);
@@ -167,8 +174,8 @@ TEST_F(FrameLists, PicturesArePremultipliedAndCachedOnce) {
 
 TEST_F(FrameLists, ASceneChangePurgeEmptiesEveryCacheButDrawnSpritesKeepTheirPictures) {
     assets.write("batch/hero.plist",
-                frameList("<key>g1.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>",
-                          "<key>textureFileName</key><string>hero.png</string>"));
+                 frameList("<key>g1.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>",
+                           "<key>textureFileName</key><string>hero.png</string>"));
     assets.solidPng("fonts/f.png", 8, 8, Color4B{});
     assets.write("fonts/f.fnt", "common lineHeight=10 base=8\npage id=0 file=\"f.png\"\n");
     ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("batch/hero.plist"));

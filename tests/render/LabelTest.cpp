@@ -1,7 +1,6 @@
 // Bitmap-font labels: layout (wrapping, alignment, kerning, line breaks, broken text and fonts)
 // headless, and glyphs on screen through GLES2.
 #include "RenderTestSupport.h"
-
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Label.h"
@@ -17,7 +16,9 @@ void writeBlockFont(const rt::TempAssets& assets) {
         "info face=\"blocks\" size=10\ncommon lineHeight=10 base=8 scaleW=64 scaleH=16 pages=1\n"
         "page id=0 file=\"blocks.png\"\nchars count=8\n"
         "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=10 page=0\n";
-    for (char c : std::string("ABCVX")) fnt += "char id=" + std::to_string(int(c)) + " x=0 y=0 width=8 height=8 xoffset=1 yoffset=1 xadvance=10 page=0\n";
+    for (char c : std::string("ABCVX"))
+        fnt +=
+            "char id=" + std::to_string(int(c)) + " x=0 y=0 width=8 height=8 xoffset=1 yoffset=1 xadvance=10 page=0\n";
     fnt += "char id=87 x=0 y=0 width=16 height=8 xoffset=1 yoffset=1 xadvance=20 page=0\n";
     fnt += "char id=1046 x=0 y=0 width=8 height=8 xoffset=1 yoffset=1 xadvance=10 page=0\n";  // Ж
     fnt += "kernings count=1\nkerning first=65 second=86 amount=-3\n";
@@ -51,6 +52,7 @@ TEST_F(LabelLayout, WrapsAtTheLineWidthAndAligns) {
         Lines expect;  // letter left edges (glyph xoffset 1) per line
         Size size;
     };
+    // clang-format off
     const Case cases[] = {
         {"one line, no width", "AB C", 0, TextAlignment::Left, {{1, 11, 31}}, {40, 10}},
         {"explicit break", "AB\nC", 0, TextAlignment::Left, {{1, 11}, {1}}, {20, 20}},
@@ -65,6 +67,7 @@ TEST_F(LabelLayout, WrapsAtTheLineWidthAndAligns) {
         {"Cyrillic code points", "ЖЖ", 0, TextAlignment::Left, {{1, 11}}, {20, 10}},
         {"empty", "", 0, TextAlignment::Center, {}, {0, 10}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LabelBMFont* l = LabelBMFont::create(c.text, "fonts/blocks.fnt", c.width, c.align);
@@ -76,7 +79,11 @@ TEST_F(LabelLayout, WrapsAtTheLineWidthAndAligns) {
 
 TEST_F(LabelLayout, BrokenTextAndMissingGlyphsDoNotStopTheLabel) {
     // A lone continuation byte, a cut-off sequence and a glyph the font lacks: all skipped.
-    LabelBMFont* l = LabelBMFont::create("A\x80" "B\xE2\x82" "Q", "fonts/blocks.fnt");
+    LabelBMFont* l = LabelBMFont::create(
+        "A\x80"
+        "B\xE2\x82"
+        "Q",
+        "fonts/blocks.fnt");
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->getLetters().size(), 2u);
     l->setString("ABC");
@@ -90,6 +97,7 @@ TEST_F(LabelLayout, BadFontsAreRefusedWithAReason) {
         std::string fnt;
         const char* reason;
     };
+    // clang-format off
     const Case cases[] = {
         {"not a font", "hello\x01\x02", "no usable common line"},
         {"no page", "common lineHeight=10 base=8\nchar id=65 x=0 y=0 width=8 height=8", "no page picture"},
@@ -97,6 +105,7 @@ TEST_F(LabelLayout, BadFontsAreRefusedWithAReason) {
         {"page missing", "common lineHeight=10 base=8\npage id=0 file=\"none.png\"\n", "cannot be loaded"},
         {"silly page id", "common lineHeight=10 base=8\npage id=999999 file=\"blocks.png\"\n", "bad page line"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         assets.write("fonts/bad.fnt", c.fnt);
@@ -107,8 +116,8 @@ TEST_F(LabelLayout, BadFontsAreRefusedWithAReason) {
     }
     // Glyphs that point outside their page are dropped rather than drawn from stray pixels.
     assets.write("fonts/stray.fnt",
-                "common lineHeight=10 base=8\npage id=0 file=\"blocks.png\"\n"
-                "char id=65 x=60 y=0 width=8 height=8 xadvance=10\nchar id=66 x=0 y=0 width=8 height=8 xadvance=10\n");
+                 "common lineHeight=10 base=8\npage id=0 file=\"blocks.png\"\n"
+                 "char id=65 x=60 y=0 width=8 height=8 xadvance=10\nchar id=66 x=0 y=0 width=8 height=8 xadvance=10\n");
     BMFont* f = FontCache::instance().getFont("fonts/stray.fnt");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->glyph('A'), nullptr);

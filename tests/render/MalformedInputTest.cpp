@@ -1,7 +1,6 @@
 // Damaged resource files, made by mutating good ones: every loader must refuse or load them, and
 // never crash or read out of bounds (the sanitizer build runs this too).
 #include "RenderTestSupport.h"
-
 #include "engine/core/PropertyList.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Label.h"

@@ -1,9 +1,8 @@
 // Particle systems from particle files: emission, finishing and removal, position types, their
 // own random stream, pictures from files or embedded data, and what happens with bad files.
-#include "RenderTestSupport.h"
-
 #include <zlib.h>
 
+#include "RenderTestSupport.h"
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/ParticleSystem.h"
@@ -13,6 +12,7 @@ using namespace eng;
 namespace {
 
 std::string particleFile(const std::map<std::string, std::string>& over) {
+    // clang-format off
     std::map<std::string, std::string> keys = {
         {"maxParticles", "<integer>50</integer>"}, {"duration", "<real>0.5</real>"},
         {"emissionRate", "<real>40</real>"}, {"particleLifespan", "<real>0.3</real>"},
@@ -27,6 +27,7 @@ std::string particleFile(const std::map<std::string, std::string>& over) {
         {"finishColorAlpha", "<real>1</real>"}, {"blendFuncSource", "<integer>770</integer>"},
         {"blendFuncDestination", "<integer>1</integer>"}, {"textureFileName", "<string>spark.png</string>"},
     };
+    // clang-format on
     for (auto& [k, v] : over) {
         if (v.empty()) keys.erase(k);
         else keys[k] = v;
@@ -97,7 +98,7 @@ TEST_F(Particles, AFiniteSystemEmitsStopsAndRemovesItselfWhenFinished) {
     app.stepFrames(16);  // past the 0.5 s duration
     EXPECT_FALSE(p->isActive());
     EXPECT_EQ(p->getParent(), scene);  // the last particles still live
-    app.stepFrames(20);  // and their 0.3 s are over
+    app.stepFrames(20);                // and their 0.3 s are over
     EXPECT_EQ(p->getParent(), nullptr);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(watch->getReferenceCount(), 1u);  // nobody else holds it: it is freed with `watch`
@@ -125,10 +126,12 @@ TEST_F(Particles, ContentSizeIsTheEmissionBox) {
 
 TEST_F(Particles, PositionTypesDecideWhatLivingParticlesFollow) {
     // Still particles: no speed, no gravity, long life, born right at the emitter.
+    // clang-format off
     const std::map<std::string, std::string> still = {
         {"speed", "<real>0</real>"},         {"gravityy", "<real>0</real>"},
         {"particleLifespan", "<real>10</real>"}, {"sourcePositionVariancex", "<real>0</real>"},
         {"sourcePositionVariancey", "<real>0</real>"}, {"duration", "<real>0.05</real>"}};
+    // clang-format on
     struct Case {
         ParticleSystem::PositionType type;
         Vec2 expect;  // emitter moved by (100, 0) and its parent by (50, 0) after emission
@@ -193,6 +196,7 @@ TEST_F(Particles, PicturesComeFromTheFileEmbeddedDataOrAPlainDot) {
         int width;  // of the texture the system draws with
         bool logged;
     };
+    // clang-format off
     const Case cases[] = {
         {"file next to the particle file", {}, 8, false},
         {"embedded when the file is missing", {{"textureFileName", "<string>gone.png</string>"}, {"textureImageData", embedded}}, 4, false},
@@ -202,6 +206,7 @@ TEST_F(Particles, PicturesComeFromTheFileEmbeddedDataOrAPlainDot) {
         {"a file outside the asset root", {{"textureFileName", "<string>../../../etc/passwd</string>"}}, 16, true},
         {"nothing at all", {{"textureFileName", ""}}, 16, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rt::LogCapture log;
@@ -241,7 +246,8 @@ TEST(ParticleDraw, ASystemDrawsOnScreenAndLeavesNothingOnceRemoved) {
     rt::GlApp gl;
     ASSERT_TRUE(gl.ok());
     assets.solidPng("particles/spark.png", 8, 8, Color4B{255, 255, 255, 255});
-    assets.write("particles/p.plist", particleFile({{"startColorBlue", "<real>0</real>"}, {"finishColorBlue", "<real>0</real>"}}));
+    assets.write("particles/p.plist",
+                 particleFile({{"startColorBlue", "<real>0</real>"}, {"finishColorBlue", "<real>0</real>"}}));
     Scene* scene = Scene::create();
     Director::instance().runWithScene(scene);
     ParticleSystem* p = ParticleSystem::create("particles/p.plist");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/TempDir.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -16,7 +17,6 @@
 #include "engine/core/Random.h"
 #include "engine/platform/SdlApp.h"
 #include "engine/render/Texture.h"
-#include "support/TempDir.h"
 
 namespace rt {
 
@@ -35,7 +35,10 @@ public:
             for (int x = 0; x < w; ++x) {
                 eng::Color4B c = colour(x, y);
                 uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
-                p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
+                p[0] = c.r;
+                p[1] = c.g;
+                p[2] = c.b;
+                p[3] = c.a;
             }
         ASSERT_TRUE(eng::writePngFile((*this / rel).string(), w, h, px.data()));
     }
@@ -109,6 +112,6 @@ inline bool near(eng::Color4B a, eng::Color4B b, int tol = 2) {
 
 }  // namespace rt
 
-#define EXPECT_COLOR(actual, expected) \
+#define EXPECT_COLOR(actual, expected)                                                            \
     EXPECT_PRED2([](eng::Color4B a, eng::Color4B b) { return rt::near(a, b); }, actual, expected) \
         << rt::str(actual) << " vs " << rt::str(expected)

@@ -1,8 +1,7 @@
 // The desktop application: command line, the fixed-step loop with its capture option, resizes.
-#include "RenderTestSupport.h"
-
 #include <SDL2/SDL.h>
 
+#include "RenderTestSupport.h"
 #include "engine/core/Node.h"
 
 using namespace eng;
@@ -13,6 +12,7 @@ TEST(SdlApp, CommandLineOptions) {
         bool ok;
         std::function<void(const AppConfig&, const std::vector<std::string>&)> check;
     };
+    // clang-format off
     const Case cases[] = {
         {{}, true, [](const AppConfig& c, auto&) { EXPECT_EQ(c.width, 1136); EXPECT_EQ(c.height, 640); EXPECT_FALSE(c.fullscreen); }},
         {{"--fullscreen", "--window", "1024x768", "--stats"}, true,
@@ -37,6 +37,7 @@ TEST(SdlApp, CommandLineOptions) {
         {{"--capture-frame", "0"}, false, {}},
         {{"--frames", "-1"}, false, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         AppConfig config;
         std::vector<std::string> rest;
@@ -55,7 +56,8 @@ TEST(SdlApp, TheLoopStepsWholeFramesAndCapturesTheFrameAskedFor) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     AppConfig config;
     std::string shot = (assets.path() / "frame3.png").string();
-    ASSERT_TRUE(config.parseArgs({"--capture-frame", "3", "--capture", shot, "--frames", "4", "--no-vsync"}, nullptr, nullptr));
+    ASSERT_TRUE(
+        config.parseArgs({"--capture-frame", "3", "--capture", shot, "--frames", "4", "--no-vsync"}, nullptr, nullptr));
     config.hidden = true;
     SdlApp app;
     ASSERT_TRUE(app.init(config));

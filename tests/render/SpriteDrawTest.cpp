@@ -1,11 +1,10 @@
 // Sprites, batch nodes and colour layers drawn by the GLES2 back end, checked pixel by pixel.
 #include "RenderTestSupport.h"
-
+#include "support/BusRecorder.h"
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
-#include "support/BusRecorder.h"
 
 using namespace eng;
 
@@ -64,7 +63,9 @@ TEST_F(GlTest, SpriteOfAKnownFrameLandsWhereTheSceneGraphSaysFlippedAndTinted) {
     writeQuadrantAtlas(assets);
     ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("batch/test.plist"));
 
-    struct Sample { int x, y; };
+    struct Sample {
+        int x, y;
+    };
     // Quadrant centres of the 8 x 4 picture scaled by 10 around (300, 200).
     const Sample plain[4] = {{280, 210}, {320, 210}, {280, 190}, {320, 190}};
     // The trimmed frame is 12 x 8: its pixels sit in the top-left 8 x 4 of the untrimmed box.
@@ -79,6 +80,7 @@ TEST_F(GlTest, SpriteOfAKnownFrameLandsWhereTheSceneGraphSaysFlippedAndTinted) {
         const Sample* at;
         Color4B expect[4];  // top-left, top-right, bottom-left, bottom-right
     };
+    // clang-format off
     const Case cases[] = {
         {"plain", "quad.png", false, false, {255, 255, 255}, 255, plain, {kRed, kGreen, kBlue, kWhite}},
         {"flip x", "quad.png", true, false, {255, 255, 255}, 255, plain, {kGreen, kRed, kWhite, kBlue}},
@@ -96,6 +98,7 @@ TEST_F(GlTest, SpriteOfAKnownFrameLandsWhereTheSceneGraphSaysFlippedAndTinted) {
         {"trimmed and flipped", "quad_trim.png", true, false, {255, 255, 255}, 255,
          trimFlipped, {kRed, kGreen, kBlue, kWhite}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene->removeAllChildren();
@@ -273,14 +276,14 @@ TEST_F(GlTest, AFrameWithAnEmptyMiddleDrawsItsBordersOnlyAndLetsTheMiddleThrough
     scene->addChild(s);
     gl.frame();
     EXPECT_EQ(gl.gl().getFrameStats().drawCalls, 2u);  // the ground, then the frame
-    EXPECT_COLOR(gl.at(568, 320), kRed);                     // the middle
-    EXPECT_COLOR(gl.at(380, 280), kWhite);                   // left border, lower half (y up)
-    EXPECT_COLOR(gl.at(380, 400), kBlue);                    // left border, upper half
-    EXPECT_COLOR(gl.at(568, 470), kBlue);                    // top border
-    EXPECT_COLOR(gl.at(568, 165), kWhite);                   // bottom border
-    EXPECT_COLOR(gl.at(760, 170), kWhite);                   // bottom-right corner
-    EXPECT_COLOR(gl.at(412, 320), kRed);                     // just inside the left border
-    EXPECT_COLOR(gl.at(770, 320), kRed);                     // just outside the picture
+    EXPECT_COLOR(gl.at(568, 320), kRed);               // the middle
+    EXPECT_COLOR(gl.at(380, 280), kWhite);             // left border, lower half (y up)
+    EXPECT_COLOR(gl.at(380, 400), kBlue);              // left border, upper half
+    EXPECT_COLOR(gl.at(568, 470), kBlue);              // top border
+    EXPECT_COLOR(gl.at(568, 165), kWhite);             // bottom border
+    EXPECT_COLOR(gl.at(760, 170), kWhite);             // bottom-right corner
+    EXPECT_COLOR(gl.at(412, 320), kRed);               // just inside the left border
+    EXPECT_COLOR(gl.at(770, 320), kRed);               // just outside the picture
 }
 
 TEST_F(GlTest, TheStatsDisplayDrawsInTheCornerWithoutCountingItself) {
@@ -344,7 +347,7 @@ TEST_F(GlTest, FrameCaptureWritesTheFrameAsAPngWithRowsFromTheTop) {
         const uint8_t* p = &img->rgba[(size_t(y) * 1136 + size_t(x)) * 4];
         return Color4B{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_COLOR(px(10, 635), kRed);    // bottom of the screen is the last row
+    EXPECT_COLOR(px(10, 635), kRed);  // bottom of the screen is the last row
     EXPECT_COLOR(px(10, 10), kBlack);
     EXPECT_FALSE(gl.gl().captureFrame((assets.path() / "no-such-dir" / "x.png").string()));
 }

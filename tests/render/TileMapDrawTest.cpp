@@ -12,7 +12,8 @@ TEST(TileMapDraw, TilesLandInTheirCells) {
     rt::TempAssets assets;
     rt::GlApp gl;
     ASSERT_TRUE(gl.ok()) << "no GLES2 context on the offscreen driver";
-    for (const char* f : {"drawn.tmx", "tiles.tsx", "tiles.png"}) assets.copyFixture(std::string("../maps/") + f, std::string("Tiles/45/") + f);
+    for (const char* f : {"drawn.tmx", "tiles.tsx", "tiles.png"})
+        assets.copyFixture(std::string("../maps/") + f, std::string("Tiles/45/") + f);
     Scene* scene = Scene::create();
     Director::instance().runWithScene(scene);
     TmxTiledMap* map = TmxTiledMap::create("Tiles/45/drawn.tmx");
@@ -27,8 +28,8 @@ TEST(TileMapDraw, TilesLandInTheirCells) {
         Color4B colour;
     };
     // The map is 4 x 3 tiles of 45 points, drawn from the bottom-left corner of the screen.
-    const Cell cells[] = {{0, 0, red},    {1, 0, green}, {2, 0, none}, {3, 0, none},  {0, 1, none}, {1, 1, none},
-                          {2, 1, blue},   {3, 1, yellow}, {0, 2, red}, {1, 2, none}, {2, 2, red},  {3, 2, yellow}};
+    const Cell cells[] = {{0, 0, red},  {1, 0, green},  {2, 0, none}, {3, 0, none}, {0, 1, none}, {1, 1, none},
+                          {2, 1, blue}, {3, 1, yellow}, {0, 2, red},  {1, 2, none}, {2, 2, red},  {3, 2, yellow}};
     for (const Cell& c : cells) {
         int x = c.col * 45 + 22, y = 135 - c.row * 45 - 22;
         EXPECT_COLOR(gl.at(x, y), c.colour) << "cell " << c.col << "," << c.row;

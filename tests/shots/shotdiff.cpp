@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
         if (!readPicture(argv[2], p)) return 2;
         return writePicture(argv[3], p) ? 0 : 2;
     }
-    std::fprintf(stderr, "usage: shotdiff compare REFERENCE ACTUAL DIFF [CHANNEL SHARE]\n       shotdiff pack IN OUT\n");
+    std::fprintf(stderr,
+                 "usage: shotdiff compare REFERENCE ACTUAL DIFF [CHANNEL SHARE]\n       shotdiff pack IN OUT\n");
     return 2;
 }

@@ -32,8 +32,8 @@ public:
     void stop();
 
     const std::vector<Post>& posts() const { return posts_; }
-    std::vector<std::string> names() const;    // of every post, in order
-    std::vector<eng::Ref*> senders() const;    // of every post, in order
+    std::vector<std::string> names() const;  // of every post, in order
+    std::vector<eng::Ref*> senders() const;  // of every post, in order
     bool empty() const { return posts_.empty(); }
     size_t size() const { return posts_.size(); }
     int count(std::string_view name) const;

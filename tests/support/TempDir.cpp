@@ -46,8 +46,7 @@ fs::path TempDir::copy(const fs::path& from, const fs::path& relative) const {
 void TempDir::copyFiles(const fs::path& from, std::initializer_list<std::string_view> names,
                         const fs::path& relative) const {
     const fs::path dir = makeDir(relative);
-    for (std::string_view name : names)
-        fs::copy_file(from / name, dir / name, fs::copy_options::overwrite_existing);
+    for (std::string_view name : names) fs::copy_file(from / name, dir / name, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace test

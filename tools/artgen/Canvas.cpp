@@ -160,10 +160,8 @@ void Canvas::rasterise(const std::vector<std::vector<Pt>>& polys, std::vector<fl
             minx = std::min({minx, a.x}), maxx = std::max({maxx, a.x});
             miny = std::min({miny, a.y}), maxy = std::max({maxy, a.y});
             if (a.y == b.y) continue;
-            if (a.y < b.y)
-                edges.push_back({a.x, a.y, b.x, b.y, 1});
-            else
-                edges.push_back({b.x, b.y, a.x, a.y, -1});
+            if (a.y < b.y) edges.push_back({a.x, a.y, b.x, b.y, 1});
+            else edges.push_back({b.x, b.y, a.x, a.y, -1});
         }
     }
     x0 = std::max(0, int(std::floor(minx)));

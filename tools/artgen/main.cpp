@@ -138,9 +138,7 @@ bool stampTile(Canvas& c, const std::string& tileset, int index, float x, float 
 void frame(const std::string& group, const std::string& name, int w, int h, Draw draw) {
     entries().push_back({group, name, w, h, std::move(draw)});
 }
-void loose(const std::string& path, int w, int h, Draw draw) {
-    entries().push_back({"", path, w, h, std::move(draw)});
-}
+void loose(const std::string& path, int w, int h, Draw draw) { entries().push_back({"", path, w, h, std::move(draw)}); }
 void tileset(const std::string& name, int columns, std::vector<Tile> tiles) {
     tilesets().push_back({name, columns, std::move(tiles)});
 }

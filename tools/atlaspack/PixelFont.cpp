@@ -2,6 +2,7 @@
 
 namespace pixelfont {
 namespace {
+// clang-format off
 const uint8_t kGlyphs[128][kHeight] = {
     {0x1f, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1f},
     {0x1f, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1f},
@@ -132,10 +133,9 @@ const uint8_t kGlyphs[128][kHeight] = {
     {0x1f, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1f},
     {0x1f, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1f},
 };
+// clang-format on
 }  // namespace
 
-const uint8_t* glyph(char c) {
-    return kGlyphs[static_cast<unsigned char>(c) & 127];
-}
+const uint8_t* glyph(char c) { return kGlyphs[static_cast<unsigned char>(c) & 127]; }
 
 }  // namespace pixelfont

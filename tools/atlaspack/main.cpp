@@ -200,7 +200,8 @@ bool writeSheet(const std::string& title, std::vector<Cell>& cells, const fs::pa
     std::vector<int> scale(cells.size(), 1);
     for (size_t i = 0; i < cells.size(); ++i) {
         if (std::max(cells[i].img.w, cells[i].img.h) <= 128) scale[i] = 2;
-        for (int k = 2; cells[i].img.w / -scale[i] > 600 || (scale[i] == 1 && cells[i].img.w > 600); k *= 2) scale[i] = -k;
+        for (int k = 2; cells[i].img.w / -scale[i] > 600 || (scale[i] == 1 && cells[i].img.w > 600); k *= 2)
+            scale[i] = -k;
     }
     auto ext = [&](size_t i, int n) { return Sheet::extent(n, scale[i]); };
     // Lay out once to find the height.

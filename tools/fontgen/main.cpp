@@ -4,9 +4,9 @@
 // soft dark shadow and an optional dark outline baked in, so a label's tint colours the letters and
 // leaves the rest dark: texts stay readable over a busy level.
 // On a bad recipe or a missing glyph it says why and leaves any previous output untouched.
-#include "PngWriter.h"
-
 #include <ft2build.h>
+
+#include "PngWriter.h"
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -32,9 +32,9 @@ struct Recipe {
 
 struct Glyph {
     uint32_t code = 0;
-    int width = 0, height = 0;        // the cell, shadow included
+    int width = 0, height = 0;  // the cell, shadow included
     int xoffset = 0, yoffset = 0, xadvance = 0;
-    int x = 0, y = 0;                 // place on the page
+    int x = 0, y = 0;  // place on the page
     std::vector<uint8_t> rgba;
 };
 
@@ -120,7 +120,8 @@ bool readRecipe(const std::string& path, Recipe& r) {
                 return bad("'outline' needs a width (pixels, up to 8) and opacity 0..1");
         } else if (key == "charset") {
             std::string file;
-            if (!(words >> file) || file.find("..") != std::string::npos) return bad("'charset' needs a file beside the recipe");
+            if (!(words >> file) || file.find("..") != std::string::npos)
+                return bad("'charset' needs a file beside the recipe");
             if (!readCharset(dirOf(path) + "/" + file, r.chars)) return false;
         } else {
             return bad("unknown line '" + key + "'");
@@ -293,7 +294,12 @@ int main(int argc, char** argv) {
     for (uint32_t code : r.chars) {
         Glyph g;
         if (renderGlyph(face, r, code, base, g)) glyphs.push_back(std::move(g));
-        else missing += " U+" + [code] { char b[16]; std::snprintf(b, sizeof b, "%04X", code); return std::string(b); }();
+        else
+            missing += " U+" + [code] {
+                char b[16];
+                std::snprintf(b, sizeof b, "%04X", code);
+                return std::string(b);
+            }();
     }
     if (!missing.empty()) return fail(r.face + " has no glyph for" + missing), 1;
 
@@ -311,7 +317,8 @@ int main(int argc, char** argv) {
         for (uint32_t a : r.chars)
             for (uint32_t b : r.chars) {
                 FT_Vector k;
-                if (FT_Get_Kerning(face, FT_Get_Char_Index(face, a), FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT, &k))
+                if (FT_Get_Kerning(face, FT_Get_Char_Index(face, a), FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT,
+                                   &k))
                     continue;
                 const long amount = std::lround(double(k.x) / 64.0);
                 if (amount != 0)
@@ -321,8 +328,9 @@ int main(int argc, char** argv) {
     }
 
     std::ostringstream fnt;
-    fnt << "info face=\"" << face->family_name << "\" size=" << r.size << " bold="
-        << ((face->style_flags & FT_STYLE_FLAG_BOLD) ? 1 : 0) << " italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1"
+    fnt << "info face=\"" << face->family_name << "\" size=" << r.size
+        << " bold=" << ((face->style_flags & FT_STYLE_FLAG_BOLD) ? 1 : 0)
+        << " italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1"
         << " padding=0,0,0,0 spacing=2,2 outline=0\n";
     fnt << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << pageW << " scaleH=" << pageH
         << " pages=1 packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n";

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,7 +43,8 @@ std::string trim(const std::string& s) {
 }
 
 // key=value words; a value may be quoted to hold spaces.
-std::vector<std::pair<std::string, std::string>> parseProps(const std::string& text, const std::string& file, int line) {
+std::vector<std::pair<std::string, std::string>> parseProps(const std::string& text, const std::string& file,
+                                                            int line) {
     std::vector<std::pair<std::string, std::string>> out;
     size_t i = 0;
     while (i < text.size()) {
@@ -80,14 +81,23 @@ Source read(const std::string& file) {
         ++no;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (part != Map && (trim(line).empty() || trim(line)[0] == '#')) continue;
-        if (trim(line) == "map:") { part = Map; continue; }
-        if (trim(line) == "legend:") { part = Legend; continue; }
+        if (trim(line) == "map:") {
+            part = Map;
+            continue;
+        }
+        if (trim(line) == "legend:") {
+            part = Legend;
+            continue;
+        }
         if (part == Header) {
             size_t colon = line.find(':');
             if (colon == std::string::npos) die(file, no, "expected 'key: value'");
             s.header[trim(line.substr(0, colon))] = trim(line.substr(colon + 1));
         } else if (part == Map) {
-            if (trim(line).empty()) { part = Header; continue; }
+            if (trim(line).empty()) {
+                part = Header;
+                continue;
+            }
             s.grid.push_back(line);
         } else {
             std::string t = trim(line);
@@ -120,8 +130,8 @@ int tileCount(const std::string& tilesDir, const std::string& name) {
 
 // A guardian marker: "letter ai NAME" in the legend; its index among the meta tileset's markers.
 int aiMarker(const Object& o) {
-    static const char* names[] = {"L", "R", "U", "D", "L_U", "L_D", "R_U", "R_D", "L_R_U_D", "L_R_U", "L_R_D", "L_R",
-                                  "U_D", "L_J", "R_J"};
+    static const char* names[] = {"L",       "R",     "U",     "D",   "L_U", "L_D", "R_U", "R_D",
+                                  "L_R_U_D", "L_R_U", "L_R_D", "L_R", "U_D", "L_J", "R_J"};
     std::string n = o.props.empty() ? "" : o.props[0].first;
     for (int k = 0; k < 15; ++k)
         if (n == names[k]) return k;
@@ -167,9 +177,11 @@ int main(int argc, char** argv) {
         next += tileCount(tiles, t);
     }
     // Wall colours: grey 0, green 6, blue 12, purple 18, red 24.
-    const std::map<std::string, std::pair<int, const char*>> colours = {
-        {"grey", {0, "TilesMe"}},     {"green", {6, "TilesMeGreen"}}, {"blue", {12, "TilesMeBlue"}},
-        {"purple", {18, "TilesMePurple"}}, {"red", {24, "TilesMeRed"}}};
+    const std::map<std::string, std::pair<int, const char*>> colours = {{"grey", {0, "TilesMe"}},
+                                                                        {"green", {6, "TilesMeGreen"}},
+                                                                        {"blue", {12, "TilesMeBlue"}},
+                                                                        {"purple", {18, "TilesMePurple"}},
+                                                                        {"red", {24, "TilesMeRed"}}};
     auto colour = colours.find(s.header.count("walls") ? s.header["walls"] : "grey");
     if (colour == colours.end()) die(file, 0, "walls must be grey, green, blue, purple or red");
     const int wallBase = first["walls"] + colour->second.first;
@@ -205,7 +217,10 @@ int main(int argc, char** argv) {
             // bare wall, never behind a ladder, a door or what stands in a cell.
             const bool bare = (ch == '.' || ch == '!') && !busy[i];
             const bool corner = cell(c, r - 1) == '#' && (cell(c - 1, r) == '#' || cell(c + 1, r) == '#');
-            back[i] = first["scenery"] + (!bare ? 0 : (c * 7 + r * 3) % 23 == 0 ? 6 : corner && (c + r) % 2 == 0 ? 8 : 0);
+            back[i] = first["scenery"] + (!bare                        ? 0
+                                          : (c * 7 + r * 3) % 23 == 0  ? 6
+                                          : corner && (c + r) % 2 == 0 ? 8
+                                                                       : 0);
             if (ch == '#') {
                 bool top = cell(c, r - 1) != '#';
                 walls[i] = wallBase + (top ? 1 : ((c + r) % 5 == 0 ? 2 : 0));
@@ -230,8 +245,8 @@ int main(int argc, char** argv) {
 
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    x << "<map version=\"1.10\" tiledversion=\"1.10.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << W
-      << "\" height=\"" << H << "\" tilewidth=\"45\" tileheight=\"45\" infinite=\"0\">\n";
+    x << "<map version=\"1.10\" tiledversion=\"1.10.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
+      << W << "\" height=\"" << H << "\" tilewidth=\"45\" tileheight=\"45\" infinite=\"0\">\n";
     for (const char* t : sets) x << " <tileset firstgid=\"" << first[t] << "\" source=\"" << t << ".tsx\"/>\n";
     int id = 1;
     auto layer = [&](const char* name, const std::vector<int>& g) {
@@ -255,10 +270,17 @@ int main(int argc, char** argv) {
     x << " <objectgroup id=\"" << id++ << "\" name=\"Objects\">\n";
     // Where each kind's corner goes for it to stand on the floor of its cell (level points, y up).
     const std::map<std::string, std::pair<int, int>> offsets = {
-        {"Skull", {2, -20}},  {"Frog1", {0, -10}},    {"Scorp1", {0, -10}}, {"Bat", {22, 6}},
+        {"Skull", {2, -20}},
+        {"Frog1", {0, -10}},
+        {"Scorp1", {0, -10}},
+        {"Bat", {22, 6}},
         // Hung from the ceiling above their cell; a weight is placed by its centre.
-        {"StoneFall", {-18, -7}}, {"Sprinkle", {0, 21}}, {"WaterFall", {0, 7}}, {"Weight", {22, 0}}};
-    auto obj = [&](const std::string& name, int c, int r, const std::vector<std::pair<std::string, std::string>>& props) {
+        {"StoneFall", {-18, -7}},
+        {"Sprinkle", {0, 21}},
+        {"WaterFall", {0, 7}},
+        {"Weight", {22, 0}}};
+    auto obj = [&](const std::string& name, int c, int r,
+                   const std::vector<std::pair<std::string, std::string>>& props) {
         auto off = offsets.count(name) ? offsets.at(name) : std::pair<int, int>{0, 0};
         if (name == "Smoke") {  // out of the wall beside its cell, at the hero's height
             bool right = false;
@@ -286,7 +308,10 @@ int main(int argc, char** argv) {
             char ch = s.grid[r][c];
             if (ch == '.' || ch == '#' || ch == 'H' || ch == '~' || ch == '!' || ch == '_' || ch == ' ') continue;
             auto it = s.legend.find(ch);
-            if (it == s.legend.end()) die(file, 0, std::string("no legend for '") + ch + "' at column " + std::to_string(c + 1) + ", row " + std::to_string(r + 1));
+            if (it == s.legend.end())
+                die(file, 0,
+                    std::string("no legend for '") + ch + "' at column " + std::to_string(c + 1) + ", row " +
+                        std::to_string(r + 1));
             if (it->second.name == "ai") continue;
             if (it->second.name == "SpawnPoint") spawn = true;
             obj(it->second.name, c, r, it->second.props);

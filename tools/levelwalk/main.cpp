@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -26,12 +26,12 @@
 #include "hero/Hero.h"
 #include "items/Item.h"
 #include "items/LevelDoor.h"
-#include "scene/LevelPopulation.h"
 #include "items/Lock.h"
-#include "world/MapManager.h"
 #include "items/PristonDoor.h"
 #include "items/SkullDoor.h"
+#include "scene/LevelPopulation.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Director.h"
@@ -134,43 +134,43 @@ public:
             touch(hero_->getRect());
         };
         switch (mv.kind) {
-        case 0:  // a cell's walk
-            post(side);
-            for (int i = 0; i < 60 && std::fabs(hero_->getPositionX() - from.x) < kCell; ++i) frame();
-            post(unside);
-            break;
-        case 1:
-            post(side);
-            for (int i = 0; i < std::max(1, mv.runUp); ++i) frame();
-            post("MSG_PRESS_JUMP");
-            frame();
-            if (!mv.hold) {
-                frame();
+            case 0:  // a cell's walk
+                post(side);
+                for (int i = 0; i < 60 && std::fabs(hero_->getPositionX() - from.x) < kCell; ++i) frame();
                 post(unside);
+                break;
+            case 1:
+                post(side);
+                for (int i = 0; i < std::max(1, mv.runUp); ++i) frame();
+                post("MSG_PRESS_JUMP");
+                frame();
+                if (!mv.hold) {
+                    frame();
+                    post(unside);
+                }
+                for (int i = 0; i < 120 && !landed(); ++i) frame();
+                post(unside);
+                break;
+            case 2:
+                post("MSG_PRESS_JUMP");
+                frame();
+                for (int i = 0; i < 120 && !landed(); ++i) frame();
+                break;
+            case 3: {
+                const char* press = mv.dir < 0 ? "MSG_PRESS_UP" : "MSG_PRESS_DOWN";
+                const char* unpress = mv.dir < 0 ? "MSG_UNPRESS_UP" : "MSG_UNPRESS_DOWN";
+                post(press);
+                for (int i = 0; i < 60 && std::fabs(hero_->getPositionY() - from.y) < kCell; ++i) frame();
+                post(unpress);
+                break;
             }
-            for (int i = 0; i < 120 && !landed(); ++i) frame();
-            post(unside);
-            break;
-        case 2:
-            post("MSG_PRESS_JUMP");
-            frame();
-            for (int i = 0; i < 120 && !landed(); ++i) frame();
-            break;
-        case 3: {
-            const char* press = mv.dir < 0 ? "MSG_PRESS_UP" : "MSG_PRESS_DOWN";
-            const char* unpress = mv.dir < 0 ? "MSG_UNPRESS_UP" : "MSG_UNPRESS_DOWN";
-            post(press);
-            for (int i = 0; i < 60 && std::fabs(hero_->getPositionY() - from.y) < kCell; ++i) frame();
-            post(unpress);
-            break;
-        }
-        case 4:
-            for (int i = 0; i < 40; ++i) frame();  // the door opens as he comes near
-            post("MSG_PRESS_UP");
-            frame();
-            post("MSG_UNPRESS_UP");
-            for (int i = 0; i < 240 && (hero_->getInDoor() || !resting()); ++i) frame();
-            break;
+            case 4:
+                for (int i = 0; i < 40; ++i) frame();  // the door opens as he comes near
+                post("MSG_PRESS_UP");
+                frame();
+                post("MSG_UNPRESS_UP");
+                for (int i = 0; i < 240 && (hero_->getInDoor() || !resting()); ++i) frame();
+                break;
         }
         if (!settle(touch)) return false;
         *to = hero_->getPosition();
@@ -337,7 +337,8 @@ int walkLevel(HeadlessApp& app, const std::string& level) {
     }
     if (keys < locks) fault(std::to_string(locks) + " locks but keys for " + std::to_string(keys));
     if (std::getenv("LEVELWALK_PLACES"))
-        for (const auto& [cell, p] : seen) std::printf("  rests at column %d, row %d\n", cell.first + 1, walk.rows() - cell.second);
+        for (const auto& [cell, p] : seen)
+            std::printf("  rests at column %d, row %d\n", cell.first + 1, walk.rows() - cell.second);
     std::printf("levelwalk: %s: %zu resting places, %d tries, %zu targets\n", level.c_str(), seen.size(), tries,
                 targets.size());
     return faults;

@@ -2,8 +2,6 @@
 //   particles OUT_DIR      -> OUT_DIR/dot.png, spark.png, smoke.png, flame.png, drop.png
 // Every picture is white with its shape in the alpha channel (smoke carries a little shading),
 // so each particle file colours them as it likes. Same code, same bytes.
-#include "PngWriter.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,8 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "PngWriter.h"
 
+namespace {
 
 // Smooth value noise on a wrapped grid: repeatable, no library.
 double hashNoise(int x, int y, int seed) {

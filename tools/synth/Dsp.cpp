@@ -169,9 +169,18 @@ std::vector<float> renderVoice(const Patch& p, Glide freq, double gate, double v
                 break;
         }
         double l, b, h;
-        if (p.highpass.from > 0) { hp.run(v, l, b, h); v = h; }
-        if (p.bandpass.from > 0) { bp.run(v, l, b, h); v = b; }
-        if (p.lowpass.from > 0) { lp.run(v, l, b, h); v = l; }
+        if (p.highpass.from > 0) {
+            hp.run(v, l, b, h);
+            v = h;
+        }
+        if (p.bandpass.from > 0) {
+            bp.run(v, l, b, h);
+            v = b;
+        }
+        if (p.lowpass.from > 0) {
+            lp.run(v, l, b, h);
+            v = l;
+        }
         if (p.drive > 0.0) v = std::tanh(v * drive) / std::tanh(drive);
         out[i] = float(v * env * p.gain * velocity);
     }
@@ -235,8 +244,13 @@ bool parsePitch(const std::string& text, double& hz) {
     if (letter < 'a' || letter > 'g') return false;
     int semis = steps[letter - 'a'];
     size_t i = 1;
-    if (text[i] == '#') { ++semis; ++i; }
-    else if (text[i] == 'b' && i + 1 < text.size()) { --semis; ++i; }
+    if (text[i] == '#') {
+        ++semis;
+        ++i;
+    } else if (text[i] == 'b' && i + 1 < text.size()) {
+        --semis;
+        ++i;
+    }
     if (i >= text.size()) return false;
     bool negative = text[i] == '-';
     if (negative) ++i;
@@ -251,7 +265,9 @@ bool parseGlide(const std::string& text, Glide& glide, bool pitch) {
     size_t arrow = text.find('>');
     std::string a = text.substr(0, arrow);
     std::string b = arrow == std::string::npos ? a : text.substr(arrow + 1);
-    auto one = [pitch](const std::string& s, double& v) { return pitch ? parsePitch(s, v) : parseNumber(s, v) && v >= 0; };
+    auto one = [pitch](const std::string& s, double& v) {
+        return pitch ? parsePitch(s, v) : parseNumber(s, v) && v >= 0;
+    };
     return one(a, glide.from) && one(b, glide.to);
 }
 
@@ -275,11 +291,16 @@ bool parsePatchKey(Patch& p, const std::string& key, const std::vector<std::stri
         ++pos;
         return true;
     };
-    static const struct { const char* name; Wave wave; } waves[] = {
-        {"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw},
-        {"triangle", Wave::Triangle}, {"noise", Wave::Noise}, {"crackle", Wave::Crackle}};
+    static const struct {
+        const char* name;
+        Wave wave;
+    } waves[] = {{"sine", Wave::Sine},         {"square", Wave::Square}, {"saw", Wave::Saw},
+                 {"triangle", Wave::Triangle}, {"noise", Wave::Noise},   {"crackle", Wave::Crackle}};
     for (const auto& w : waves) {
-        if (key == w.name) { p.wave = w.wave; return true; }
+        if (key == w.name) {
+            p.wave = w.wave;
+            return true;
+        }
     }
     double v = 0.0;
     if (key == "duty") return number(p.duty, 0.05, 0.95);
@@ -293,7 +314,10 @@ bool parsePatchKey(Patch& p, const std::string& key, const std::vector<std::stri
     if (key == "bp") return glide(p.bandpass);
     if (key == "q") return number(p.resonance, 0.1, 20.0);
     if (key == "sweep") return number(p.sweepTime, 0.0, 10.0);
-    if (key == "linear") { p.sweepLinear = true; return true; }
+    if (key == "linear") {
+        p.sweepLinear = true;
+        return true;
+    }
     if (key == "vib") {
         number(p.vibratoRate, 0.0, 40.0);
         if (error.empty()) number(p.vibratoDepth, 0.0, 12.0);

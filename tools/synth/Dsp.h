@@ -21,20 +21,20 @@ struct Glide {
 
 struct Patch {
     Wave wave = Wave::Sine;
-    double duty = 0.5;          // square: share of the period spent high
+    double duty = 0.5;                                                  // square: share of the period spent high
     double attack = 0.002, decay = 0.1, sustain = 0.7, release = 0.05;  // seconds, sustain level 0..1
     double gain = 0.5;
-    Glide lowpass, highpass, bandpass;  // Hz; 0 = off
-    double resonance = 0.707;           // filter Q
-    double sweepTime = -1.0;            // pitch glide time in s; < 0: the whole gate
-    bool sweepLinear = false;           // pitch glides exponentially unless set
+    Glide lowpass, highpass, bandpass;                                 // Hz; 0 = off
+    double resonance = 0.707;                                          // filter Q
+    double sweepTime = -1.0;                                           // pitch glide time in s; < 0: the whole gate
+    bool sweepLinear = false;                                          // pitch glides exponentially unless set
     double vibratoRate = 0.0, vibratoDepth = 0.0, vibratoDelay = 0.0;  // Hz, semitones, s
-    int unison = 1;                     // detuned copies of the oscillator
-    double detune = 0.0;                // cents between the outermost copies
+    int unison = 1;                                                    // detuned copies of the oscillator
+    double detune = 0.0;                                               // cents between the outermost copies
     double fmRatio = 0.0, fmIndex = 0.0;  // sine modulator at ratio x pitch; index follows the envelope
-    double drive = 0.0;                 // soft saturation, 0 = clean
-    double pan = 0.0;                   // -1 left .. 1 right (music only)
-    uint32_t seed = 1;                  // noise and crackle are repeatable per seed
+    double drive = 0.0;                   // soft saturation, 0 = clean
+    double pan = 0.0;                     // -1 left .. 1 right (music only)
+    uint32_t seed = 1;                    // noise and crackle are repeatable per seed
 };
 
 // Mono voice: `gate` seconds held, then the release. Returns (gate + release) seconds of samples.

@@ -1,11 +1,11 @@
-#include "Dsp.h"
-#include "Sound.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include "Dsp.h"
+#include "Sound.h"
 
 namespace synth {
 
@@ -56,8 +56,8 @@ void trim(std::vector<float>& s) {
     while (first < s.size() && std::fabs(s[first]) < quiet) ++first;
     while (last > first && std::fabs(s[last - 1]) < quiet) --last;
     s = std::vector<float>(s.begin() + long(first), s.begin() + long(last));
-    const size_t fadeIn = std::min<size_t>(s.size() / 4, kSampleRate / 2000);   // 0.5 ms
-    const size_t fadeOut = std::min<size_t>(s.size() / 4, kSampleRate / 200);   // 5 ms
+    const size_t fadeIn = std::min<size_t>(s.size() / 4, kSampleRate / 2000);  // 0.5 ms
+    const size_t fadeOut = std::min<size_t>(s.size() / 4, kSampleRate / 200);  // 5 ms
     for (size_t i = 0; i < fadeIn; ++i) s[i] *= float(i) / float(fadeIn);
     for (size_t i = 0; i < fadeOut; ++i) s[s.size() - 1 - i] *= float(i) / float(fadeOut);
 }

@@ -1,10 +1,10 @@
 #include "OggWriter.h"
 
-#include "Dsp.h"
-
 #include <vorbis/vorbisenc.h>
 
 #include <cstdio>
+
+#include "Dsp.h"
 
 namespace synth {
 

@@ -1,10 +1,10 @@
-#include "Dsp.h"
-#include "Sound.h"
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
+
+#include "Dsp.h"
+#include "Sound.h"
 
 namespace synth {
 namespace {
@@ -104,12 +104,14 @@ private:
         }
         double v = 0;
         if (head == "tempo") {
-            if (w.size() != 2 || !number(w, 1, 30, 300, s_.tempo)) return fail("'tempo' needs beats per minute, 30 to 300");
+            if (w.size() != 2 || !number(w, 1, 30, 300, s_.tempo))
+                return fail("'tempo' needs beats per minute, 30 to 300");
         } else if (head == "beats") {
             if (w.size() != 2 || !number(w, 1, 1, 16, v)) return fail("'beats' needs beats per bar, 1 to 16");
             s_.beatsPerBar = int(v);
         } else if (head == "peak") {
-            if (w.size() != 2 || !number(w, 1, 0.05, 0.95, s_.peak)) return fail("'peak' needs a level from 0.05 to 0.95");
+            if (w.size() != 2 || !number(w, 1, 0.05, 0.95, s_.peak))
+                return fail("'peak' needs a level from 0.05 to 0.95");
         } else if (head == "room") {
             if (w.size() != 2 || !number(w, 1, 0.1, 5, s_.room)) return fail("'room' needs a decay from 0.1 to 5 s");
         } else if (head == "instrument" || head == "kit") {
@@ -207,11 +209,13 @@ private:
             size_t open = std::string::npos, close = std::string::npos;
             for (size_t i = 0; i < t.size(); ++i) {
                 if (t[i] == "(") open = i;
-                else if (t[i][0] == ')') { close = i; break; }
+                else if (t[i][0] == ')') {
+                    close = i;
+                    break;
+                }
             }
             if (open == std::string::npos && close == std::string::npos) return true;
-            if (open == std::string::npos || close == std::string::npos || open > close)
-                return fail("unbalanced ( )");
+            if (open == std::string::npos || close == std::string::npos || open > close) return fail("unbalanced ( )");
             double times = 0;
             const std::string n = t[close].substr(1);
             if (n.size() < 2 || (n[0] != 'x' && n[0] != '*') || !parseNumber(n.substr(1), times) || times < 1 ||
@@ -263,7 +267,8 @@ private:
             part.beats += note.beats;
             if (!part.notes.empty() && part.notes.back().tie) {
                 Note& prev = part.notes.back();
-                if (prev.pitches != note.pitches) return fail(w[0] + ": '~' ties notes of different pitch at '" + tok + "'");
+                if (prev.pitches != note.pitches)
+                    return fail(w[0] + ": '~' ties notes of different pitch at '" + tok + "'");
                 prev.beats += note.beats;
                 prev.tie = note.tie;
                 continue;
@@ -275,11 +280,22 @@ private:
 
     bool note_(std::string tok, bool kit, double& length, Note& note) {
         const std::string original = tok;
-        if (tok.back() == '!') { note.velocity = 1.0; tok.pop_back(); }
-        else if (tok.back() == '?') { note.velocity = 0.45; tok.pop_back(); }
-        if (!tok.empty() && tok.back() == '~') { note.tie = true; tok.pop_back(); }
+        if (tok.back() == '!') {
+            note.velocity = 1.0;
+            tok.pop_back();
+        } else if (tok.back() == '?') {
+            note.velocity = 0.45;
+            tok.pop_back();
+        }
+        if (!tok.empty() && tok.back() == '~') {
+            note.tie = true;
+            tok.pop_back();
+        }
         bool dotted = false;
-        if (tok.size() > 1 && tok.back() == '.') { dotted = true; tok.pop_back(); }
+        if (tok.size() > 1 && tok.back() == '.') {
+            dotted = true;
+            tok.pop_back();
+        }
         size_t slash = tok.find('/');
         if (slash != std::string::npos) {
             double den = 0;
@@ -355,7 +371,9 @@ bool renderScore(const std::string& path, Rendered& out, std::string& error) {
 
     const double secondsPerBeat = 60.0 / score.tempo;
     double songBeats = 0;
-    auto stepBeats = [&](const std::vector<std::string>& step) { return score.patterns[step[0]].begin()->second.beats; };
+    auto stepBeats = [&](const std::vector<std::string>& step) {
+        return score.patterns[step[0]].begin()->second.beats;
+    };
     for (const auto& step : score.song) songBeats += stepBeats(step);
     const double songSeconds = songBeats * secondsPerBeat;
     if (songSeconds > kMaxSongSeconds) {

@@ -2,13 +2,13 @@
 //   synth effect art/sound/coin1.sfx build/assets/Mfx/coin1.ogg
 //   synth music  art/music/game1.score build/assets/Mfx/game1.ogg
 // Prints the length and peak of what it wrote; on a bad source it says where and leaves the old file.
-#include "OggWriter.h"
-#include "Sound.h"
-#include "Dsp.h"
-
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+#include "Dsp.h"
+#include "OggWriter.h"
+#include "Sound.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 || (std::string(argv[1]) != "effect" && std::string(argv[1]) != "music")) {

@@ -41,8 +41,12 @@ std::from_chars_result parse(const char* first, const char* last, T& out) {
 
 }  // namespace
 
-std::from_chars_result fromCharsPortable(const char* first, const char* last, double& out) { return parse(first, last, out); }
-std::from_chars_result fromCharsPortable(const char* first, const char* last, float& out) { return parse(first, last, out); }
+std::from_chars_result fromCharsPortable(const char* first, const char* last, double& out) {
+    return parse(first, last, out);
+}
+std::from_chars_result fromCharsPortable(const char* first, const char* last, float& out) {
+    return parse(first, last, out);
+}
 
 std::to_chars_result toCharsPortable(char* first, char* last, float v) {
     char best[64] = {};

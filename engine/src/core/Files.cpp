@@ -58,13 +58,15 @@ std::optional<std::string> Files::resolve(std::string_view relative) const {
 }
 
 std::optional<std::string> Files::join(std::string_view fromFile, std::string_view relative) {
-    if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string_view::npos) return std::nullopt;
+    if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string_view::npos)
+        return std::nullopt;
     std::vector<std::string> parts;
     auto push = [&](std::string_view path) {
         size_t start = 0;
         while (start <= path.size()) {
             size_t slash = path.find('/', start);
-            std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+            std::string_view part =
+                path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
             if (part == "..") {
                 if (parts.empty()) return false;
                 parts.pop_back();

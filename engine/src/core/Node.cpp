@@ -115,7 +115,10 @@ Affine Node::getNodeToParentTransform() const {
     Vec2 ap = getAnchorPointInPoints();
     float rad = -rotation_ * 3.14159265358979f / 180.f;  // clockwise degrees
     float c = std::cos(rad), s = std::sin(rad);
-    if (rotation_ == 0.f) { c = 1.f; s = 0.f; }
+    if (rotation_ == 0.f) {
+        c = 1.f;
+        s = 0.f;
+    }
     Vec2 origin = ignoreAnchor_ ? position_ + ap : position_;
     // T(origin) * R * S * T(-ap)
     Affine m{c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, 0.f, 0.f};
@@ -166,7 +169,8 @@ void Node::cleanup() {
 // ---- scheduling ----
 
 void Node::scheduleUpdate() {
-    scheduler().scheduleUpdate(this, [this](double dt) { update(dt); }, !isActive());
+    scheduler().scheduleUpdate(
+        this, [this](double dt) { update(dt); }, !isActive());
 }
 void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
 bool Node::isUpdateScheduled() const { return scheduler().isUpdateScheduled(this); }

@@ -78,7 +78,8 @@ void NotificationCenter::compact() {
 size_t NotificationCenter::observerCount(std::string_view name) const {
     auto it = lists_.find(name);
     if (it == lists_.end()) return 0;
-    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [](const auto& o) { return o->live(); }));
+    return static_cast<size_t>(
+        std::count_if(it->second.begin(), it->second.end(), [](const auto& o) { return o->live(); }));
 }
 
 bool NotificationCenter::isObserving(const Ref* observer, std::string_view name) const {

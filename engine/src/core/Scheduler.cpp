@@ -21,16 +21,17 @@ void Scheduler::unscheduleUpdate(Ref* target) {
 }
 
 bool Scheduler::isUpdateScheduled(const Ref* target) const {
-    return std::any_of(updates_.begin(), updates_.end(), [&](const auto& u) { return u->target == target && !u->dead; });
+    return std::any_of(updates_.begin(), updates_.end(),
+                       [&](const auto& u) { return u->target == target && !u->dead; });
 }
 
-void Scheduler::schedule(Ref* target, std::string_view key, Callback fn, double interval, uint32_t repeat,
-                         double delay, bool paused) {
+void Scheduler::schedule(Ref* target, std::string_view key, Callback fn, double interval, uint32_t repeat, double delay,
+                         bool paused) {
     unschedule(target, key);
     interval = std::max(0.0, interval);
-    auto t = std::make_unique<Timer>(Timer{target, std::string(key), std::move(fn), interval,
-                                           delay > 0.0 ? delay : interval, 0.0,
-                                           repeat == kRepeatForever ? 0u : repeat, repeat == kRepeatForever, paused});
+    auto t =
+        std::make_unique<Timer>(Timer{target, std::string(key), std::move(fn), interval, delay > 0.0 ? delay : interval,
+                                      0.0, repeat == kRepeatForever ? 0u : repeat, repeat == kRepeatForever, paused});
     timers_.push_back(std::move(t));
 }
 
@@ -114,8 +115,7 @@ void Scheduler::compact() {
     needsCompact_ = false;
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& u) { return u->dead; }),
                    updates_.end());
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->dead; }),
-                  timers_.end());
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->dead; }), timers_.end());
 }
 
 }  // namespace eng

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,8 +196,8 @@ void SettingsStore::ensureLoaded() {
     std::error_code ec;
     fs::rename(path_, bad, ec);
     keptAside_ = !ec;
-    ENG_LOGE("settings: %s is damaged; kept %zu readable values, moved the file to %s%s", path_.c_str(),
-             values_.size(), bad.c_str(), ec ? " (the move failed)" : "");
+    ENG_LOGE("settings: %s is damaged; kept %zu readable values, moved the file to %s%s", path_.c_str(), values_.size(),
+             bad.c_str(), ec ? " (the move failed)" : "");
     // What could be read is written back at once: a restart before the next write would
     // otherwise find no file and start from nothing.
     if (!ec) flush();
@@ -214,8 +214,8 @@ void SettingsStore::wrongType(std::string_view key, const Value& v, const char* 
         keptAside_ = copied;
     }
     if (!wrongTypeLogged_.insert(std::string(key)).second) return;
-    ENG_LOGE("settings: \"%.*s\" holds %s where %s is wanted; it reads as the default%s%s", int(key.size()),
-             key.data(), kTypes[v.index()], wanted, copied ? ", the file is kept as " : "", copied ? bad.c_str() : "");
+    ENG_LOGE("settings: \"%.*s\" holds %s where %s is wanted; it reads as the default%s%s", int(key.size()), key.data(),
+             kTypes[v.index()], wanted, copied ? ", the file is kept as " : "", copied ? bad.c_str() : "");
 }
 
 const SettingsStore::Value* SettingsStore::find(std::string_view key) {
@@ -236,7 +236,8 @@ int SettingsStore::getInt(std::string_view key, int def) {
     if (!v) return def;
     if (const int* i = std::get_if<int>(v)) return *i;
     // A hand-edited "1234.0" is still the whole number it says.
-    if (const float* f = std::get_if<float>(v); f && *f == std::trunc(*f) && std::fabs(*f) <= 16777216.f) return int(*f);
+    if (const float* f = std::get_if<float>(v); f && *f == std::trunc(*f) && std::fabs(*f) <= 16777216.f)
+        return int(*f);
     wrongType(key, *v, "an int");
     return def;
 }
@@ -297,7 +298,9 @@ std::function<void(const std::string&)>& flushListener() {
 }
 }  // namespace
 
-void SettingsStore::setFlushListener(std::function<void(const std::string& path)> fn) { flushListener() = std::move(fn); }
+void SettingsStore::setFlushListener(std::function<void(const std::string& path)> fn) {
+    flushListener() = std::move(fn);
+}
 
 bool SettingsStore::flush() {
     ensureLoaded();

@@ -202,7 +202,8 @@ struct Parser {
                     if (pos >= s.size() || s[pos] != '=') return fail("attribute without a value", attrAt);
                     ++pos;
                     skipSpace();
-                    if (pos >= s.size() || (s[pos] != '"' && s[pos] != '\'')) return fail("attribute value is not quoted", attrAt);
+                    if (pos >= s.size() || (s[pos] != '"' && s[pos] != '\''))
+                        return fail("attribute value is not quoted", attrAt);
                     char quote = s[pos++];
                     size_t end = s.find(quote, pos);
                     if (end == std::string_view::npos) return fail("attribute value is not closed", attrAt);

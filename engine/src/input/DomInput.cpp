@@ -25,6 +25,7 @@ Key keyFromDomCode(std::string_view code) {
         if (n >= 1 && n <= 12) return Key(uint16_t(Key::F1) + (n - 1));
         return Key::Unknown;
     }
+    // clang-format off
     static constexpr std::pair<std::string_view, Key> kNamed[] = {
         {"Escape", Key::Escape},       {"BrowserBack", Key::Back},      {"Enter", Key::Enter},
         {"NumpadEnter", Key::Enter},   {"Space", Key::Space},           {"Tab", Key::Tab},
@@ -33,12 +34,14 @@ Key keyFromDomCode(std::string_view code) {
         {"ShiftLeft", Key::LeftShift}, {"ShiftRight", Key::RightShift}, {"ControlLeft", Key::LeftCtrl},
         {"ControlRight", Key::RightCtrl}, {"AltLeft", Key::LeftAlt},    {"AltRight", Key::RightAlt},
     };
+    // clang-format on
     for (const auto& [name, key] : kNamed)
         if (code == name) return key;
     return Key::Unknown;
 }
 
 GamepadButton buttonFromStandardPad(int index) {
+    // clang-format off
     static constexpr GamepadButton kButtons[] = {
         GamepadButton::A,         GamepadButton::B,          GamepadButton::X,
         GamepadButton::Y,         GamepadButton::LeftShoulder, GamepadButton::RightShoulder,
@@ -47,6 +50,7 @@ GamepadButton buttonFromStandardPad(int index) {
         GamepadButton::RightStick, GamepadButton::DpadUp,    GamepadButton::DpadDown,
         GamepadButton::DpadLeft,  GamepadButton::DpadRight,  GamepadButton::Guide,
     };
+    // clang-format on
     if (index < 0 || index >= int(sizeof kButtons / sizeof kButtons[0])) return GamepadButton::Unknown;
     return kButtons[index];
 }
@@ -56,7 +60,7 @@ int TouchNumbers::number(long identifier, bool create) {
     if (it != fingers_.end()) return it->second;
     if (!create) return -1;
     int n = 1;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
         taken = false;
         for (const auto& entry : fingers_)
             if (entry.second == n) {

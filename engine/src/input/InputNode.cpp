@@ -56,32 +56,33 @@ void InputDelegate::sync() {
     const bool on = owner_ != nullptr;
 
     if (on && touches_ && !setId_) {
-        setId_ = touch.addTouchSetHandler(owner_, 0,
-                                          {[this](const TouchSet& t) { onTouchesBegan(t); },
-                                           [this](const TouchSet& t) { onTouchesMoved(t); },
-                                           [this](const TouchSet& t) { onTouchesEnded(t); },
-                                           [this](const TouchSet& t) { onTouchesCancelled(t); }});
+        setId_ = touch.addTouchSetHandler(
+            owner_, 0,
+            {[this](const TouchSet& t) { onTouchesBegan(t); }, [this](const TouchSet& t) { onTouchesMoved(t); },
+             [this](const TouchSet& t) { onTouchesEnded(t); }, [this](const TouchSet& t) { onTouchesCancelled(t); }});
     } else if (!(on && touches_) && setId_) {
         touch.removeHandler(std::exchange(setId_, 0));
     }
 
     if (on && single_ && !singleId_) {
-        singleId_ = touch.addOneTouchHandler(owner_, priority_, swallows_,
-                                             {[this](const Touch& t) { return onTouchBegan(t); },
-                                              [this](const Touch& t) { onTouchMoved(t); },
-                                              [this](const Touch& t) { onTouchEnded(t); },
-                                              [this](const Touch& t) { onTouchCancelled(t); }});
+        singleId_ = touch.addOneTouchHandler(
+            owner_, priority_, swallows_,
+            {[this](const Touch& t) { return onTouchBegan(t); }, [this](const Touch& t) { onTouchMoved(t); },
+             [this](const Touch& t) { onTouchEnded(t); }, [this](const Touch& t) { onTouchCancelled(t); }});
     } else if (!(on && single_) && singleId_) {
         touch.removeHandler(std::exchange(singleId_, 0));
     }
 
-    if (on && back_ && !backId_) backId_ = events.addBackKeyHandler(owner_, [this] { onBackKey(); }, backSwallows_);
+    if (on && back_ && !backId_)
+        backId_ = events.addBackKeyHandler(
+            owner_, [this] { onBackKey(); }, backSwallows_);
     else if (!(on && back_) && backId_) events.removeHandler(std::exchange(backId_, 0));
 
     if (on && keys_ && !keyId_) keyId_ = events.addKeyListener(owner_, [this](const KeyEvent& e) { onKey(e); });
     else if (!(on && keys_) && keyId_) events.removeHandler(std::exchange(keyId_, 0));
 
-    if (on && pads_ && !padId_) padId_ = events.addGamepadListener(owner_, [this](const GamepadEvent& e) { onGamepad(e); });
+    if (on && pads_ && !padId_)
+        padId_ = events.addGamepadListener(owner_, [this](const GamepadEvent& e) { onGamepad(e); });
     else if (!(on && pads_) && padId_) events.removeHandler(std::exchange(padId_, 0));
 }
 

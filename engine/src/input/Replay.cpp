@@ -13,6 +13,7 @@ namespace eng {
 
 namespace {
 
+// clang-format off
 const char* const kKeyNames[] = {
     "Unknown", "Escape", "Back", "Enter", "Space", "Tab", "Backspace", "Pause", "Left", "Right", "Up", "Down",
     "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
@@ -20,8 +21,23 @@ const char* const kKeyNames[] = {
     "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
 };
-const char* const kButtonNames[] = {"Unknown", "A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick",
-                                    "LeftShoulder", "RightShoulder", "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
+// clang-format on
+const char* const kButtonNames[] = {"Unknown",
+                                    "A",
+                                    "B",
+                                    "X",
+                                    "Y",
+                                    "Back",
+                                    "Guide",
+                                    "Start",
+                                    "LeftStick",
+                                    "RightStick",
+                                    "LeftShoulder",
+                                    "RightShoulder",
+                                    "DpadUp",
+                                    "DpadDown",
+                                    "DpadLeft",
+                                    "DpadRight"};
 const char* const kAxisNames[] = {"Unknown", "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
 
 template <size_t N>
@@ -107,7 +123,7 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
             if (!need(5) || !toNumber(w[2], a) || !toNumber(w[3], b) || !toNumber(w[4], c) || a < 0 || a > 1000 ||
                 a != double(int(a)))
                 return fail(std::string(kind) + " wants a touch id and x and y");
-            e.kind = kind == "touch-began" ? ReplayEvent::Kind::TouchBegan
+            e.kind = kind == "touch-began"   ? ReplayEvent::Kind::TouchBegan
                      : kind == "touch-moved" ? ReplayEvent::Kind::TouchMoved
                                              : ReplayEvent::Kind::TouchEnded;
             e.id = int(a);
@@ -118,7 +134,8 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
             e.kind = ReplayEvent::Kind::TouchCancelled;
             e.id = int(a);
         } else if (kind == "key-down" || kind == "key-up") {
-            if (!need(3) || keyFromName(w[2]) == Key::Unknown) return fail("unknown key '" + std::string(w.size() > 2 ? w[2] : "") + "'");
+            if (!need(3) || keyFromName(w[2]) == Key::Unknown)
+                return fail("unknown key '" + std::string(w.size() > 2 ? w[2] : "") + "'");
             e.kind = kind == "key-down" ? ReplayEvent::Kind::KeyDown : ReplayEvent::Kind::KeyUp;
             e.key = keyFromName(w[2]);
         } else if (kind == "end") {
@@ -142,7 +159,8 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
             e.axis = axisFromName(w[3]);
             e.value = float(b);
         } else if (kind == "pad-connected" || kind == "pad-disconnected") {
-            if (!need(3) || !toNumber(w[2], a) || a < 0 || a > 64) return fail(std::string(kind) + " wants a pad number");
+            if (!need(3) || !toNumber(w[2], a) || a < 0 || a > 64)
+                return fail(std::string(kind) + " wants a pad number");
             e.kind = kind == "pad-connected" ? ReplayEvent::Kind::PadConnected : ReplayEvent::Kind::PadDisconnected;
             e.id = int(a);
         } else {
@@ -185,7 +203,9 @@ std::string Replay::serialise() const {
             case ReplayEvent::Kind::PadDown:
                 out += "pad-down " + std::to_string(e.id) + " " + buttonName(e.button) + "\n";
                 continue;
-            case ReplayEvent::Kind::PadUp: out += "pad-up " + std::to_string(e.id) + " " + buttonName(e.button) + "\n"; continue;
+            case ReplayEvent::Kind::PadUp:
+                out += "pad-up " + std::to_string(e.id) + " " + buttonName(e.button) + "\n";
+                continue;
             case ReplayEvent::Kind::PadAxis:
                 out += "pad-axis " + std::to_string(e.id) + " " + axisName(e.axis) + " " + fmt(e.value) + "\n";
                 continue;
@@ -230,9 +250,9 @@ void Replay::dispatch(uint64_t frame) {
                 g.button = e.button;
                 g.axis = e.axis;
                 g.value = e.value;
-                g.type = e.kind == ReplayEvent::Kind::PadDown   ? GamepadEvent::Type::ButtonDown
-                         : e.kind == ReplayEvent::Kind::PadUp   ? GamepadEvent::Type::ButtonUp
-                         : e.kind == ReplayEvent::Kind::PadAxis ? GamepadEvent::Type::Axis
+                g.type = e.kind == ReplayEvent::Kind::PadDown        ? GamepadEvent::Type::ButtonDown
+                         : e.kind == ReplayEvent::Kind::PadUp        ? GamepadEvent::Type::ButtonUp
+                         : e.kind == ReplayEvent::Kind::PadAxis      ? GamepadEvent::Type::Axis
                          : e.kind == ReplayEvent::Kind::PadConnected ? GamepadEvent::Type::Connected
                                                                      : GamepadEvent::Type::Disconnected;
                 input.dispatchGamepad(g);

@@ -164,7 +164,9 @@ void TouchDispatcher::followUp(std::span<const TouchPoint> points, Phase phase) 
         for (const HandlerPtr& h : snapshot) {
             if (!h->oneTouch || h->removed) continue;
             if (std::find(a.claimedBy.begin(), a.claimedBy.end(), h->id) == a.claimedBy.end()) continue;
-            const auto& fn = phase == Phase::Moved ? h->one.moved : phase == Phase::Ended ? h->one.ended : h->one.cancelled;
+            const auto& fn = phase == Phase::Moved   ? h->one.moved
+                             : phase == Phase::Ended ? h->one.ended
+                                                     : h->one.cancelled;
             if (fn) fn(a.touch);
         }
     }

@@ -65,7 +65,7 @@ private:
     std::string word() {
         size_t start = pos_;
         while (pos_ < text_.size() && (std::isalnum(uint8_t(text_[pos_])) || text_[pos_] == '_' || text_[pos_] == '.' ||
-                                        text_[pos_] == '-' || text_[pos_] == '+'))
+                                       text_[pos_] == '-' || text_[pos_] == '+'))
             ++pos_;
         return std::string(text_.substr(start, pos_ - start));
     }
@@ -204,7 +204,9 @@ public:
             else if (p.key == "width") width = p.f(0);
             else if (p.key == "align") align = p.s(0);
         }
-        TextAlignment a = align == "center" ? TextAlignment::Center : align == "right" ? TextAlignment::Right : TextAlignment::Left;
+        TextAlignment a = align == "center"  ? TextAlignment::Center
+                          : align == "right" ? TextAlignment::Right
+                                             : TextAlignment::Left;
         return LabelBMFont::create(text, font, width, a);
     }
     bool setProperty(Node* node, const LayoutProperty& p, LayoutReader& reader) override {
@@ -308,7 +310,8 @@ Node* LayoutReader::build(const LayoutNode& desc, Node* parent) {
     if (!desc.name.empty()) node->setName(desc.name);
     for (const LayoutProperty& p : desc.properties)
         if (!loader->setProperty(node, p, *this))
-            ENG_LOGW("layout %s: line %d: %s takes no \"%s\"", file_.c_str(), p.line, desc.className.c_str(), p.key.c_str());
+            ENG_LOGW("layout %s: line %d: %s takes no \"%s\"", file_.c_str(), p.line, desc.className.c_str(),
+                     p.key.c_str());
     for (const LayoutNode& c : desc.children)
         if (Node* child = build(c, node)) node->addChild(child, child->getLocalZOrder(), child->getTag());
     loader->finish(node, desc, *this);

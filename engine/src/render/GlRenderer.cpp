@@ -152,8 +152,12 @@ bool GlRenderer::initGl() {
     for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
         auto b = uint16_t(q * 4);
         uint16_t* p = &idx[q * 6];
-        p[0] = b; p[1] = uint16_t(b + 1); p[2] = uint16_t(b + 2);
-        p[3] = uint16_t(b + 2); p[4] = uint16_t(b + 1); p[5] = uint16_t(b + 3);
+        p[0] = b;
+        p[1] = uint16_t(b + 1);
+        p[2] = uint16_t(b + 2);
+        p[3] = uint16_t(b + 2);
+        p[4] = uint16_t(b + 1);
+        p[5] = uint16_t(b + 3);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
@@ -235,7 +239,8 @@ void GlRenderer::beginFrame(const Viewport& v) {
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(v.x, v.y, v.width, v.height);
     // Design points to clip space.
-    float w = v.designSize.width > 0 ? v.designSize.width : 1.f, h = v.designSize.height > 0 ? v.designSize.height : 1.f;
+    float w = v.designSize.width > 0 ? v.designSize.width : 1.f,
+          h = v.designSize.height > 0 ? v.designSize.height : 1.f;
     float m[16] = {2.f / w, 0, 0, 0, 0, 2.f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     std::copy(m, m + 16, projection_);
     boundProgram_ = 0;

@@ -16,17 +16,35 @@ std::u32string decodeUtf8(std::string_view s) {
         auto c = uint8_t(s[i]);
         uint32_t cp = 0;
         int extra = 0;
-        if (c < 0x80) { cp = c; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
-            if (i + size_t(k) >= s.size() || (uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) { ok = false; break; }
+            if (i + size_t(k) >= s.size() || (uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
         }
-        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
         if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         out.push_back(cp);
@@ -63,7 +81,9 @@ struct FntLine {
 FntLine splitLine(std::string_view line) {
     FntLine out;
     size_t i = 0;
-    auto skip = [&] { while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i; };
+    auto skip = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    };
     skip();
     size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
@@ -106,7 +126,8 @@ BMFont* BMFont::create(std::string_view fntPath) {
 
 bool BMFont::init(std::string_view fntPath, std::string_view text) {
     std::string folder;
-    if (size_t slash = fntPath.rfind('/'); slash != std::string_view::npos) folder = std::string(fntPath.substr(0, slash + 1));
+    if (size_t slash = fntPath.rfind('/'); slash != std::string_view::npos)
+        folder = std::string(fntPath.substr(0, slash + 1));
     const char* name = fntPath.data();
     int nameLen = int(fntPath.size());
     bool haveCommon = false;
@@ -170,7 +191,8 @@ bool BMFont::init(std::string_view fntPath, std::string_view text) {
     for (auto it = glyphs_.begin(); it != glyphs_.end();) {
         Texture* t = page(it->second.page);
         const Rect& r = it->second.rect;
-        if (!t || r.getMaxX() > float(t->getPixelsWide()) || r.getMaxY() > float(t->getPixelsHigh())) it = glyphs_.erase(it);
+        if (!t || r.getMaxX() > float(t->getPixelsWide()) || r.getMaxY() > float(t->getPixelsHigh()))
+            it = glyphs_.erase(it);
         else ++it;
     }
     return true;
@@ -277,7 +299,10 @@ void LabelBMFont::layout() {
             ++i;
             continue;
         }
-        if (c == U'\r') { ++i; continue; }
+        if (c == U'\r') {
+            ++i;
+            continue;
+        }
         if (lineWidth_ <= 0.f) {
             currentWidth += advance(c);
             current.push_back(c);
@@ -344,7 +369,8 @@ void LabelBMFont::layout() {
             if (!g) continue;
             if (g->rect.size.width > 0 && g->rect.size.height > 0) {
                 Letter l;
-                l.box = Rect(x + g->xOffset, top - g->yOffset - g->rect.size.height, g->rect.size.width, g->rect.size.height);
+                l.box = Rect(x + g->xOffset, top - g->yOffset - g->rect.size.height, g->rect.size.width,
+                             g->rect.size.height);
                 l.uv = g->rect;
                 l.page = g->page;
                 l.codePoint = uint32_t(c);
@@ -371,7 +397,8 @@ void LabelBMFont::draw(Renderer& renderer, const Affine& t, float opacity) {
             Quad q;
             Vec2 bl = t.apply({l.box.getMinX(), l.box.getMinY()}), br = t.apply({l.box.getMaxX(), l.box.getMinY()});
             Vec2 tl = t.apply({l.box.getMinX(), l.box.getMaxY()}), tr = t.apply({l.box.getMaxX(), l.box.getMaxY()});
-            float u0 = l.uv.getMinX() / tw, u1 = l.uv.getMaxX() / tw, v0 = l.uv.getMinY() / th, v1 = l.uv.getMaxY() / th;
+            float u0 = l.uv.getMinX() / tw, u1 = l.uv.getMaxX() / tw, v0 = l.uv.getMinY() / th,
+                  v1 = l.uv.getMaxY() / th;
             Vertex* vs[4] = {&q.bl, &q.br, &q.tl, &q.tr};
             Vec2 ps[4] = {bl, br, tl, tr};
             float us[4] = {u0, u1, u0, u1}, vv[4] = {v1, v1, v0, v0};

@@ -1,6 +1,5 @@
 #include "engine/render/ParticleSystem.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -43,7 +42,7 @@ std::optional<std::vector<uint8_t>> decodeBase64(std::string_view s) {
     uint32_t acc = 0;
     int bits = 0;
     for (char c : s) {
-        if (c == '=' ) break;
+        if (c == '=') break;
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
         int v = table[uint8_t(c)];
         if (v < 0) return std::nullopt;
@@ -105,11 +104,13 @@ ParticleSystem* ParticleSystem::create(std::string_view plistPath) {
         return nullptr;
     }
     std::string folder;
-    if (size_t slash = plistPath.rfind('/'); slash != std::string_view::npos) folder = std::string(plistPath.substr(0, slash + 1));
+    if (size_t slash = plistPath.rfind('/'); slash != std::string_view::npos)
+        folder = std::string(plistPath.substr(0, slash + 1));
     return createWithDictionary(*plist, folder, plistPath);
 }
 
-ParticleSystem* ParticleSystem::createWithDictionary(const PlistValue& dict, std::string_view folder, std::string_view name) {
+ParticleSystem* ParticleSystem::createWithDictionary(const PlistValue& dict, std::string_view folder,
+                                                     std::string_view name) {
     auto* p = new ParticleSystem();
     if (!p->init(dict, folder, name)) {
         delete p;
@@ -172,7 +173,9 @@ bool ParticleSystem::init(const PlistValue& d, std::string_view folder, std::str
     uint32_t dst = uint32_t(d["blendFuncDestination"].asInt(0x303));
     if (src == 0x302) src = 1;
     static constexpr uint32_t kFactors[] = {0, 1, 0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x308};
-    auto valid = [](uint32_t v) { return std::find(std::begin(kFactors), std::end(kFactors), v) != std::end(kFactors); };
+    auto valid = [](uint32_t v) {
+        return std::find(std::begin(kFactors), std::end(kFactors), v) != std::end(kFactors);
+    };
     if (!valid(src) || !valid(dst)) {
         ENG_LOGW("%.*s: unknown blend factors, drawing with normal blending", int(name.size()), name.data());
         src = 1;
@@ -195,7 +198,8 @@ bool ParticleSystem::init(const PlistValue& d, std::string_view folder, std::str
         }
     }
     if (!tex) {
-        ENG_LOGE("%.*s: no usable picture (\"%s\"), drawing plain dots", int(name.size()), name.data(), texName.c_str());
+        ENG_LOGE("%.*s: no usable picture (\"%s\"), drawing plain dots", int(name.size()), name.data(),
+                 texName.c_str());
         tex = fallbackDot();
     }
     texture_ = tex;
@@ -256,8 +260,9 @@ void ParticleSystem::emit() {
     p.pos = Vec2(sourcePos_.x + sourcePosVar_.x * rand11(), sourcePos_.y + sourcePosVar_.y * rand11());
 
     auto clamp01 = [](float v) { return std::clamp(v, 0.f, 1.f); };
-    Color4F s{clamp01(startColor_.r + startColorVar_.r * rand11()), clamp01(startColor_.g + startColorVar_.g * rand11()),
-              clamp01(startColor_.b + startColorVar_.b * rand11()), clamp01(startColor_.a + startColorVar_.a * rand11())};
+    Color4F s{
+        clamp01(startColor_.r + startColorVar_.r * rand11()), clamp01(startColor_.g + startColorVar_.g * rand11()),
+        clamp01(startColor_.b + startColorVar_.b * rand11()), clamp01(startColor_.a + startColorVar_.a * rand11())};
     Color4F e{clamp01(endColor_.r + endColorVar_.r * rand11()), clamp01(endColor_.g + endColorVar_.g * rand11()),
               clamp01(endColor_.b + endColorVar_.b * rand11()), clamp01(endColor_.a + endColorVar_.a * rand11())};
     p.color = s;
@@ -378,10 +383,22 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& transform, float opa
         v.b = uint8_t(std::lround(std::clamp(p.color.b, 0.f, 1.f) * a * 255.f));
         v.a = uint8_t(std::lround(a * 255.f));
         q.bl = q.br = q.tl = q.tr = v;
-        q.bl.x = bl.x; q.bl.y = bl.y; q.bl.u = 0; q.bl.v = 1;
-        q.br.x = br.x; q.br.y = br.y; q.br.u = 1; q.br.v = 1;
-        q.tl.x = tl.x; q.tl.y = tl.y; q.tl.u = 0; q.tl.v = 0;
-        q.tr.x = tr.x; q.tr.y = tr.y; q.tr.u = 1; q.tr.v = 0;
+        q.bl.x = bl.x;
+        q.bl.y = bl.y;
+        q.bl.u = 0;
+        q.bl.v = 1;
+        q.br.x = br.x;
+        q.br.y = br.y;
+        q.br.u = 1;
+        q.br.v = 1;
+        q.tl.x = tl.x;
+        q.tl.y = tl.y;
+        q.tl.u = 0;
+        q.tl.v = 0;
+        q.tr.x = tr.x;
+        q.tr.y = tr.y;
+        q.tr.u = 1;
+        q.tr.v = 0;
     }
     renderer.drawQuads(texture_.get(), blend_, quads_.data(), quads_.size());
 }

@@ -59,10 +59,12 @@ void Renderer::flush() {
 
 namespace {
 // 3 x 5 digits, one row per 3 bits, top row first.
+// clang-format off
 constexpr uint16_t kDigits[10] = {
     0b111101101101111, 0b010110010010111, 0b111001111100111, 0b111001111001111, 0b101101111001001,
     0b111100111001111, 0b111100111101111, 0b111001001001001, 0b111101111101111, 0b111101111001111,
 };
+// clang-format on
 }  // namespace
 
 void Renderer::drawStats() {

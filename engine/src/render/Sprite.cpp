@@ -161,10 +161,14 @@ void Sprite::buildQuad(const Affine& t, float parentOpacity, Quad& q) const {
     if (flipY_) y0 = content.height - y0 - h;
     float x1 = x0 + w, y1 = y0 + h;
     Vec2 bl = t.apply({x0, y0}), br = t.apply({x1, y0}), tl = t.apply({x0, y1}), tr = t.apply({x1, y1});
-    q.bl.x = bl.x; q.bl.y = bl.y;
-    q.br.x = br.x; q.br.y = br.y;
-    q.tl.x = tl.x; q.tl.y = tl.y;
-    q.tr.x = tr.x; q.tr.y = tr.y;
+    q.bl.x = bl.x;
+    q.bl.y = bl.y;
+    q.br.x = br.x;
+    q.br.y = br.y;
+    q.tl.x = tl.x;
+    q.tl.y = tl.y;
+    q.tr.x = tr.x;
+    q.tr.y = tr.y;
 
     float tw = 1.f, th = 1.f;
     if (texture_) {
@@ -172,23 +176,41 @@ void Sprite::buildQuad(const Affine& t, float parentOpacity, Quad& q) const {
         th = float(texture_->getPixelsHigh());
     }
     // Corners of the picture (left, right, top, bottom as seen) mapped to texture coordinates.
-    struct UV { float u, v; } uTL, uTR, uBL, uBR;
+    struct UV {
+        float u, v;
+    } uTL, uTR, uBL, uBR;
     if (!rotated_) {
         float l = rect_.origin.x / tw, r = (rect_.origin.x + w) / tw;
         float top = rect_.origin.y / th, bot = (rect_.origin.y + h) / th;
-        uTL = {l, top}; uTR = {r, top}; uBL = {l, bot}; uBR = {r, bot};
+        uTL = {l, top};
+        uTR = {r, top};
+        uBL = {l, bot};
+        uBR = {r, bot};
     } else {
         // Stored turned clockwise: h wide and w high in the texture.
         float l = rect_.origin.x / tw, r = (rect_.origin.x + h) / tw;
         float top = rect_.origin.y / th, bot = (rect_.origin.y + w) / th;
-        uTL = {r, top}; uTR = {r, bot}; uBL = {l, top}; uBR = {l, bot};
+        uTL = {r, top};
+        uTR = {r, bot};
+        uBL = {l, top};
+        uBR = {l, bot};
     }
-    if (flipX_) { std::swap(uTL, uTR); std::swap(uBL, uBR); }
-    if (flipY_) { std::swap(uTL, uBL); std::swap(uTR, uBR); }
-    q.tl.u = uTL.u; q.tl.v = uTL.v;
-    q.tr.u = uTR.u; q.tr.v = uTR.v;
-    q.bl.u = uBL.u; q.bl.v = uBL.v;
-    q.br.u = uBR.u; q.br.v = uBR.v;
+    if (flipX_) {
+        std::swap(uTL, uTR);
+        std::swap(uBL, uBR);
+    }
+    if (flipY_) {
+        std::swap(uTL, uBL);
+        std::swap(uTR, uBR);
+    }
+    q.tl.u = uTL.u;
+    q.tl.v = uTL.v;
+    q.tr.u = uTR.u;
+    q.tr.v = uTR.v;
+    q.bl.u = uBL.u;
+    q.bl.v = uBL.v;
+    q.br.u = uBR.u;
+    q.br.v = uBR.v;
 
     float alpha = float(opacity_) / 255.f * parentOpacity;
     setPremultipliedColor(q.bl, color_, alpha);
@@ -222,10 +244,12 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, float opacity) {
     // four bands around it: the same pixels, without blending a third of a screen of nothing.
     const Rect& hole = texture_->getClearInterior();
     const float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());
-    if (hole.size.width > 0 && !rotated_ && !flipX_ && !flipY_ && rect_.origin == Vec2() && rect_.size == Size(tw, th)) {
+    if (hole.size.width > 0 && !rotated_ && !flipX_ && !flipY_ && rect_.origin == Vec2() &&
+        rect_.size == Size(tw, th)) {
         const float s0 = hole.getMinX() / tw, s1 = hole.getMaxX() / tw;
         const float t0 = 1.f - hole.getMaxY() / th, t1 = 1.f - hole.getMinY() / th;  // t runs up
-        const Quad bands[4] = {part(q, 0, 0, 1, t0), part(q, 0, t1, 1, 1), part(q, 0, t0, s0, t1), part(q, s1, t0, 1, t1)};
+        const Quad bands[4] = {part(q, 0, 0, 1, t0), part(q, 0, t1, 1, 1), part(q, 0, t0, s0, t1),
+                               part(q, s1, t0, 1, t1)};
         renderer.drawQuads(texture_.get(), blend_, bands, 4);
         return;
     }

@@ -70,7 +70,8 @@ std::optional<FrameEntry> readFrame(const PlistValue& f, int format) {
         e.rect = Rect(float(f["x"].asDouble()), float(f["y"].asDouble()), float(f["width"].asDouble()),
                       float(f["height"].asDouble()));
         e.offset = Vec2(float(f["offsetX"].asDouble()), float(f["offsetY"].asDouble()));
-        e.original = Size(std::abs(float(f["originalWidth"].asDouble())), std::abs(float(f["originalHeight"].asDouble())));
+        e.original =
+            Size(std::abs(float(f["originalWidth"].asDouble())), std::abs(float(f["originalHeight"].asDouble())));
     } else if (format == 3) {
         auto r = parseRectString(f["textureRect"].asString());
         if (!r) return std::nullopt;
@@ -131,8 +132,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(std::string_view plistPath, Textu
                    e->rect.origin.y + h <= texSize.height;
         }
         if (!fits) {
-            if (bad++ < 5) ENG_LOGE("%.*s: frame \"%s\" is malformed or outside the picture, skipped",
-                                    int(plistPath.size()), plistPath.data(), name.c_str());
+            if (bad++ < 5)
+                ENG_LOGE("%.*s: frame \"%s\" is malformed or outside the picture, skipped", int(plistPath.size()),
+                         plistPath.data(), name.c_str());
             continue;
         }
         SpriteFrame* sf = SpriteFrame::create(tex, e->rect, e->rotated, e->offset, e->original);

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "../core/StbCodecs.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "../core/StbCodecs.h"
 
 namespace eng {
 

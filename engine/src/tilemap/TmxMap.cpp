@@ -30,8 +30,10 @@ struct Reader {
 };
 
 bool parseIntText(std::string_view s, long long& out) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
     if (s.empty()) return false;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
@@ -132,11 +134,13 @@ bool readLayerData(Reader& r, const XmlElement& data, TmxLayer& layer) {
         size_t start = 0;
         while (start < text.size()) {
             size_t comma = text.find(',', start);
-            std::string_view item = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+            std::string_view item =
+                text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
             start = comma == std::string_view::npos ? text.size() : comma + 1;
             long long v = 0;
             if (!parseIntText(item, v)) {
-                if (item.find_first_not_of(" \t\r\n") == std::string_view::npos && comma == std::string_view::npos) break;
+                if (item.find_first_not_of(" \t\r\n") == std::string_view::npos && comma == std::string_view::npos)
+                    break;
                 return r.fail(where + " has a CSV entry that is not a tile id");
             }
             if (v < 0 || v > 0xFFFFFFFFll) return r.fail(where + " has a tile id out of range");
@@ -157,7 +161,9 @@ bool readLayerData(Reader& r, const XmlElement& data, TmxLayer& layer) {
 #endif
         else return r.fail(where + " uses unknown compression \"" + compression + "\"");
         if (!bytes) return r.fail(where + " has " + compression + " data that does not unpack to its size");
-        if (bytes->size() != count * 4) return r.fail(where + " holds " + std::to_string(bytes->size() / 4) + " tiles, not " + std::to_string(count));
+        if (bytes->size() != count * 4)
+            return r.fail(where + " holds " + std::to_string(bytes->size() / 4) + " tiles, not " +
+                          std::to_string(count));
         for (size_t i = 0; i < count; ++i) {
             const uint8_t* b = bytes->data() + i * 4;
             layer.gids.push_back(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
@@ -177,11 +183,13 @@ bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFi
     out.spacing = std::clamp(optIntAttr(ts, "spacing", 0), 0, TmxMap::kMaxTileSize);
     out.margin = std::clamp(optIntAttr(ts, "margin", 0), 0, TmxMap::kMaxTileSize);
     const XmlElement* image = ts.child("image");
-    if (!image) return r.fail("tileset \"" + out.name + "\" has no picture (collections of single images are not supported)");
+    if (!image)
+        return r.fail("tileset \"" + out.name + "\" has no picture (collections of single images are not supported)");
     auto imagePath = Files::join(ownerFile, image->attr("source"));
     if (!imagePath) return r.fail("tileset \"" + out.name + "\" names its picture with a path outside the assets");
     out.image = *imagePath;
-    if (!Files::instance().exists(out.image)) return r.fail("tileset \"" + out.name + "\" picture " + out.image + " is missing");
+    if (!Files::instance().exists(out.image))
+        return r.fail("tileset \"" + out.name + "\" picture " + out.image + " is missing");
     out.imageWidth = optIntAttr(*image, "width", 0);
     out.imageHeight = optIntAttr(*image, "height", 0);
     if (out.imageWidth <= 0 || out.imageHeight <= 0 || out.imageWidth > 16384 || out.imageHeight > 16384)
@@ -191,7 +199,8 @@ bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFi
     out.columns = optIntAttr(ts, "columns", perRow);
     if (out.columns <= 0) out.columns = std::max(1, perRow);
     out.tileCount = optIntAttr(ts, "tilecount", std::max(0, perRow) * std::max(0, rows));
-    if (out.tileCount <= 0 || out.tileCount > TmxMap::kMaxTiles) return r.fail("tileset \"" + out.name + "\" holds no tiles");
+    if (out.tileCount <= 0 || out.tileCount > TmxMap::kMaxTiles)
+        return r.fail("tileset \"" + out.name + "\" holds no tiles");
     for (const XmlElement& tile : ts.children) {
         if (tile.name != "tile") continue;
         long long id = -1;
@@ -229,8 +238,8 @@ bool readTileset(Reader& r, const XmlElement& ts, const std::string& mapFile, Tm
 Rect TmxTileset::rectForLocalId(uint32_t id) const {
     int col = int(id % uint32_t(std::max(1, columns)));
     int row = int(id / uint32_t(std::max(1, columns)));
-    return Rect(float(margin + col * (tileWidth + spacing)), float(margin + row * (tileHeight + spacing)), float(tileWidth),
-                float(tileHeight));
+    return Rect(float(margin + col * (tileWidth + spacing)), float(margin + row * (tileHeight + spacing)),
+                float(tileWidth), float(tileHeight));
 }
 
 const std::string& TmxObject::get(std::string_view key) const {
@@ -340,7 +349,8 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
                 readProperties(o, obj.values);
                 float x = o.attrFloat("x", 0.f), y = o.attrFloat("y", 0.f);
                 float w = o.attrFloat("width", 0.f), h = o.attrFloat("height", 0.f);
-                if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) x = y = w = h = 0.f;
+                if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h))
+                    x = y = w = h = 0.f;
                 // Tile objects are anchored at their bottom edge in the editor, rectangles at their top.
                 bool tileObject = o.attrUint("gid", 0) != 0;
                 float levelY = tileObject ? mapHeight - y : mapHeight - y - h;

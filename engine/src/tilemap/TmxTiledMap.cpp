@@ -60,7 +60,8 @@ void TmxLayerNode::draw(Renderer& renderer, const Affine& t, float parentOpacity
     int c0 = std::max(0, int(std::floor((local.getMinX() - float(extraW)) / float(tw))));
     int c1 = std::min(info.width - 1, int(std::ceil(local.getMaxX() / float(tw))) - 1);
     int r0 = std::max(0, map_->height - int(std::ceil(local.getMaxY() / float(th))));
-    int r1 = std::min(info.height - 1, map_->height - 1 - int(std::floor((local.getMinY() - float(extraH)) / float(th))));
+    int r1 =
+        std::min(info.height - 1, map_->height - 1 - int(std::floor((local.getMinY() - float(extraH)) / float(th))));
     if (c0 > c1 || r0 > r1) return;
 
     const float alpha = float(opacity_) / 255.f * parentOpacity;
@@ -101,16 +102,36 @@ void TmxLayerNode::buildQuads(const Affine& t, float alpha, int c0, int c1, int 
                 float x1 = x0 + float(ts.tileWidth), y1 = y0 + float(ts.tileHeight);
                 Quad q;
                 Vec2 bl = t.apply({x0, y0}), br = t.apply({x1, y0}), tl = t.apply({x0, y1}), tr = t.apply({x1, y1});
-                q.bl.x = bl.x; q.bl.y = bl.y; q.br.x = br.x; q.br.y = br.y;
-                q.tl.x = tl.x; q.tl.y = tl.y; q.tr.x = tr.x; q.tr.y = tr.y;
-                struct UV { float u, v; };
+                q.bl.x = bl.x;
+                q.bl.y = bl.y;
+                q.br.x = br.x;
+                q.br.y = br.y;
+                q.tl.x = tl.x;
+                q.tl.y = tl.y;
+                q.tr.x = tr.x;
+                q.tr.y = tr.y;
+                struct UV {
+                    float u, v;
+                };
                 float l = px.getMinX() * iw, r = px.getMaxX() * iw, top = px.getMinY() * ih, bot = px.getMaxY() * ih;
                 UV uTL{l, top}, uTR{r, top}, uBL{l, bot}, uBR{r, bot};
                 if (gid & tmx::kFlipDiagonal) std::swap(uTR, uBL);  // across the top-left to bottom-right axis
-                if (gid & tmx::kFlipHorizontal) { std::swap(uTL, uTR); std::swap(uBL, uBR); }
-                if (gid & tmx::kFlipVertical) { std::swap(uTL, uBL); std::swap(uTR, uBR); }
-                q.tl.u = uTL.u; q.tl.v = uTL.v; q.tr.u = uTR.u; q.tr.v = uTR.v;
-                q.bl.u = uBL.u; q.bl.v = uBL.v; q.br.u = uBR.u; q.br.v = uBR.v;
+                if (gid & tmx::kFlipHorizontal) {
+                    std::swap(uTL, uTR);
+                    std::swap(uBL, uBR);
+                }
+                if (gid & tmx::kFlipVertical) {
+                    std::swap(uTL, uBL);
+                    std::swap(uTR, uBR);
+                }
+                q.tl.u = uTL.u;
+                q.tl.v = uTL.v;
+                q.tr.u = uTR.u;
+                q.tr.v = uTR.v;
+                q.bl.u = uBL.u;
+                q.bl.v = uBL.v;
+                q.br.u = uBR.u;
+                q.br.v = uBR.v;
                 setPremultipliedColor(q.bl, color_, alpha);
                 q.br = {q.br.x, q.br.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.br.u, q.br.v};
                 q.tl = {q.tl.x, q.tl.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.tl.u, q.tl.v};

@@ -121,7 +121,8 @@ std::vector<Node*> Menu::layoutChildren() {
 
 namespace {
 Size scaledSize(const Node* n) {
-    return Size(n->getContentSize().width * std::abs(n->getScaleX()), n->getContentSize().height * std::abs(n->getScaleY()));
+    return Size(n->getContentSize().width * std::abs(n->getScaleX()),
+                n->getContentSize().height * std::abs(n->getScaleY()));
 }
 // Puts the node's box centre at p, whatever its anchor.
 void centreAt(Node* n, Vec2 p) {
@@ -176,7 +177,8 @@ void Menu::alignItemsInGrid(int perRow, float padding) {
         size_t first = r * cols, count = std::min(cols, kids.size() - first);
         float rowW = float(count) * colW + float(count - 1) * padding;
         float x = -rowW / 2 + colW / 2;
-        for (size_t c = 0; c < count; ++c) centreAt(kids[first + c], Vec2(x + float(c) * (colW + padding), y - rowH[r] / 2));
+        for (size_t c = 0; c < count; ++c)
+            centreAt(kids[first + c], Vec2(x + float(c) * (colW + padding), y - rowH[r] / 2));
         y -= rowH[r] + padding;
     }
 }

@@ -19,8 +19,8 @@ public:
                            // "stopAllEffects", "unloadEffect", "effectsVolume", "shutdown"
         std::string path;  // where one is named
         bool loop = false;
-        float value = 0.f; // volumes
-        EffectId id = 0;   // playEffect's answer, stopEffect's argument
+        float value = 0.f;  // volumes
+        EffectId id = 0;    // playEffect's answer, stopEffect's argument
     };
 
     const char* name() const override { return "null"; }

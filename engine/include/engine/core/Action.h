@@ -183,7 +183,9 @@ class Sequence : public Action {
 public:
     static Sequence* create(std::vector<Action*> actions);
     template <class... A>
-    static Sequence* create(A*... actions) { return create(std::vector<Action*>{actions...}); }
+    static Sequence* create(A*... actions) {
+        return create(std::vector<Action*>{actions...});
+    }
     ~Sequence() override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -206,7 +208,9 @@ class Spawn : public Action {
 public:
     static Spawn* create(std::vector<Action*> actions);
     template <class... A>
-    static Spawn* create(A*... actions) { return create(std::vector<Action*>{actions...}); }
+    static Spawn* create(A*... actions) {
+        return create(std::vector<Action*>{actions...});
+    }
     ~Spawn() override;
     void startWithTarget(Node* target) override;
     void stop() override;

@@ -26,5 +26,4 @@ void resetAsserts();
 }  // namespace eng
 
 // Checks a required argument or element; on failure reports it and carries on.
-#define ENG_CHECK(cond) \
-    ((cond) ? true : (::eng::reportAssert(__FILE__, __func__, __LINE__), false))
+#define ENG_CHECK(cond) ((cond) ? true : (::eng::reportAssert(__FILE__, __func__, __LINE__), false))

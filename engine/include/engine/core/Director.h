@@ -15,10 +15,12 @@ namespace eng {
 
 class Scene;
 
+// clang-format off
 enum class ResolutionPolicy {
     NoBorder,  // one scale, the larger axis ratio: fills the window, the overflowing axis is cut
     ShowAll,   // one scale, the smaller axis ratio: all of the design area shows, bars elsewhere
 };
+// clang-format on
 
 class Director {
 public:

@@ -132,7 +132,9 @@ public:
     // Draws this node and its subtree: children below zero, itself, then the rest.
     virtual void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity);
     virtual void draw(Renderer& renderer, const Affine& transform, float opacity) {
-        (void)renderer; (void)transform; (void)opacity;
+        (void)renderer;
+        (void)transform;
+        (void)opacity;
     }
 
 protected:

@@ -33,8 +33,7 @@ public:
     }
     template <class T>
     void addObserver(T* observer, void (T::*handler)(), std::string_view name) {
-        addObserver(static_cast<Ref*>(observer), Handler([observer, handler](Ref*) { (observer->*handler)(); }),
-                    name);
+        addObserver(static_cast<Ref*>(observer), Handler([observer, handler](Ref*) { (observer->*handler)(); }), name);
     }
     // A second registration of the same observer for the same name has no effect.
     void addObserver(Ref* observer, Handler handler, std::string_view name);
@@ -67,7 +66,7 @@ private:
 
     std::unordered_map<std::string, List, Hash, std::equal_to<>> lists_;
     uint64_t clock_ = 0;
-    int depth_ = 0;          // nesting of deliveries in progress
+    int depth_ = 0;  // nesting of deliveries in progress
     bool needsCompact_ = false;
 };
 

@@ -31,7 +31,7 @@ private:
     friend class TouchDispatcher;
     friend class InputEvents;
     uint32_t refs_ = 1;
-    bool observing_ = false;  // set once it has been registered on the message bus
+    bool observing_ = false;   // set once it has been registered on the message bus
     bool inputOwner_ = false;  // set once it owns a touch, key or gamepad handler
 };
 
@@ -74,11 +74,18 @@ public:
     }
 
     RefPtr() = default;
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT: implicit by design
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }  // NOLINT: implicit by design
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    ~RefPtr() { if (p_) p_->release(); }
-    RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
 
     T* get() const { return p_; }
     T* operator->() const { return p_; }

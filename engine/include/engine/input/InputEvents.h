@@ -18,6 +18,7 @@
 
 namespace eng {
 
+// clang-format off
 enum class Key : uint16_t {
     Unknown = 0,
     Escape, Back, Enter, Space, Tab, Backspace, Pause,
@@ -27,6 +28,7 @@ enum class Key : uint16_t {
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+// clang-format on
 
 struct KeyEvent {
     Key key = Key::Unknown;
@@ -35,11 +37,13 @@ struct KeyEvent {
     int32_t native = 0;    // the platform's key code, for keys without a name here
 };
 
+// clang-format off
 enum class GamepadButton : uint8_t {
     Unknown = 0,
     A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
     DpadUp, DpadDown, DpadLeft, DpadRight,
 };
+// clang-format on
 
 enum class GamepadAxis : uint8_t { Unknown = 0, LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
 

@@ -45,7 +45,10 @@ public:
     void setGamepadEnabled(bool enabled);
     bool isGamepadEnabled() const { return pads_; }
 
-    virtual bool onTouchBegan(const Touch& touch) { (void)touch; return false; }
+    virtual bool onTouchBegan(const Touch& touch) {
+        (void)touch;
+        return false;
+    }
     virtual void onTouchMoved(const Touch& touch) { (void)touch; }
     virtual void onTouchEnded(const Touch& touch) { (void)touch; }
     virtual void onTouchCancelled(const Touch& touch) { (void)touch; }

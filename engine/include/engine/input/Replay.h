@@ -32,8 +32,21 @@
 namespace eng {
 
 struct ReplayEvent {
-    enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp, Back, PadDown, PadUp, PadAxis,
-                      PadConnected, PadDisconnected, End };
+    enum class Kind {
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCancelled,
+        KeyDown,
+        KeyUp,
+        Back,
+        PadDown,
+        PadUp,
+        PadAxis,
+        PadConnected,
+        PadDisconnected,
+        End
+    };
     uint64_t frame = 1;
     Kind kind = Kind::Back;
     int id = 0;  // touch id or pad number

@@ -35,7 +35,7 @@ private:
 
     bool mouseDown_ = false;
     std::map<std::pair<int64_t, int64_t>, int> fingers_;  // (device, finger) -> touch id
-    std::map<int32_t, _SDL_GameController*> pads_;       // joystick instance id -> controller
+    std::map<int32_t, _SDL_GameController*> pads_;        // joystick instance id -> controller
 };
 
 }  // namespace eng

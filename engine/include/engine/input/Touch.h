@@ -28,10 +28,10 @@
 namespace eng {
 
 struct Touch {
-    int id = 0;                // the mouse is 0, fingers count from 1
-    Vec2 location;             // design points, origin bottom-left
-    Vec2 previousLocation;     // where the last event left it
-    Vec2 startLocation;        // where it began
+    int id = 0;             // the mouse is 0, fingers count from 1
+    Vec2 location;          // design points, origin bottom-left
+    Vec2 previousLocation;  // where the last event left it
+    Vec2 startLocation;     // where it began
 };
 
 using TouchSet = std::vector<Touch>;
@@ -75,10 +75,22 @@ public:
     void touchesMoved(std::span<const TouchPoint> points);
     void touchesEnded(std::span<const TouchPoint> points);
     void touchesCancelled(std::span<const TouchPoint> points);
-    void touchBegan(int id, Vec2 p) { TouchPoint t{id, p}; touchesBegan({&t, 1}); }
-    void touchMoved(int id, Vec2 p) { TouchPoint t{id, p}; touchesMoved({&t, 1}); }
-    void touchEnded(int id, Vec2 p) { TouchPoint t{id, p}; touchesEnded({&t, 1}); }
-    void touchCancelled(int id) { TouchPoint t{id, {}}; touchesCancelled({&t, 1}); }
+    void touchBegan(int id, Vec2 p) {
+        TouchPoint t{id, p};
+        touchesBegan({&t, 1});
+    }
+    void touchMoved(int id, Vec2 p) {
+        TouchPoint t{id, p};
+        touchesMoved({&t, 1});
+    }
+    void touchEnded(int id, Vec2 p) {
+        TouchPoint t{id, p};
+        touchesEnded({&t, 1});
+    }
+    void touchCancelled(int id) {
+        TouchPoint t{id, {}};
+        touchesCancelled({&t, 1});
+    }
     // Cancels every touch that is down (focus lost, scene torn down in tests).
     void cancelAllTouches();
 

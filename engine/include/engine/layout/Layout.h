@@ -70,11 +70,15 @@ public:
     virtual ~LayoutOwner() = default;
     // The callback for a menu selector, or an empty function to leave the item unconnected.
     virtual std::function<void(Ref*)> resolveSelector(std::string_view selector, Node* item) {
-        (void)selector; (void)item;
+        (void)selector;
+        (void)item;
         return {};
     }
     // A node that the file marks with "member".
-    virtual void assignMember(std::string_view member, Node* node) { (void)member; (void)node; }
+    virtual void assignMember(std::string_view member, Node* node) {
+        (void)member;
+        (void)node;
+    }
 };
 
 class LayoutReader;
@@ -88,7 +92,11 @@ public:
     // Returns false for a key it does not know (the reader logs it and goes on).
     virtual bool setProperty(Node* node, const LayoutProperty& p, LayoutReader& reader);
     // Called after all properties and children are in place.
-    virtual void finish(Node* node, const LayoutNode& desc, LayoutReader& reader) { (void)node; (void)desc; (void)reader; }
+    virtual void finish(Node* node, const LayoutNode& desc, LayoutReader& reader) {
+        (void)node;
+        (void)desc;
+        (void)reader;
+    }
 };
 
 // Class name -> loader. Engine classes ("Node", "Layer", "LayerColor", and those other modules

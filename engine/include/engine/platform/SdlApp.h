@@ -21,7 +21,7 @@ struct AppConfig {
     int width = 1136, height = 640;
     bool fullscreen = false;
     bool resizable = true;
-    bool hidden = false;     // no window on screen (render tests)
+    bool hidden = false;  // no window on screen (render tests)
     bool vsync = true;
     bool showStats = false;
     // Capture the frame to this PNG once `captureFrame` frames have been drawn (1 = the first).

@@ -17,11 +17,11 @@
 namespace eng {
 
 struct WebFrameStats {
-    uint64_t callbacks = 0;     // animation frames the browser gave us
-    uint64_t steps = 0;         // 1/60 s director frames they ran
-    double workMs = 0;          // time spent inside the callbacks, in total
-    double maxWorkMs = 0;       // the longest callback
-    double intervalMs = 0;      // time between the callbacks, in total
+    uint64_t callbacks = 0;  // animation frames the browser gave us
+    uint64_t steps = 0;      // 1/60 s director frames they ran
+    double workMs = 0;       // time spent inside the callbacks, in total
+    double maxWorkMs = 0;    // the longest callback
+    double intervalMs = 0;   // time between the callbacks, in total
 };
 
 class WebApp {

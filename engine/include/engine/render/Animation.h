@@ -64,7 +64,7 @@ public:
 
 protected:
     explicit Animate(Animation* animation);
-    Animation* animation_;  // retained
+    Animation* animation_;        // retained
     std::vector<double> starts_;  // start of each frame, in seconds of one pass
     RefPtr<SpriteFrame> original_;
     int currentIndex_ = -1;

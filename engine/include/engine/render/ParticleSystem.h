@@ -61,8 +61,8 @@ public:
 
 private:
     struct Particle {
-        Vec2 pos;        // in the space its position type names, relative to the source position
-        Vec2 start;      // where the emitter was when it was born (free and relative)
+        Vec2 pos;    // in the space its position type names, relative to the source position
+        Vec2 start;  // where the emitter was when it was born (free and relative)
         Color4F color, deltaColor;
         float size = 0, deltaSize = 0;
         float rotation = 0, deltaRotation = 0;

@@ -33,7 +33,7 @@ std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string_vie
 namespace detail {
 // The web build's decoder, built natively too so tests can hold it to libpng's pictures.
 std::optional<Image> decodePngWithStb(const uint8_t* data, size_t size, std::string_view name);
-}
+}  // namespace detail
 void premultiplyAlpha(Image& image);
 // Writes RGBA rows from the top as a PNG file (a path on disk, not in the asset root).
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgba);
@@ -72,7 +72,11 @@ public:
     uint32_t gpuName() const { return gpuName_; }
     uint32_t gpuGeneration() const { return gpuGeneration_; }
     // The GL context is gone: the name is void, nothing to free.
-    void forgetGpu() { gpuName_ = 0; gpuGeneration_ = 0; gpu_ = nullptr; }
+    void forgetGpu() {
+        gpuName_ = 0;
+        gpuGeneration_ = 0;
+        gpu_ = nullptr;
+    }
 
     static void setDefaultPixelFormat(PixelFormat f) { defaultFormat_ = f; }
     static PixelFormat getDefaultPixelFormat() { return defaultFormat_; }

@@ -89,7 +89,7 @@ public:
     int width = 0, height = 0;          // in tiles
     int tileWidth = 0, tileHeight = 0;  // in points
     std::string path;
-    std::vector<TmxTileset> tilesets;   // by ascending first gid
+    std::vector<TmxTileset> tilesets;  // by ascending first gid
     std::vector<TmxLayer> layers;
     std::vector<TmxObjectGroup> objectGroups;
     TmxProperties properties;

@@ -34,9 +34,9 @@ namespace eng {
 
 namespace {
 
-constexpr int kSources = 24;           // effects at once; the busiest room plays far fewer
+constexpr int kSources = 24;  // effects at once; the busiest room plays far fewer
 constexpr int kStreamBuffers = 4;
-constexpr int kStreamFrames = 8192;    // per buffer: about 0.19 s at 44.1 kHz
+constexpr int kStreamFrames = 8192;  // per buffer: about 0.19 s at 44.1 kHz
 constexpr double kPumpMs = 50;
 
 class OpenAlBackend : public AudioBackend {

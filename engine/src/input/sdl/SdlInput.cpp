@@ -41,7 +41,8 @@ Key keyFromSdl(SDL_Keycode k) {
     switch (k) {
         case SDLK_ESCAPE: return Key::Escape;
         case SDLK_AC_BACK: return Key::Back;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
         case SDLK_SPACE: return Key::Space;
         case SDLK_TAB: return Key::Tab;
         case SDLK_BACKSPACE: return Key::Backspace;
@@ -183,9 +184,7 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
             if (back && k.pressed && !k.repeat) events.dispatchBackKey();
             return true;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            openGamepad(e.cdevice.which);
-            return true;
+        case SDL_CONTROLLERDEVICEADDED: openGamepad(e.cdevice.which); return true;
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = pads_.find(e.cdevice.which);
             if (it != pads_.end()) {
@@ -225,8 +224,7 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
                 touches.cancelAllTouches();
             }
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "engine/platform/SdlApp.h"
 
-#include "engine/platform/FramePacer.h"
-
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
@@ -11,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -192,8 +191,7 @@ void SdlApp::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             if (e.key.keysym.sym == kCaptureKey && renderer_) {
-                renderer_->captureNextFrame(captureFolder_ + "/capture-" +
-                                            std::to_string(framesDrawn_ + 1) + ".png");
+                renderer_->captureNextFrame(captureFolder_ + "/capture-" + std::to_string(framesDrawn_ + 1) + ".png");
             } else if (e.key.keysym.sym == kStatsKey && renderer_) {
                 renderer_->setStatsDisplay(!renderer_->isStatsDisplayed());
             } else if (e.key.keysym.sym == SDLK_F11 ||
@@ -203,8 +201,7 @@ void SdlApp::handle(const SDL_Event& e) {
                 if (onFullscreen_) onFullscreen_(isFullscreen());
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

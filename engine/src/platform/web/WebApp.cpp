@@ -26,10 +26,10 @@ bool g_mouseDown = false;
 // Browsers keep sound muted until the player has touched the page; every gesture asks again.
 void wakeAudio() {
     EM_ASM({
-        if (typeof AL !== 'undefined' && AL.contexts)
+        if (typeof AL != = 'undefined' && AL.contexts)
             for (var id in AL.contexts) {
                 var c = AL.contexts[id];
-                if (c && c.audioCtx && c.audioCtx.state === 'suspended') c.audioCtx.resume();
+                if (c&& c.audioCtx&& c.audioCtx.state == = 'suspended') c.audioCtx.resume();
             }
     });
 }
@@ -70,7 +70,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
             app.pointer(kMoved, id, double(t.targetX), double(t.targetY));
         } else {
             g_fingers.release(ident);
-            app.pointer(type == EMSCRIPTEN_EVENT_TOUCHEND ? kEnded : kCancelled, id, double(t.targetX), double(t.targetY));
+            app.pointer(type == EMSCRIPTEN_EVENT_TOUCHEND ? kEnded : kCancelled, id, double(t.targetX),
+                        double(t.targetY));
         }
     }
     return EM_TRUE;  // no mouse events made from touches, no scrolling or zooming
