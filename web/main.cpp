@@ -23,11 +23,10 @@ AppDelegate* g_app = nullptr;
 WebHost* g_host = nullptr;
 
 void showPage(const char* what, const char* detail) {
-    EM_ASM(
-        {
-            if (Module.tumblekinShow) Module.tumblekinShow(UTF8ToString($0), UTF8ToString($1));
-        },
-        what, detail);
+    // The script is JavaScript, which the formatter would garble.
+    // clang-format off
+    EM_ASM({ if (Module.tumblekinShow) Module.tumblekinShow(UTF8ToString($0), UTF8ToString($1)); }, what, detail);
+    // clang-format on
 }
 
 }  // namespace
@@ -65,9 +64,10 @@ int main() {
     eng::SettingsStore::instance().setFilePath("/persist/settings.txt");
     // Every flush of the settings or the scores goes on to the browser's storage.
     eng::SettingsStore::setFlushListener([](const std::string&) {
-        EM_ASM({
-            if (Module.tumblekinSync) Module.tumblekinSync();
-        });
+        // The script is JavaScript, which the formatter would garble.
+        // clang-format off
+        EM_ASM({ if (Module.tumblekinSync) Module.tumblekinSync(); });
+        // clang-format on
     });
 
     g_host = new WebHost("/persist/leaderboard.txt");
@@ -92,7 +92,10 @@ int main() {
     };
     g_app->applicationDidFinishLaunching();
     // "?seed=N" repeats a run's randomness, as the desktop's --seed does; only plain digits count.
+    // The script is JavaScript, which the formatter would garble.
+    // clang-format off
     int seed = EM_ASM_INT({ return Module.tumblekinSeed ? Module.tumblekinSeed() : -1; });
+    // clang-format on
     if (seed >= 0) eng::seedRandom(uint32_t(seed));
     // Players on unusual screens may prefer bars to a cropped picture.
     if (eng::SettingsStore::instance().getBool("letterbox", false))

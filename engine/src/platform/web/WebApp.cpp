@@ -25,13 +25,16 @@ bool g_mouseDown = false;
 
 // Browsers keep sound muted until the player has touched the page; every gesture asks again.
 void wakeAudio() {
+    // The script is JavaScript, which the formatter would garble.
+    // clang-format off
     EM_ASM({
-        if (typeof AL != = 'undefined' && AL.contexts)
+        if (typeof AL !== 'undefined' && AL.contexts)
             for (var id in AL.contexts) {
                 var c = AL.contexts[id];
-                if (c&& c.audioCtx&& c.audioCtx.state == = 'suspended') c.audioCtx.resume();
+                if (c && c.audioCtx && c.audioCtx.state === 'suspended') c.audioCtx.resume();
             }
     });
+    // clang-format on
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
