@@ -96,14 +96,20 @@ struct Equipment {
     std::string_view endMessage;    // posted once, when the last charge is gone
 };
 
-inline constexpr Equipment kHelmet{IT_HELMET, "helmet.png", IT_HELMET_EX,     "helmetEx.png",
-                                   40,        10,           MSG_HELMET_BLINK, MSG_HELMET_END};
-inline constexpr Equipment kArmor{IT_ARMOR, "armor.png", IT_ARMOR_EX,     "armorEx.png",
-                                  150,      10,          MSG_ARMOR_BLINK, MSG_ARMOR_END};
-inline constexpr Equipment kKnife{IT_KNIFE, "knife.png", IT_KNIFE_EX,     "knifeEx.png",
-                                  40,       10,          MSG_KNIFE_BLINK, MSG_KNIFE_END};
-inline constexpr Equipment kBoots{IT_BOOTS, "boots.png", IT_BOOTS_EX,     "bootsEx.png",
-                                  10000,    100,         MSG_BOOTS_BLINK, MSG_BOOTS_END};
+// clang-format off
+inline constexpr Equipment kHelmet{.type = IT_HELMET, .icon = "helmet.png", .shopType = IT_HELMET_EX,
+                                   .shopIcon = "helmetEx.png", .charges = 40, .blinkBelow = 10,
+                                   .blinkMessage = MSG_HELMET_BLINK, .endMessage = MSG_HELMET_END};
+inline constexpr Equipment kArmor{.type = IT_ARMOR, .icon = "armor.png", .shopType = IT_ARMOR_EX,
+                                  .shopIcon = "armorEx.png", .charges = 150, .blinkBelow = 10,
+                                  .blinkMessage = MSG_ARMOR_BLINK, .endMessage = MSG_ARMOR_END};
+inline constexpr Equipment kKnife{.type = IT_KNIFE, .icon = "knife.png", .shopType = IT_KNIFE_EX,
+                                  .shopIcon = "knifeEx.png", .charges = 40, .blinkBelow = 10,
+                                  .blinkMessage = MSG_KNIFE_BLINK, .endMessage = MSG_KNIFE_END};
+inline constexpr Equipment kBoots{.type = IT_BOOTS, .icon = "boots.png", .shopType = IT_BOOTS_EX,
+                                  .shopIcon = "bootsEx.png", .charges = 10000, .blinkBelow = 100,
+                                  .blinkMessage = MSG_BOOTS_BLINK, .endMessage = MSG_BOOTS_END};
+// clang-format on
 
 inline constexpr const Equipment* kEquipment[] = {&kBoots, &kHelmet, &kKnife, &kArmor};
 
