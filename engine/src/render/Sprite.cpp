@@ -160,15 +160,7 @@ void Sprite::buildQuad(const Affine& t, float parentOpacity, Quad& q) const {
     if (flipX_) x0 = content.width - x0 - w;
     if (flipY_) y0 = content.height - y0 - h;
     float x1 = x0 + w, y1 = y0 + h;
-    Vec2 bl = t.apply({x0, y0}), br = t.apply({x1, y0}), tl = t.apply({x0, y1}), tr = t.apply({x1, y1});
-    q.bl.x = bl.x;
-    q.bl.y = bl.y;
-    q.br.x = br.x;
-    q.br.y = br.y;
-    q.tl.x = tl.x;
-    q.tl.y = tl.y;
-    q.tr.x = tr.x;
-    q.tr.y = tr.y;
+    q.setPositions(t.apply({x0, y0}), t.apply({x1, y0}), t.apply({x0, y1}), t.apply({x1, y1}));
 
     float tw = 1.f, th = 1.f;
     if (texture_) {
@@ -176,41 +168,20 @@ void Sprite::buildQuad(const Affine& t, float parentOpacity, Quad& q) const {
         th = float(texture_->getPixelsHigh());
     }
     // Corners of the picture (left, right, top, bottom as seen) mapped to texture coordinates.
-    struct UV {
-        float u, v;
-    } uTL, uTR, uBL, uBR;
+    Quad::Corners uv;
     if (!rotated_) {
         float l = rect_.origin.x / tw, r = (rect_.origin.x + w) / tw;
         float top = rect_.origin.y / th, bot = (rect_.origin.y + h) / th;
-        uTL = {l, top};
-        uTR = {r, top};
-        uBL = {l, bot};
-        uBR = {r, bot};
+        uv = {{l, top}, {r, top}, {l, bot}, {r, bot}};
     } else {
         // Stored turned clockwise: h wide and w high in the texture.
         float l = rect_.origin.x / tw, r = (rect_.origin.x + h) / tw;
         float top = rect_.origin.y / th, bot = (rect_.origin.y + w) / th;
-        uTL = {r, top};
-        uTR = {r, bot};
-        uBL = {l, top};
-        uBR = {l, bot};
+        uv = {{r, top}, {r, bot}, {l, top}, {l, bot}};
     }
-    if (flipX_) {
-        std::swap(uTL, uTR);
-        std::swap(uBL, uBR);
-    }
-    if (flipY_) {
-        std::swap(uTL, uBL);
-        std::swap(uTR, uBR);
-    }
-    q.tl.u = uTL.u;
-    q.tl.v = uTL.v;
-    q.tr.u = uTR.u;
-    q.tr.v = uTR.v;
-    q.bl.u = uBL.u;
-    q.bl.v = uBL.v;
-    q.br.u = uBR.u;
-    q.br.v = uBR.v;
+    if (flipX_) uv.flipX();
+    if (flipY_) uv.flipY();
+    q.setTexCoords(uv);
 
     float alpha = float(opacity_) / 255.f * parentOpacity;
     setPremultipliedColor(q.bl, color_, alpha);

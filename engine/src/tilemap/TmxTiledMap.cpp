@@ -101,37 +101,13 @@ void TmxLayerNode::buildQuads(const Affine& t, float alpha, int c0, int c1, int 
                 float x0 = float(col * tw), y0 = float((map_->height - 1 - row) * th);
                 float x1 = x0 + float(ts.tileWidth), y1 = y0 + float(ts.tileHeight);
                 Quad q;
-                Vec2 bl = t.apply({x0, y0}), br = t.apply({x1, y0}), tl = t.apply({x0, y1}), tr = t.apply({x1, y1});
-                q.bl.x = bl.x;
-                q.bl.y = bl.y;
-                q.br.x = br.x;
-                q.br.y = br.y;
-                q.tl.x = tl.x;
-                q.tl.y = tl.y;
-                q.tr.x = tr.x;
-                q.tr.y = tr.y;
-                struct UV {
-                    float u, v;
-                };
+                q.setPositions(t.apply({x0, y0}), t.apply({x1, y0}), t.apply({x0, y1}), t.apply({x1, y1}));
                 float l = px.getMinX() * iw, r = px.getMaxX() * iw, top = px.getMinY() * ih, bot = px.getMaxY() * ih;
-                UV uTL{l, top}, uTR{r, top}, uBL{l, bot}, uBR{r, bot};
-                if (gid & tmx::kFlipDiagonal) std::swap(uTR, uBL);  // across the top-left to bottom-right axis
-                if (gid & tmx::kFlipHorizontal) {
-                    std::swap(uTL, uTR);
-                    std::swap(uBL, uBR);
-                }
-                if (gid & tmx::kFlipVertical) {
-                    std::swap(uTL, uBL);
-                    std::swap(uTR, uBR);
-                }
-                q.tl.u = uTL.u;
-                q.tl.v = uTL.v;
-                q.tr.u = uTR.u;
-                q.tr.v = uTR.v;
-                q.bl.u = uBL.u;
-                q.bl.v = uBL.v;
-                q.br.u = uBR.u;
-                q.br.v = uBR.v;
+                Quad::Corners uv{{l, top}, {r, top}, {l, bot}, {r, bot}};
+                if (gid & tmx::kFlipDiagonal) uv.flipDiagonal();
+                if (gid & tmx::kFlipHorizontal) uv.flipX();
+                if (gid & tmx::kFlipVertical) uv.flipY();
+                q.setTexCoords(uv);
                 setPremultipliedColor(q.bl, color_, alpha);
                 q.br = {q.br.x, q.br.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.br.u, q.br.v};
                 q.tl = {q.tl.x, q.tl.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.tl.u, q.tl.v};

@@ -5,6 +5,7 @@
 // headless play, tests and benchmarks read the same figures.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -30,6 +31,34 @@ struct Vertex {
 
 struct Quad {
     Vertex bl, br, tl, tr;
+
+    // Texture coordinates of the corners as the picture is seen, turned by the flips a sprite or
+    // a tile carries before they go to the quad.
+    struct Corners {
+        struct UV {
+            float u, v;
+        };
+        UV tl, tr, bl, br;
+        void flipX() {
+            std::swap(tl, tr);
+            std::swap(bl, br);
+        }
+        void flipY() {
+            std::swap(tl, bl);
+            std::swap(tr, br);
+        }
+        // Across the top-left to bottom-right axis.
+        void flipDiagonal() { std::swap(tr, bl); }
+    };
+
+    void setPositions(Vec2 bottomLeft, Vec2 bottomRight, Vec2 topLeft, Vec2 topRight) {
+        bl.x = bottomLeft.x, bl.y = bottomLeft.y, br.x = bottomRight.x, br.y = bottomRight.y;
+        tl.x = topLeft.x, tl.y = topLeft.y, tr.x = topRight.x, tr.y = topRight.y;
+    }
+    void setTexCoords(const Corners& c) {
+        tl.u = c.tl.u, tl.v = c.tl.v, tr.u = c.tr.u, tr.v = c.tr.v;
+        bl.u = c.bl.u, bl.v = c.bl.v, br.u = c.br.u, br.v = c.br.v;
+    }
 };
 
 // GL blend factors. Pictures are premultiplied when loaded, so normal drawing is (ONE, ONE_MINUS_SRC_ALPHA).
