@@ -477,25 +477,16 @@ void Hero::onMsgOutFromSkullDoor() {
 
 // ---- presses and releases ----
 
-void Hero::onMsgLeft(Ref*) {
+// A held direction starts its move once; pressing it again while moving that way changes nothing.
+void Hero::pressDirection(TMoveStatus direction, void (Hero::*go)()) {
     isReleased = false;
-    if (!inDoor && status != MS_LEFT) goLeft();
+    if (!inDoor && status != direction) (this->*go)();
 }
 
-void Hero::onMsgRight(Ref*) {
-    isReleased = false;
-    if (!inDoor && status != MS_RIGHT) goRight();
-}
-
-void Hero::onMsgUp(Ref*) {
-    isReleased = false;
-    if (!inDoor && status != MS_UP) goUp();
-}
-
-void Hero::onMsgDown(Ref*) {
-    isReleased = false;
-    if (!inDoor && status != MS_DOWN) goDown();
-}
+void Hero::onMsgLeft(Ref*) { pressDirection(MS_LEFT, &Hero::goLeft); }
+void Hero::onMsgRight(Ref*) { pressDirection(MS_RIGHT, &Hero::goRight); }
+void Hero::onMsgUp(Ref*) { pressDirection(MS_UP, &Hero::goUp); }
+void Hero::onMsgDown(Ref*) { pressDirection(MS_DOWN, &Hero::goDown); }
 
 void Hero::onMsgJump(Ref*) {
     isReleased = false;

@@ -125,6 +125,7 @@ private:
     void runOnce(eng::Animation* a);
     eng::Animation* makeAnimation(const char* pattern, int first, int last, float delay);
     bool usedOneCharge(int& count, bool& flag, const tuning::Equipment& piece);
+    void pressDirection(TMoveStatus direction, void (Hero::*go)());
 
     TMoveStatus lastWalkStatus = MS_STAY;
     bool isReleased = true;
