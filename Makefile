@@ -1,20 +1,29 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references web web-serve test-web
+.PHONY: play test deps-play test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references web web-serve test-web
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-deps:
-	@bash scripts/install-deps
+# Playing needs only the compiler, the libraries the game links and the asset generators' own;
+# the tests, benchmarks, fuzzers, phone bridge and browser build need the rest.
+deps-play:
+	@bash scripts/install-deps play
 
-build/build.ninja: CMakeLists.txt CMakePresets.json | deps
+deps:
+	@bash scripts/install-deps test
+
+build/build.ninja: CMakeLists.txt CMakePresets.json | deps-play
 	cmake --preset release
 
-build: deps build/build.ninja
-	cmake --build --preset release
-
-play: build
+# The program and its resource root, nothing else: no test suite, benchmark or replay.
+play: deps-play build/build.ninja
+	cmake --build --preset release --target tumblekin assets
 	./build/desktop/tumblekin --assets build/assets
+
+# Configures again, so a checkout first set up by `make play` picks up the test packages.
+build: deps build/build.ninja
+	cmake --preset release >/dev/null
+	cmake --build --preset release
 
 test: build
 	ctest --preset release -j $(TEST_JOBS) $(CTEST_ARGS)
