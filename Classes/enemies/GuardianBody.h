@@ -183,6 +183,9 @@ struct Body {
             }
         }
 
+        // Knifed or kicked in this frame: no decision (a turn to fire, a marker's walk) may stop
+        // its defeat before it has begun.
+        if (g.status == MS_DEFEATED) return;
         g.aiStep(dt);
     }
 
