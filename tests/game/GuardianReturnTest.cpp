@@ -191,3 +191,68 @@ TEST_F(GuardianReturn, UnderTwoCellsOfHeadroomAGuardComesBackUnderTheCeilingLand
         EXPECT_TRUE(found);
     }
 }
+
+// Every guardian of a shipped level, found among the live actors: knifed, then crushed by a
+// weight, each time it must be back on its own floor and firing within 15 s (a ghost, which
+// flies, back and firing). The levels with guardians must have some.
+struct ShippedGuardians : GuardianReturn, ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(ShippedGuardians, AKnifedOrCrushedGuardianIsBackOnItsFloorAndFiringWithin15Seconds) {
+    const auto [file, hasGuardians] = GetParam();
+    ASSERT_NE(play(file), nullptr);
+    Utils::sharedUtils()->isImmortal = true;
+    const auto guards = actors<Ment1>();
+    const auto warlocks = actors<Ment2>();
+    const auto ghosts = actors<Ghost>();
+    if (guards.empty() && warlocks.empty() && ghosts.empty()) {
+        EXPECT_FALSE(hasGuardians) << file << " has lost its guardians";
+        GTEST_SKIP() << file << " has no guardians";
+    }
+    step(60);  // everybody on their feet
+    for (const How how : {How::Knife, How::Weight}) {
+        const char* what = how == How::Knife ? "knifed" : "crushed";
+        auto walker = [&](auto* g, const char* kind) {
+            SCOPED_TRACE(std::string(kind) + " born at x " + std::to_string(g->getBirthPoint().x) + ", y " +
+                         std::to_string(g->getBirthPoint().y) + ", " + what);
+            const Vec2 birth = g->getBirthPoint();
+            const float h = g->getContentSize().height;
+            const float standY = standingYBelow(Vec2(birth.x, birth.y + h));
+            const float top = standY - 35;  // the top of its floor
+            showRoomAround(Vec2(birth.x, standY));
+            const Return r = defeatAndWatch(g, how, spotBeside(birth.x, standY), top);
+            EXPECT_TRUE(r.shown) << "never came back";
+            EXPECT_TRUE(r.landed) << "never stood again";
+            EXPECT_FLOAT_EQ(r.landedAt.y, standY) << "landed at x " << r.landedAt.x;
+            EXPECT_TRUE(r.fired) << "never fired after landing";
+        };
+        for (Ment1* g : guards) walker(g, "guard");
+        for (Ment2* g : warlocks) walker(g, "warlock");
+        for (Ghost* g : ghosts) {
+            SCOPED_TRACE(std::string("ghost born at x ") + std::to_string(g->getBirthPoint().x) + ", " + what);
+            showRoomAround(g->getBirthPoint());
+            const int before = int(shell::audio().requests("playEffect").size());
+            if (how == How::Knife) knife(g);
+            else dropWeightOn(g);
+            bool hidden = false, back = false;
+            int shots = 0;
+            for (int f = 0; f < 15 * 60 && !back; ++f) {
+                heroStandsAt(hero()->getPositionX(), hero()->getPositionY() - hero()->getContentSize().height / 2);
+                step();
+                if (f == 1) liftWeight();
+                if (!g->isVisible()) hidden = true;
+                if (hidden && g->isVisible()) back = true;
+            }
+            const auto& effects = shell::audio().requests("playEffect");
+            for (size_t k = size_t(before); k < effects.size(); ++k)
+                shots += effects[k].path.find("hit") != std::string::npos;
+            EXPECT_TRUE(back) << "never came back";
+            EXPECT_GE(shots, 1) << "did not fire on its return";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedGuardians,
+                         ::testing::Values(std::pair{"Lev1.tmx", false}, std::pair{"Lev2.tmx", false},
+                                           std::pair{"Lev3.tmx", false}, std::pair{"Lev4.tmx", false},
+                                           std::pair{"Lev5.tmx", true}, std::pair{"Lev6.tmx", true}),
+                         [](const auto& info) { return std::string(info.param.first).substr(0, 4); });
