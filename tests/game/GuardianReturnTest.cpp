@@ -53,8 +53,6 @@ struct Return {
 };
 
 struct GuardianReturn : played::PlayedLevel {
-    RefPtr<Node> weight;  // a stand-in weight, registered with the level's room objects
-
     // The y a guard has standing on the floor straight below p: the centre of the cell over the
     // first solid cell, 12 points up, as the guard snaps itself there.
     float standingYBelow(Vec2 p) const {
@@ -85,18 +83,6 @@ struct GuardianReturn : played::PlayedLevel {
         ASSERT_NE(k, nullptr);
         hero()->setKnife(k);
     }
-    void dropWeightOn(Sprite* g) {
-        if (!weight) {
-            weight = Node::create();
-            map()->addRoomObject(weight.get(), MO_ROOM_OBJECT);
-        }
-        const float top = g->getPositionY() + g->getContentSize().height / 2;
-        map()->updateRoomObjectRect(weight.get(), Rect(g->getPositionX() - 20, top - 10, 40, 40), MS_DOWN);
-    }
-    void liftWeight() {
-        if (weight) map()->updateRoomObjectRect(weight.get(), Rect(-500, -500, 1, 1), MS_UP);
-    }
-
     // Defeats the guard and watches it for 15 s with the hero standing level with its birth
     // floor in its room (pinned there, immortal, against shoves and shots). Landing counts once
     // it stands or walks again with its defeat over; firing counts after the landing.

@@ -112,6 +112,21 @@ struct PlayedLevel : ::testing::Test {
         post("MSG_WAKEUP", game());
         post("MSG_SLEEP", game());
     }
+    // A stand-in weight, registered with the level's room objects: put with its bottom `gap`
+    // points above the top of a body (a negative gap: over its head), falling; then lifted away.
+    eng::RefPtr<eng::Node> weight;
+    void dropWeightOn(const eng::Node* body, float gap = -10, float height = 40) {
+        if (!weight) {
+            weight = eng::Node::create();
+            map()->addRoomObject(weight.get(), MO_ROOM_OBJECT);
+        }
+        const float top = body->getPositionY() + body->getContentSize().height / 2;
+        map()->updateRoomObjectRect(weight.get(), eng::Rect(body->getPositionX() - 20, top + gap, 40, height), MS_DOWN);
+    }
+    void liftWeight() {
+        if (weight) map()->updateRoomObjectRect(weight.get(), eng::Rect(-500, -500, 1, 1), MS_UP);
+    }
+
     // The hero standing at x on the floor whose top is at `top`, in the room shown.
     void heroStandsAt(float x, float top) {
         Hero* h = hero();
