@@ -292,7 +292,6 @@ void GameLayer::initGame() {
 
     hud = TAMainHUD::create(player);
     if (hud && pMyScene) pMyScene->addChild(hud, 0);
-    if (hud) hud->showScore(score);
 
     // Equipment bought in the shop goes on as if it had been picked up.
     TAGameData* data = TAGameData::sharedGameData();
