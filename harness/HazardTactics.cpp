@@ -125,9 +125,24 @@ bool HazardTactics::dodge(Hero* h, const std::vector<Node*>& nodes) {
     return false;
 }
 
+namespace {
+// Whether a walker's lane to the hero is closed, cell by cell at its mid height, by a barrier it
+// turns at or by a wall: it never reaches him.
+bool penned(const Hero* h, const Node* n, const MapManager* m) {
+    if (!m || dynamic_cast<const Bat*>(n)) return false;
+    const float y = n->getPositionY(), to = h->getPositionX();
+    const float step = n->getPositionX() < to ? 45.f : -45.f;
+    for (float x = n->getPositionX() + step; step > 0 ? x < to : x > to; x += step) {
+        const Vec2 p(x, y);
+        if (m->isR(p, MO_RESTRICT) || !(m->is(p, MO_NONE) || m->is(p, MO_STAIR))) return true;
+    }
+    return false;
+}
+}  // namespace
+
 // A monster on the way is met standing: he waits for one coming at him and kicks so that the
 // kick lands as it reaches his foot, and walks up to one standing or walking away.
-bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& nodes) {
+bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& nodes, const MapManager* m) {
     const TMoveStatus st = h->status;
     if (!(st == MS_STAY || st == MS_LEFT || st == MS_RIGHT)) return false;
     if (frame_ < kickUntil_) {
@@ -144,6 +159,7 @@ bool HazardTactics::faceMonster(Hero* h, int dir, const std::vector<Node*>& node
             continue;
         // Monsters of other rooms sleep: a kick does nothing to them, and they wake as he comes in.
         if (!Utils::isInShownRoom(n->getPosition())) continue;
+        if (penned(h, n, m)) continue;
         const float half = n->getContentSize().width * std::fabs(n->getScaleX()) / 2;
         const float g = dir > 0 ? (n->getPositionX() - half) - front : front - (n->getPositionX() + half);
         if (g < -30.f || g > 160.f || (threat && g > gap)) continue;
@@ -191,6 +207,11 @@ bool HazardTactics::weightLetsPass(const Hero* h, int dir, const std::vector<Nod
         const float farEdge = dir > 0 ? wr.getMaxX() - hr.getMinX() : hr.getMaxX() - wr.getMinX();
         if (farEdge < 0 || nearEdge > 40) continue;
         if (wr.getMaxY() < hr.getMinY() || wr.getMinY() > hr.getMaxY() + 140) continue;
+        // A weight above a floor over his head drops onto that floor, not onto him.
+        bool floored = false;
+        for (float y = heroTop; y < wr.getMinY() && !floored; y += 45.f)
+            floored = !m->is(Vec2(wr.getMidX(), y), MO_NONE) && !m->is(Vec2(wr.getMidX(), y), MO_STAIR);
+        if (floored) continue;
         bool wait = w->status == MS_DOWN;
         if (!wait && wr.getMinY() < heroTop) {
             // Low enough to stop him: he may push against it, not stand under it.

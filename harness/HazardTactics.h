@@ -28,8 +28,9 @@ public:
     bool fightBat(Hero* h, const std::vector<eng::Node*>& nodes);
     // A bone or a bullet flying at him: jumped over.
     bool dodge(Hero* h, const std::vector<eng::Node*>& nodes);
-    // A monster in front of him on his way `dir`: waited for and kicked.
-    bool faceMonster(Hero* h, int dir, const std::vector<eng::Node*>& nodes);
+    // A monster in front of him on his way `dir`: waited for and kicked; not one penned in by a
+    // barrier or a wall between them, which never comes.
+    bool faceMonster(Hero* h, int dir, const std::vector<eng::Node*>& nodes, const MapManager* m);
     // False (and he waits clear of it) while a weight ahead on his way `dir` could drop on him.
     bool weightLetsPass(const Hero* h, int dir, const std::vector<eng::Node*>& nodes, const MapManager* m);
     // Low on life: the clover or the potion to go for first, its cell and x, counted by the ways

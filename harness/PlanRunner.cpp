@@ -569,7 +569,7 @@ PlanRunner::Result PlanRunner::runGoto(Step& s) {
                 return Result::Running;
             }
             if (!tactics_.weightLetsPass(h, e.dir, nodes, m)) return Result::Running;
-            if (e.move == WayFinder::Move::Walk && tactics_.faceMonster(h, e.dir, nodes)) return Result::Running;
+            if (e.move == WayFinder::Move::Walk && tactics_.faceMonster(h, e.dir, nodes, m)) return Result::Running;
             if (e.move == WayFinder::Move::Jump) {
                 // The jump is taken walking: from a standstill at the edge he steps back first.
                 const float cx = float(here.i * 45 + 22.5);

@@ -87,7 +87,7 @@ void Bat::update(double dt) {
     if (isBusy) return;
     const Rect rect = getRect();
 
-    if (Body::crushed(*this)) return;
+    const bool crushed = Body::crushTest(*this, rect);
 
     switch (status) {
         case MS_UP: goUp(); break;
@@ -101,6 +101,7 @@ void Bat::update(double dt) {
     go();
 
     Body::hitTests(*this, rect, rect);
+    if (crushed) toBoomDeath();
 }
 
 // ---- flight ----

@@ -114,6 +114,8 @@ void Ghost::update(double dt) {
         aiTime = kTouchPause;
     }
 
+    // Sent away by this frame's knife or kick: no decision may cut its defeat short.
+    if (status == MS_DEFEATED) return;
     aiStep(dt);
 }
 

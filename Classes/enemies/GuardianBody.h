@@ -7,6 +7,7 @@
 //   kKnockedLock, kShakesWhenDown, kLadderFirst, the speeds, mixedRule(), shoot() and
 //   onEndBoiled().
 
+#include <algorithm>
 #include <string>
 
 #include "enemies/Ment1.h"
@@ -183,6 +184,9 @@ struct Body {
             }
         }
 
+        // Knifed or kicked in this frame: no decision (a turn to fire, a marker's walk) may stop
+        // its defeat before it has begun.
+        if (g.status == MS_DEFEATED) return;
         g.aiStep(dt);
     }
 
@@ -383,10 +387,42 @@ struct Body {
             Sequence::create(DelayTime::create(g.defeatLock), CallFunc::create([self] { self->onEndBoiled(); })));
     }
 
-    // Back above where it was placed.
+    // Back above where it was placed, 2.5 h over the birth point, from where it drops onto its
+    // floor. Under two cells of headroom, or near the map's top, that point has the guard's feet
+    // in the wall above, where the fall test finds no air and it would hang for good; it comes
+    // back instead at the highest point of the open shaft straight above its birth point, whole
+    // below what closes it, and drops from there onto its own floor.
     static void reappear(G& g) {
         g.setVisible(true);
-        g.setPosition(g.birthPoint.x, g.birthPoint.y + 2.5f * g.getContentSize().height);
+        g.setPosition(g.birthPoint.x, returnHeight(g));
+    }
+
+    // Whether the guard's body, centred at (x, y), lies in passable cells of the map alone.
+    static bool bodyFits(const G& g, float x, float y) {
+        const float h = g.getContentSize().height;
+        const eng::TmxTiledMap* m = g.mapManager->getTileMap();
+        const float step = m ? m->getTileSize().height : h;
+        if (step <= 0) return false;
+        for (float py = y - h / 2; py < y + h / 2; py += step)
+            if (!passable(g, eng::Vec2(x, py))) return false;
+        return passable(g, eng::Vec2(x, y + h / 2));
+    }
+
+    static float returnHeight(const G& g) {
+        const float x = g.birthPoint.x, from = g.birthPoint.y, h = g.getContentSize().height;
+        const float designed = from + 2.5f * h;
+        // The lowest place above the birth point where the body fits (the birth point itself
+        // lies in the floor the guard stands on), then up the open shaft as far as it goes.
+        float y = from;
+        while (y < designed && !bodyFits(g, x, y)) y = std::min(y + 1, designed);
+        if (!bodyFits(g, x, y)) return designed;  // no room anywhere above: nothing better to offer
+        while (y < designed) {
+            const float next = std::min(y + 1, designed);
+            if (!bodyFits(g, x, next)) break;
+            y = next;
+        }
+        // The designed point stands while its feet are in the shaft: the guard falls from there.
+        return designed - h / 2 < y + h / 2 ? designed : y;
     }
 
     // ---- the AI ----

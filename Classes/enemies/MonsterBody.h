@@ -14,6 +14,7 @@
 #include "hero/Knife.h"
 #include "shell/Messages.h"
 #include "shell/Utils.h"
+#include "traps/Weight.h"
 #include "world/MapManager.h"
 #include "engine/core/Action.h"
 #include "engine/core/Notifications.h"
@@ -126,13 +127,13 @@ struct Body {
 
     // ---- the frame ----
 
-    // A weight landing on its head kills it, with no reward.
-    static bool crushed(G& g) {
-        const eng::Vec2 p = g.getPosition();
-        const eng::Rect top(p.x - 5, p.y + g.getContentSize().height / 2 - 5, 10, 10);
-        RoomObject* weight = g.mapManager->roomObjectAbove(top);
-        if (!weight || weight->kind == MO_RESTRICT || !weight->rect.intersectsRect(top)) return false;
-        g.toBoomDeath();
+    // A weight landing on its head kills it, with no reward. The registry is asked with the
+    // monster's own rectangle, as the hero and the guardians ask it. The frame goes on with the
+    // move and the hit tests (which no longer hurt the hero: it is dead from here on); the death
+    // itself starts when they are done, so that a turn in that move cannot cut its frames short.
+    static bool crushTest(G& g, const eng::Rect& rect) {
+        if (!Weight::crushes(g.mapManager, rect, eng::Vec2(rect.getMidX(), rect.getMaxY()))) return false;
+        g.isDead = true;
         return true;
     }
 
@@ -152,7 +153,7 @@ struct Body {
             return;
         }
         if constexpr (G::kAttacks) {
-            if (reach.intersectsRect(hero->getRect()) && !g.isAttacking) {
+            if (reach.intersectsRect(hero->getRect()) && !g.isAttacking && !g.isDead) {
                 g.goAttack();
                 return;
             }
@@ -177,7 +178,7 @@ struct Body {
         }
         if (g.isDead) g.beginBirth();
         if (g.isBusy) return;
-        if (crushed(g)) return;
+        const bool crushed = crushTest(g, rect);
 
         switch (g.status) {
             case MS_STAY: g.goStay(); break;
@@ -192,6 +193,7 @@ struct Body {
             default: break;
         }
         hitTests(g, rect, reach);
+        if (crushed) g.toBoomDeath();
     }
 
     // ---- walking ----
@@ -258,10 +260,13 @@ struct Body {
 
         if ((y >= g.birthPoint.y || g.status != mine) && !g.mapManager->isR(probe, MO_RESTRICT)) {
             if constexpr (G::kHopEachJump) {
-                // It moves on every frame, the turning one included.
+                // It moves on every frame, the turning one included, and turns as the other
+                // jumpers do: a fresh walk loop in place of the hop it was playing.
                 if (g.status != mine) {
                     g.status = mine;
+                    g.stopAllActions();
                     face(g, dir);
+                    runForever(g, g.walkAnimation.get());
                 }
                 g.setPosition(next);
             } else {

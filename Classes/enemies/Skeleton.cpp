@@ -61,6 +61,9 @@ Rect Skeleton::getAttackRect() const {
 }
 
 void Skeleton::goAttack() {
+    // A throw refused by the cool-down is no attack: turning then would step it towards the hero
+    // on top of its walk, or mirror it back and forth beside a wall, in every frame of the wait.
+    if (isAttacking || attackCooldown > 0) return;
     Body::turnToHero(*this);  // so that the walk it resumes after the throw leads towards the hero
     Body::goAttack(*this);
 }

@@ -325,7 +325,7 @@ void TAMainHUD::onHeroOutFromSkullDoor(Ref* door) {
 // ---- pause ----
 
 void TAMainHUD::onPause() {
-    if (isLeaving) return;
+    if (isLeaving || (pauseAllowed && !pauseAllowed())) return;
     Utils::sharedUtils()->play_CLICK();
     isPaused = !isPaused;
     showPauseScreen(isPaused);
@@ -344,6 +344,15 @@ void TAMainHUD::showPauseScreen(bool open) {
     } else {
         setPauseGame(false);
         pauseDialog->runAction(slideOut->clone());
+    }
+}
+
+void TAMainHUD::withdrawPause() {
+    if (!isPaused) return;
+    isPaused = false;
+    if (pauseDialog) {
+        pauseDialog->stopAllActions();
+        pauseDialog->setPosition(pauseHiddenPosition);
     }
 }
 

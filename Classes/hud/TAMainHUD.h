@@ -3,6 +3,7 @@
 // coins, brothers' heads and the key, the bottom strip with the equipment worn, the touch and
 // desktop controls, the pause button and the pause dialog that slides in from the left.
 
+#include <functional>
 #include <vector>
 
 #include "shell/GameTypes.h"
@@ -71,6 +72,12 @@ public:
     void onHeroOutFromSkullDoor(eng::Ref* door);
 
     void onPause();
+    // Asked at every press of the pause button or the back key; no pause opens or closes while
+    // it says no. Without one the pause always may.
+    void setPauseAllowed(std::function<bool()> allowed) { pauseAllowed = std::move(allowed); }
+    // A pause dialog on its way in goes back out at once, without pausing or resuming anything:
+    // what takes over the screen (game over, the level door) holds the game itself.
+    void withdrawPause();
     void pauseCallback(eng::Ref* item);
     void onSoundMenu(eng::Ref* item);
     void onMusicMenu(eng::Ref* item);
@@ -127,6 +134,7 @@ private:
     std::vector<eng::RefPtr<PanelItemElement>> items;
     bool isPaused = false;
     bool isLeaving = false;  // "Exit" was pressed; the scene change is on its way
+    std::function<bool()> pauseAllowed;
     eng::Vec2 pauseHiddenPosition, pauseShownPosition;
     // Kept to be run again and again; every run is a fresh copy, since a started action is spent.
     eng::RefPtr<eng::Action> slideIn, slideOut;

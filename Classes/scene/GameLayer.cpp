@@ -292,7 +292,9 @@ void GameLayer::initGame() {
 
     hud = TAMainHUD::create(player);
     if (hud && pMyScene) pMyScene->addChild(hud, 0);
-    if (hud) hud->showScore(score);
+    // Game over has paused the engine under its own menu, and the level door's announcement
+    // holds the world for its 2.5 s: no pause opens over either, nor resumes what they stopped.
+    if (hud) hud->setPauseAllowed([this] { return !gameOver.isShown() && !levelDoor.isShowing(); });
 
     // Equipment bought in the shop goes on as if it had been picked up.
     TAGameData* data = TAGameData::sharedGameData();
@@ -436,9 +438,9 @@ void GameLayer::update(double dt) {
     }
 }
 
+// The HUD's pause button comes the same way: the HUD asks the layer whether a pause may open.
 void GameLayer::onBackKey() {
-    // Game over has paused the engine with its own menu up: the pause dialog must not resume it.
-    if (hud && !gameOver.isShown()) hud->onPause();
+    if (hud) hud->onPause();
 }
 
 void GameLayer::clearAll() {
@@ -449,6 +451,7 @@ void GameLayer::clearAll() {
 
 void GameLayer::onExit() {
     InputEnabled::onExit();
+    if (hud) hud->setPauseAllowed(nullptr);
     clearAll();
     NotificationCenter::instance().removeAllObservers(this);
     // Bought immortality lasts for one attempt at one level.
@@ -878,11 +881,17 @@ Node* GameLayer::overlayParent() const {
     return pMyScene ? static_cast<Node*>(pMyScene) : const_cast<GameLayer*>(this);
 }
 
-void GameLayer::initGameOverLayer() { gameOver.show(this, overlayParent()); }
+void GameLayer::initGameOverLayer() {
+    if (hud) hud->withdrawPause();
+    gameOver.show(this, overlayParent());
+}
 void GameLayer::gameOverReplay() { gameOver.replay(); }
 void GameLayer::gameOverExit() { gameOver.exit(); }
 
-void GameLayer::showLevelDoorBegin() { levelDoor.begin(this, overlayParent()); }
+void GameLayer::showLevelDoorBegin() {
+    if (hud) hud->withdrawPause();
+    levelDoor.begin(this, overlayParent());
+}
 void GameLayer::showLevelDoorEnd() { levelDoor.end(); }
 
 std::string GameLayer::leaderboardId(const std::string& levelFile) {

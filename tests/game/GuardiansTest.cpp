@@ -467,6 +467,48 @@ TEST_F(Guards, ADefeatedGuardianComesBackAboveItsBirthPointTheGuardAndTheGhostSh
     }
 }
 
+// Level with the hero and ready to fire, a guardian hit by the knife or the kick is sent away or
+// knocked down: the decision of that frame must not turn it round to shoot instead.
+TEST_F(Guards, AGuardianHitLevelWithTheHeroIsDefeatedRatherThanTurnedToFire) {
+    rec.observe("MSG_MENT1_TO_BOILED", [](Ref* o) { static_cast<Ment1*>(o)->goBoiled(); });
+    rec.observe("MSG_MENT1_TO_FAILED", [](Ref* o) { static_cast<Ment1*>(o)->goFailed(); });
+    rec.observe("MSG_MENT2_TO_BOILED", [](Ref* o) { static_cast<Ment2*>(o)->goBoiled(); });
+    rec.observe("MSG_MENT2_TO_FAILED", [](Ref* o) { static_cast<Ment2*>(o)->goFailed(); });
+    rec.observe("MSG_GHOST_TO_BOILED", [](Ref* o) { static_cast<Ghost*>(o)->goBoiled(); });
+    hero->setPosition(col(10), kHeroY);  // level with it, out of its reach
+    for (const char kind : {'1', '2', 'g'}) {
+        for (const bool kick : {false, true}) {
+            SCOPED_TRACE(std::string(1, kind) + (kick ? " kicked" : " knifed"));
+            auto run = [&](auto* g) {
+                ASSERT_NE(g, nullptr);
+                g->setAiTime(0);
+                g->setFireCooldown(0);
+                Knife* knife = nullptr;
+                if (kick) {
+                    hero->isKickStrike = true;
+                    hero->kickRect = Rect(col(7) - 6, kStand - 6, 12, 12);
+                } else {
+                    knife = Knife::create(layer, "knife_g", col(7) - 15, kStand - 31, map, false);
+                    ASSERT_NE(knife, nullptr);
+                    hero->setKnife(knife);
+                }
+                const int before = hits();
+                step();
+                hero->isKickStrike = false;
+                hero->setKnife(nullptr);
+                EXPECT_EQ(g->status, MS_DEFEATED);
+                step(90);  // a shot would have come a second after the turn
+                EXPECT_EQ(hits(), before);
+                EXPECT_EQ(g->status, MS_DEFEATED);
+                g->removeFromParent();
+            };
+            if (kind == '1') run(make<Ment1>(col(7), kStand));
+            if (kind == '2') run(make<Ment2>(col(7), kStand));
+            if (kind == 'g') run(make<Ghost>(col(7), kStand));
+        }
+    }
+}
+
 TEST_F(Guards, AKnifePostsTheDefeatBeforeTheKnifesEnd) {
     rec.observe("MSG_MENT1_TO_BOILED", [](Ref* o) { static_cast<Ment1*>(o)->goBoiled(); });
     rec.observe("MSG_KNIFE_SETDEATH");
