@@ -282,11 +282,13 @@ bool TmxObjectGroupNode::init(std::shared_ptr<const TmxMap> map, size_t groupInd
         const TmxTilesetTexture& tex = (*textures_)[s];
         Rect px = tex.rectFor(*ts, (gid & tmx::kGidMask) - ts->firstGid);
         if (!tex.texture || px.size.width <= 0.f) continue;
-        // Stretched to the object's box and turned clockwise about its bottom-left corner.
-        const float x = std::strtof(o->get("x").c_str(), nullptr), y = std::strtof(o->get("y").c_str(), nullptr);
+        // Stretched to the object's box, moved by its tileset's offset and turned clockwise about
+        // its bottom-left corner.
+        const float x = std::strtof(o->get("x").c_str(), nullptr) + float(ts->offsetX);
+        const float y = std::strtof(o->get("y").c_str(), nullptr) - float(ts->offsetY);
         const float w = std::strtof(o->get("width").c_str(), nullptr),
                     h = std::strtof(o->get("height").c_str(), nullptr);
-        const float turn = std::strtof(o->get("rotation").c_str(), nullptr) * float(M_PI) / 180.f;
+        const float turn = std::strtof(o->get("rotation").c_str(), nullptr) * 3.14159265f / 180.f;
         const float c = std::cos(turn), sn = std::sin(turn);
         auto corner = [&](float dx, float dy) { return Vec2(x + dx * c + dy * sn, y - dx * sn + dy * c); };
         pieces_.push_back({s, corner(0, 0), corner(w, 0), corner(0, h), corner(w, h),
