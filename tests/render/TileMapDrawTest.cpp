@@ -104,6 +104,20 @@ TEST(TileMapDraw, FlippedAndTurnedTilesShowTheirQuartersWhereTheEditorPutsThem) 
         EXPECT_COLOR(gl.at(x + 10, 10), c.bl) << c.what << ", bottom left";
         EXPECT_COLOR(gl.at(x + 30, 10), c.br) << c.what << ", bottom right";
     }
+
+    // A tile taller than wide, turned a quarter right, lies on its side from its cell's corner:
+    // 40 wide and 20 high, red on the right, not squeezed into its upright box.
+    assets.png("Tiles/45/upright.png", 20, 40, [](int, int y) { return y < 20 ? kRed : kBlue; });
+    assets.write("Tiles/45/turned.tmx",
+                 R"(<map orientation="orthogonal" width="2" height="1" tilewidth="40" tileheight="40">
+ <tileset firstgid="1" name="upright" tilewidth="20" tileheight="40"><image source="upright.png" width="20" height="40"/></tileset>
+ <layer name="Turned" width="2" height="1"><data encoding="csv">)" +
+                     std::to_string(1u | H | D) + ",0</data></layer>\n</map>\n");
+    ASSERT_NE(showMap("Tiles/45/turned.tmx"), nullptr);
+    gl.frame();
+    EXPECT_COLOR(gl.at(10, 10), kBlue);
+    EXPECT_COLOR(gl.at(30, 10), kRed);
+    EXPECT_COLOR(gl.at(10, 30), kBlack);
 }
 
 TEST(TileMapDraw, AGroupMovesAndFadesTheLayersItHolds) {
