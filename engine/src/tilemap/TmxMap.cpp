@@ -239,6 +239,10 @@ bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFi
         out.offsetY = std::clamp(optIntAttr(*offset, "y", 0), -TmxMap::kMaxTileSize, TmxMap::kMaxTileSize);
     }
     const std::string what = "tileset \"" + out.name + "\"";
+    std::string_view alignment = ts.attr("objectalignment");
+    if (!alignment.empty() && alignment != "unspecified" && alignment != "bottomleft")
+        r.skip("tile object alignments other than bottom-left");
+    if (ts.attr("tilerendersize") == "grid") r.skip("tiles drawn at the grid's size");
     if (const XmlElement* image = ts.child("image")) {
         TmxImage picture;
         if (!readImage(r, *image, ownerFile, what, picture)) return false;
@@ -448,8 +452,9 @@ struct MapReader {
         readProperties(o, obj.values);  // over the template's
         if (o.child("text") || (base && base->child("text"))) r.skip("text objects");
         uint32_t gid = o.attribute("gid") ? uint32_t(o.attrUint("gid", 0)) : templateGid;
+        const bool tileObject = gid != 0;
         const TmxTileset* ts = map.tilesetFor(gid);
-        if (!ts) gid = 0;
+        if (!ts) gid = 0;  // anchored as a tile, drawn as nothing
         float x = number("x"), y = number("y"), w = number("width"), h = number("height");
         if (ts && !o.attribute("width") && !(base && base->attribute("width")))
             w = ts->tileSize((gid & tmx::kGidMask) - ts->firstGid).width;
@@ -459,7 +464,7 @@ struct MapReader {
         y += g.offsetY - float(map.originRow * map.tileHeight);
         // Tile objects are anchored at their bottom edge in the editor, rectangles at their top.
         const float mapHeight = float(map.height * map.tileHeight);
-        float levelY = gid ? mapHeight - y : mapHeight - y - h;
+        float levelY = tileObject ? mapHeight - y : mapHeight - y - h;
         obj.values["name"] = attr("name");
         obj.values["type"] = o.attribute("type") || (base && base->attribute("type")) ? attr("type") : attr("class");
         obj.values["x"] = std::to_string(std::lround(x));
@@ -595,6 +600,8 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
     }
     readProperties(root, map.properties);
     map.backgroundColor = colourAttr(root, "backgroundcolor");
+    if (root.attribute("renderorder") && root.attr("renderorder") != "right-down")
+        r.skip("render orders other than right-down");
 
     for (const XmlElement& ts : root.children) {
         if (ts.name != "tileset") continue;

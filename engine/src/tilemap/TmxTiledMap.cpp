@@ -46,6 +46,7 @@ Texture* packedPictures(const TmxTileset& ts, std::map<uint32_t, Rect>& packed, 
         }
         area += (long long)(image->width + kGap) * (image->height + kGap);
         widest = std::max(widest, image->width + kGap);
+        if (area > (long long)kMaxTextureSide * kMaxTextureSide) break;  // cannot fit: read no more
         pictures.emplace_back(id, std::move(*image));
     }
     std::stable_sort(pictures.begin(), pictures.end(),
@@ -67,7 +68,7 @@ Texture* packedPictures(const TmxTileset& ts, std::map<uint32_t, Rect>& packed, 
     std::vector<std::pair<int, int>> at;
     int height = place(side, at);
     if (height > side && side < kMaxTextureSide) height = place(side = std::min(kMaxTextureSide, side * 2), at);
-    if (side < widest - kGap || height > kMaxTextureSide) {
+    if (area > (long long)kMaxTextureSide * kMaxTextureSide || side < widest - kGap || height > kMaxTextureSide) {
         fault = "pictures do not fit in one " + std::to_string(kMaxTextureSide) + " pixel texture";
         return nullptr;
     }
