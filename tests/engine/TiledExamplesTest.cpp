@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -24,8 +25,13 @@ namespace {
 
 // What the file holds, by the second reader.
 struct Held {
-    std::vector<std::pair<std::string, int>> layers;                       // name, cells with a tile
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // name, the objects' names written
+    std::vector<std::pair<std::string, int>> layers;  // name, cells with a tile
+    struct Object {
+        std::string name;  // as written; empty when left to its template
+        long x;
+        bool tile;  // a gid of its own or its template's
+    };
+    std::vector<std::pair<std::string, std::vector<Object>>> groups;
     int tilesets = 0;
 };
 
@@ -73,10 +79,10 @@ int tilesIn(pugi::xml_node cells, const std::string& encoding, const std::string
     return n;
 }
 
-void readHeld(pugi::xml_node parent, Held& held) {
+void readHeld(pugi::xml_node parent, const fs::path& folder, Held& held) {
     for (pugi::xml_node n : parent.children()) {
         const std::string kind = n.name();
-        if (kind == "group") readHeld(n, held);
+        if (kind == "group") readHeld(n, folder, held);
         if (kind == "layer") {
             pugi::xml_node data = n.child("data");
             const std::string enc = data.attribute("encoding").value(), comp = data.attribute("compression").value();
@@ -90,9 +96,17 @@ void readHeld(pugi::xml_node parent, Held& held) {
             held.layers.emplace_back(n.attribute("name").value(), tiles);
         }
         if (kind == "objectgroup") {
-            std::vector<std::string> names;
-            for (pugi::xml_node o : n.children("object")) names.push_back(o.attribute("name").value());
-            held.groups.emplace_back(n.attribute("name").value(), names);
+            std::vector<Held::Object> objects;
+            for (pugi::xml_node o : n.children("object")) {
+                bool tile = o.attribute("gid");
+                if (!tile && o.attribute("template")) {
+                    pugi::xml_document tx;
+                    tile = tx.load_file((folder / o.attribute("template").value()).c_str()) &&
+                           tx.child("template").child("object").attribute("gid");
+                }
+                objects.push_back({o.attribute("name").value(), std::lround(o.attribute("x").as_double()), tile});
+            }
+            held.groups.emplace_back(n.attribute("name").value(), objects);
         }
     }
 }
@@ -133,7 +147,7 @@ TEST(TiledExamples, EveryOrthogonalMapLoadsWithTheTilesAndObjectsItHolds) {
         ++loaded;
         const TmxMap& map = node->getMapInfo();
         Held held;
-        readHeld(mapNode, held);
+        readHeld(mapNode, entry.path().parent_path(), held);
         held.tilesets = int(std::distance(mapNode.children("tileset").begin(), mapNode.children("tileset").end()));
         EXPECT_EQ(int(map.tilesets.size()), held.tilesets);
         ASSERT_EQ(map.layers.size(), held.layers.size());
@@ -152,9 +166,12 @@ TEST(TiledExamples, EveryOrthogonalMapLoadsWithTheTilesAndObjectsItHolds) {
             ASSERT_EQ(g.objects.size(), held.groups[i].second.size()) << g.name;
             int tileObjects = 0;
             for (size_t k = 0; k < g.objects.size(); ++k) {
+                const Held::Object& o = held.groups[i].second[k];
                 // A name the file leaves out may come from the object's template.
-                if (!held.groups[i].second[k].empty()) EXPECT_EQ(g.objects[k].name(), held.groups[i].second[k]);
-                tileObjects += !g.objects[k].get("gid").empty();
+                if (!o.name.empty()) EXPECT_EQ(g.objects[k].name(), o.name);
+                EXPECT_EQ(g.objects[k].get("x"), std::to_string(o.x)) << g.name << " #" << k;
+                EXPECT_EQ(g.objects[k].get("gid").empty(), !o.tile) << g.name << " #" << k;
+                tileObjects += o.tile;
             }
             TmxObjectGroupNode* drawn = node->getObjectGroupNode(g.name);
             EXPECT_EQ(drawn ? int(drawn->getTileObjectCount()) : 0, tileObjects) << g.name;
