@@ -441,11 +441,10 @@ struct MapReader {
             return base ? base->attr(key) : std::string_view();
         };
         auto number = [&](const char* key) {
-            long double v = 0;
             std::string text(attr(key));
             char* end = nullptr;
-            v = std::strtold(text.c_str(), &end);
-            return end != text.c_str() && std::isfinite(double(v)) && std::fabs(double(v)) < 1e9 ? float(v) : 0.f;
+            double v = std::strtod(text.c_str(), &end);
+            return end != text.c_str() && std::isfinite(v) && std::fabs(v) < 1e9 ? float(v) : 0.f;
         };
         TmxObject obj;
         if (base) readProperties(*base, obj.values);
@@ -527,6 +526,7 @@ struct MapReader {
             added.firstGid = 1;
             for (const TmxTileset& t : map.tilesets)
                 added.firstGid = std::max(added.firstGid, t.firstGid + uint32_t(t.tileCount));
+            if (added.firstGid + uint32_t(added.tileCount) > tmx::kGidMask) return false;  // no ids left for it
             map.tilesets.push_back(std::move(added));
             target = &map.tilesets.back();
         }
