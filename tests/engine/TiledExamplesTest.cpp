@@ -121,9 +121,10 @@ TEST(TiledExamples, EveryOrthogonalMapLoadsWithTheTilesAndObjectsItHolds) {
     ASSERT_TRUE(test::copyTiledExamples(root));
     ASSERT_TRUE(Files::instance().setRoot(root.string()));
     HeadlessApp app;
-    std::string errors;
+    std::string errors, warnings;
     setLogSink([&](LogLevel l, const std::string& m) {
         if (l == LogLevel::Error) errors += m + "\n";
+        if (l == LogLevel::Warn) warnings += m + "\n";
     });
     std::map<std::string, std::string> refused;  // map -> its orientation
     int loaded = 0;
@@ -136,6 +137,7 @@ TEST(TiledExamples, EveryOrthogonalMapLoadsWithTheTilesAndObjectsItHolds) {
         pugi::xml_node mapNode = doc.child("map");
         const std::string orientation = mapNode.attribute("orientation").value();
         errors.clear();
+        warnings.clear();
         if (orientation != "orthogonal") {
             EXPECT_EQ(TmxTiledMap::create(file), nullptr);
             EXPECT_NE(errors.find("orientation \"" + orientation + "\" is not supported"), std::string::npos) << errors;
@@ -177,6 +179,12 @@ TEST(TiledExamples, EveryOrthogonalMapLoadsWithTheTilesAndObjectsItHolds) {
             EXPECT_EQ(drawn ? int(drawn->getTileObjectCount()) : 0, tileObjects) << g.name;
         }
         EXPECT_TRUE(errors.empty()) << errors;
+        // The island's animated water is the one thing of these maps the engine leaves out.
+        if (file == "rpg/island.tmx")
+            EXPECT_EQ(warnings,
+                      "tile map rpg/island.tmx: drawn without what the engine does not honour: tile "
+                      "animations (the first frame is drawn)\n");
+        else EXPECT_EQ(warnings, "");
     }
     setLogSink(nullptr);
     // Seventeen orthogonal maps: the sewers and their nine automapping rules, the desert, the island, the
