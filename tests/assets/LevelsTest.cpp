@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "RunTool.h"
@@ -114,6 +116,59 @@ TEST(ShippedLevels, ShowTheHeroAtTheStartAndEveryItemDoorAndLockWholeInTheirRoom
                 }
             }
         EXPECT_GE(seen, 8);  // seven brothers and the door at least
+    }
+}
+
+// The compiled maps say what their sources say: every cell's wall, ladder, water, turning point
+// and guardian marker as the game reads them, and every object, with the marker layers grouped,
+// hidden or faded and labelled for the map editor.
+TEST(ShippedLevels, HoldTheFloorsMarkersAndObjectsOfTheirSources) {
+    eng::HeadlessApp app;
+    ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
+    for (const char* name : {"Lev1", "Lev2", "Lev3", "Lev4", "Lev5", "Lev6", "Intro"}) {
+        SCOPED_TRACE(name);
+        // The source's grid and legend, read here on their own.
+        std::ifstream in(kSources / (std::string(name) + ".level"));
+        std::vector<std::string> grid;
+        std::map<char, std::string> legend;
+        std::string part, line;
+        while (std::getline(in, line)) {
+            if (line == "map:" || line == "legend:") part = line;
+            else if (part == "map:" && line.empty()) part.clear();
+            else if (part == "map:") grid.push_back(line);
+            else if (part == "legend:" && line.size() > 2 && line[0] != '#')
+                legend[line[0]] = line.substr(2, line.find(' ', 2) - 2);
+        }
+        ASSERT_FALSE(grid.empty());
+        eng::RefPtr<MapManager> map(MapManager::create());
+        ASSERT_TRUE(map->loadLevel(std::string(name) + ".tmx"));
+        std::map<std::string, size_t> objects{{"Level", 1}};
+        for (int r = 0; r < int(grid.size()); ++r)
+            for (int c = 0; c < int(grid[r].size()); ++c) {
+                const char ch = grid[r][c];
+                const std::string kind = legend.count(ch) ? legend[ch] : "";
+                const TMapObject meta = ch == '#' || ch == '_' ? MO_WALL
+                                        : ch == 'H'            ? MO_STAIR
+                                        : ch == '~'            ? MO_SEA
+                                                               : MO_NONE;
+                const eng::Vec2 at = map->getPositionForIJ(PointIJ{c, r});
+                EXPECT_EQ(map->getMapObject(at), meta) << "column " << c + 1 << ", row " << r + 1;
+                EXPECT_EQ(map->getRestrict(at), ch == '!' ? MO_RESTRICT : MO_NONE)
+                    << "column " << c + 1 << ", row " << r + 1;
+                EXPECT_EQ(map->getAIObject(at) != 0, kind == "ai") << "column " << c + 1 << ", row " << r + 1;
+                if (!kind.empty() && kind != "ai") ++objects[kind];
+            }
+        for (const auto& [kind, n] : objects) EXPECT_EQ(map->getTMXObjects(kind.c_str()).size(), n) << kind;
+        const eng::TmxMap& info = map->getTileMap()->getMapInfo();
+        size_t all = 0;
+        for (const auto& [kind, n] : objects) all += n;
+        EXPECT_EQ(info.objectGroup("Objects")->objects.size(), all);
+        for (const char* marker : {"Meta", "Restrict", "ai"}) {
+            const eng::TmxLayer* layer = info.layer(marker);
+            ASSERT_NE(layer, nullptr) << marker;
+            EXPECT_FALSE(layer->properties.count("holds") ? layer->properties.at("holds").empty() : true) << marker;
+            EXPECT_TRUE(!layer->visible || layer->opacity <= 0.5f) << marker;
+        }
     }
 }
 

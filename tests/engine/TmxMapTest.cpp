@@ -209,3 +209,228 @@ TEST(AssetPaths, JoinResolvesRelativeNamesWithoutClimbingOut) {
     EXPECT_FALSE(Files::join("Tiles/Lev1.tmx", "/etc/passwd"));
     EXPECT_FALSE(Files::join("Tiles/Lev1.tmx", ""));
 }
+
+namespace {
+// A map around the small map's tilesets, 4 x 3 tiles of 45 points.
+std::string mapWith(const std::string& body, const std::string& mapAttributes = "width=\"4\" height=\"3\"") {
+    return "<map orientation=\"orthogonal\" " + mapAttributes +
+           " tilewidth=\"45\" tileheight=\"45\">\n"
+           " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n" +
+           body + "</map>\n";
+}
+const char* const kMetaCsv = "<data encoding=\"csv\">1,2,0,4,0,0,0,0,0,0,0,3</data>";
+}  // namespace
+
+TEST_F(TileMaps, GroupsHandTheirOffsetOpacityAndVisibilityToWhatTheyHold) {
+    std::vector<std::string> warnings;
+    setLogSink([&](LogLevel l, const std::string& m) {
+        if (l == LogLevel::Warn) warnings.push_back(m);
+        if (l == LogLevel::Error) errors.push_back(m);
+    });
+    const std::string text = mapWith(std::string(R"(
+ <layer name="Background" width="4" height="3"><data encoding="csv">3,3,3,3,3,3,3,3,3,3,3,3</data></layer>
+ <group name="Markers" offsetx="10" offsety="-4" opacity="0.5">
+  <layer name="Meta" width="4" height="3" opacity="0.5" offsety="2">)") +
+                                     kMetaCsv + R"(</layer>
+  <imagelayer name="Sky"><image source="tiles.png"/></imagelayer>
+  <group name="Hidden" visible="0" offsetx="1">
+   <objectgroup name="Objects" offsetx="5">
+    <object name="SpawnPoint" x="90" y="45" width="45" height="45"/>
+   </objectgroup>
+  </group>
+ </group>
+ <layer name="Top" width="4" height="3"><data encoding="csv">0,0,0,0,0,0,0,0,0,0,0,0</data></layer>
+)");
+    auto map = TmxMap::parse(text, "Tiles/45/grouped.tmx");
+    ASSERT_TRUE(map.has_value());
+    ASSERT_EQ(map->layers.size(), 3u);
+    const TmxLayer* meta = map->layer("Meta");
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->gidAt(3, 0), 4u);
+    EXPECT_TRUE(meta->visible);
+    EXPECT_FLOAT_EQ(meta->opacity, 0.25f);
+    EXPECT_FLOAT_EQ(meta->offsetX, 10.f);
+    EXPECT_FLOAT_EQ(meta->offsetY, -2.f);
+    // File order is kept across the groups: Background, Meta, Objects, Top.
+    EXPECT_LT(map->layer("Background")->order, meta->order);
+    const TmxObjectGroup* objects = map->objectGroup("Objects");
+    ASSERT_NE(objects, nullptr);
+    EXPECT_LT(meta->order, objects->order);
+    EXPECT_LT(objects->order, map->layer("Top")->order);
+    EXPECT_FALSE(objects->visible);
+    EXPECT_FLOAT_EQ(objects->opacity, 0.5f);
+    // The object sits where the editor shows it: 10 + 1 + 5 to the right, 4 points up.
+    ASSERT_EQ(objects->objects.size(), 1u);
+    EXPECT_EQ(objects->objects[0].get("x"), "106");
+    EXPECT_EQ(objects->objects[0].get("y"), "49");  // 135 - (45 - 4) - 45
+    EXPECT_TRUE(errors.empty());
+    // What is left out is said once, naming the map.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Tiles/45/grouped.tmx"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("image layers"), std::string::npos) << warnings[0];
+    warnings.clear();
+    ASSERT_TRUE(TmxMap::load("Tiles/45/small.tmx").has_value());
+    EXPECT_TRUE(warnings.empty());  // a map the engine takes whole says nothing
+}
+
+TEST_F(TileMaps, AnInfiniteMapIsTheSmallestRectangleOfItsChunks) {
+    // Two 2 x 2 chunks, one left of the origin and above it, one below and right: a 5 x 4 map.
+    const std::string text = mapWith(R"(
+ <layer name="Meta" width="4" height="3">
+  <data encoding="csv">
+   <chunk x="-2" y="-1" width="2" height="2">1,0,0,2</chunk>
+   <chunk x="1" y="1" width="2" height="2">0,3,4,0</chunk>
+  </data>
+ </layer>
+ <objectgroup name="Objects"><object name="SpawnPoint" x="0" y="0" width="45" height="45"/></objectgroup>
+)",
+                                     "width=\"4\" height=\"3\" infinite=\"1\"");
+    auto map = TmxMap::parse(text, "Tiles/45/endless.tmx");
+    ASSERT_TRUE(map.has_value());
+    EXPECT_EQ(map->width, 5);
+    EXPECT_EQ(map->height, 4);
+    EXPECT_EQ(map->originCol, -2);
+    EXPECT_EQ(map->originRow, -1);
+    const TmxLayer* meta = map->layer("Meta");
+    const std::vector<uint32_t> expected = {1, 0, 0, 0, 0,  //
+                                            0, 2, 0, 0, 0,  //
+                                            0, 0, 0, 0, 3,  //
+                                            0, 0, 0, 4, 0};
+    EXPECT_EQ(meta->gids, expected);
+    // The object at the old origin moves with the tiles: two cells right, one down.
+    const TmxObject& spawn = map->objectGroup("Objects")->objects.at(0);
+    EXPECT_EQ(spawn.get("x"), "90");
+    EXPECT_EQ(spawn.get("y"), "90");  // 180 - 45 - 45
+    EXPECT_TRUE(errors.empty());
+
+    errors.clear();
+    std::string wide = std::regex_replace(text, std::regex("x=\"1\" y=\"1\""), "x=\"40000000\" y=\"1\"");
+    EXPECT_FALSE(TmxMap::parse(wide, "Tiles/45/endless.tmx").has_value());
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("no sensible place"), std::string::npos) << errors.back();
+}
+
+TEST_F(TileMaps, TemplatesGiveTheirValuesUnderTheObjectsOwn) {
+    // The template's tileset is the map's second one, which the map numbers from 5.
+    root.write("Tiles/45/tpl/chest.tx", R"(<template>
+ <tileset firstgid="1" source="../tiles.tsx"/>
+ <object name="Chest" type="loot" gid="2" width="45" height="30">
+  <properties><property name="Gold" value="5"/><property name="Locked" value="True"/></properties>
+ </object>
+</template>)");
+    root.write(
+        "Tiles/45/tpl/plain.tx",
+        R"(<template><object name="Zone" width="90" height="45"><properties><property name="Kind" value="water"/></properties></object></template>)");
+    const std::string text = R"(<map orientation="orthogonal" width="4" height="3" tilewidth="45" tileheight="45">
+ <tileset firstgid="1" name="inline" tilewidth="45" tileheight="45" tilecount="4" columns="2">
+  <image source="tiles.png" width="90" height="90"/>
+ </tileset>
+ <tileset firstgid="5" source="tiles.tsx"/>
+ <objectgroup name="Objects">
+  <object id="1" template="tpl/chest.tx" x="45" y="90"/>
+  <object id="2" template="tpl/chest.tx" name="Big" x="0" y="135" width="90">
+   <properties><property name="Gold" value="50"/></properties>
+  </object>
+  <object id="3" template="tpl/plain.tx" x="0" y="0"/>
+  <object id="4" template="tpl/gone.tx" name="Kept" x="10" y="20" width="5" height="5"/>
+  <object id="5" template="../../../outside.tx" name="Refused" x="0" y="0"/>
+ </objectgroup>
+</map>)";
+    auto map = TmxMap::parse(text, "Tiles/45/templated.tmx");
+    ASSERT_TRUE(map.has_value());
+    const auto& o = map->objectGroup("Objects")->objects;
+    ASSERT_EQ(o.size(), 5u);
+    EXPECT_EQ(o[0].name(), "Chest");
+    EXPECT_EQ(o[0].get("type"), "loot");
+    EXPECT_EQ(o[0].get("gid"), "6");  // the template's tile 2, in the map's ids
+    EXPECT_EQ(o[0].get("width"), "45");
+    EXPECT_EQ(o[0].get("height"), "30");
+    EXPECT_EQ(o[0].get("y"), "45");  // a tile object: its bottom edge
+    EXPECT_EQ(o[0].get("Gold"), "5");
+    EXPECT_EQ(o[1].name(), "Big");
+    EXPECT_EQ(o[1].get("width"), "90");
+    EXPECT_EQ(o[1].get("height"), "30");
+    EXPECT_EQ(o[1].get("Gold"), "50");
+    EXPECT_EQ(o[1].get("Locked"), "True");
+    EXPECT_EQ(map->tileProperties(6)->at("Stair"), "True");
+    EXPECT_EQ(o[2].name(), "Zone");
+    EXPECT_EQ(o[2].get("Kind"), "water");
+    EXPECT_EQ(o[2].get("y"), "90");  // a rectangle: 135 - 0 - 45
+    EXPECT_EQ(o[2].get("gid"), "");
+    // Templates out of reach are said and the objects kept as written.
+    EXPECT_EQ(o[3].name(), "Kept");
+    EXPECT_EQ(o[3].get("x"), "10");
+    EXPECT_EQ(o[4].name(), "Refused");
+    auto said = [&](const std::string& what) {
+        return std::any_of(errors.begin(), errors.end(), [&](const std::string& e) {
+            return e.find("Tiles/45/templated.tmx") != std::string::npos && e.find(what) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(said("template Tiles/45/tpl/gone.tx cannot be read"));
+    EXPECT_TRUE(said("template ../../../outside.tx lies outside the assets"));
+
+    // A template whose tileset the map lacks brings it along, after the map's own.
+    errors.clear();
+    auto lone = TmxMap::parse(R"(<map orientation="orthogonal" width="1" height="1" tilewidth="45" tileheight="45">
+ <objectgroup name="Objects"><object template="tpl/chest.tx" x="0" y="45"/></objectgroup></map>)",
+                              "Tiles/45/lone.tmx");
+    ASSERT_TRUE(lone.has_value());
+    ASSERT_EQ(lone->tilesets.size(), 1u);
+    EXPECT_EQ(lone->tilesets[0].source, "Tiles/45/tiles.tsx");
+    EXPECT_EQ(lone->objectGroup("Objects")->objects[0].get("gid"), "2");
+    EXPECT_EQ(lone->tileProperties(2)->at("Stair"), "True");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TileMaps, TilesetsOfPicturesWithoutSizesOrAPicturePerTile) {
+    // Pictures that only the files themselves give the size of: 90 x 90 and 45 x 45.
+    fs::copy_file(root / "Tiles/45/tiles.png", root / "Tiles/45/art/sheet.png",
+                  (fs::create_directories(root / "Tiles/45/art"), fs::copy_options::none));
+    root.copy(fs::path(TUMBLEKIN_FIXTURES) / "maps/meta.png", "Tiles/45/art/tall.png");
+    root.write("Tiles/45/art/props.tsx", R"(<tileset name="props" tilewidth="225" tileheight="225" tilecount="3">
+ <tileoffset x="-4" y="6"/>
+ <tile id="0"><image source="sheet.png" width="90" height="90"/></tile>
+ <tile id="2"><image source="tall.png"/><properties><property name="Wall" value="True"/></properties></tile>
+</tileset>)");
+    const std::string text = mapWith(R"(
+ <tileset firstgid="5" name="sized" tilewidth="45" tileheight="45">
+  <image source="tiles.png" trans="#ff00ff"/>
+ </tileset>
+ <tileset firstgid="9" source="art/props.tsx"/>
+ <layer name="Meta" width="4" height="3"><data encoding="csv">5,8,9,11,0,0,0,0,0,0,0,0</data></layer>
+)");
+    auto map = TmxMap::parse(text, "Tiles/45/pictures.tmx");
+    ASSERT_TRUE(map.has_value()) << (errors.empty() ? "" : errors.back());
+    const TmxTileset& sized = map->tilesets[1];
+    EXPECT_EQ(sized.imageWidth, 90);
+    EXPECT_EQ(sized.imageHeight, 90);
+    EXPECT_EQ(sized.tileCount, 4);
+    EXPECT_EQ(sized.transparentColor, 0xff00ff);
+    const TmxTileset& props = map->tilesets[2];
+    EXPECT_TRUE(props.isCollection());
+    EXPECT_EQ(props.tileCount, 3);
+    EXPECT_EQ(props.tileImages.at(0).path, "Tiles/45/art/sheet.png");
+    EXPECT_EQ(props.tileSize(0), Size(90, 90));
+    EXPECT_EQ(props.tileSize(2), Size(225, 225));  // read from the picture
+    EXPECT_EQ(props.offsetX, -4);
+    EXPECT_EQ(props.offsetY, 6);
+    EXPECT_EQ(map->tileProperties(11)->at("Wall"), "True");
+    EXPECT_TRUE(errors.empty());
+
+    // A picture of no PNG gives no size; a tileset of no picture at all is refused.
+    root.write("Tiles/45/art/broken.png", "not a picture");
+    for (const auto& [what, body, expect] : {
+             std::tuple<const char*, std::string, const char*>{
+                 "no size",
+                 "<tileset firstgid=\"5\" name=\"b\" tilewidth=\"45\" tileheight=\"45\"><image "
+                 "source=\"art/broken.png\"/></tileset>",
+                 "gives no size"},
+             {"no picture", "<tileset firstgid=\"5\" name=\"b\" tilewidth=\"45\" tileheight=\"45\"/>",
+              "neither a picture"},
+         }) {
+        errors.clear();
+        EXPECT_FALSE(TmxMap::parse(mapWith(body), "Tiles/45/pictures.tmx").has_value()) << what;
+        ASSERT_FALSE(errors.empty()) << what;
+        EXPECT_NE(errors.back().find(expect), std::string::npos) << errors.back();
+    }
+}

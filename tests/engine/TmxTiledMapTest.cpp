@@ -7,8 +7,10 @@
 #include "support/TempDir.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessApp.h"
+#include "engine/render/Texture.h"
 #include "engine/tilemap/TmxTiledMap.h"
 
 using namespace eng;
@@ -75,4 +77,26 @@ TEST_F(MapNode, EachTilesetOfALayerIsOneDrawCallAndOffScreenCellsAreSkipped) {
 TEST_F(MapNode, AMapWithAMissingPictureIsNotMade) {
     fs::remove(root / "Tiles/45/tiles.png");
     EXPECT_EQ(TmxTiledMap::create("Tiles/45/drawn.tmx"), nullptr);
+}
+
+TEST_F(MapNode, ACollectionOfPicturesTooLargeForOneTextureIsRefusedWithItsReason) {
+    std::vector<uint8_t> px(size_t(4096) * 1500 * 4, 255);
+    ASSERT_TRUE(writePngFile((root / "Tiles/45/big.png").string(), 4096, 1500, px.data()));
+    std::string tiles;
+    for (int id = 0; id < 3; ++id)
+        tiles += "<tile id=\"" + std::to_string(id) + "\"><image source=\"big.png\"/></tile>";
+    root.write("Tiles/45/big.tmx", R"(<map orientation="orthogonal" width="1" height="1" tilewidth="45" tileheight="45">
+ <tileset firstgid="1" name="huge" tilewidth="4096" tileheight="1500">)" +
+                                       tiles + R"(</tileset>
+ <layer name="Ground" width="1" height="1"><data encoding="csv">1</data></layer>
+</map>)");
+    std::string errors;
+    setLogSink([&](LogLevel l, const std::string& m) {
+        if (l == LogLevel::Error) errors += m + "\n";
+    });
+    EXPECT_EQ(TmxTiledMap::create("Tiles/45/big.tmx"), nullptr);
+    setLogSink(nullptr);
+    EXPECT_NE(errors.find("tile map Tiles/45/big.tmx: tileset \"huge\": pictures do not fit in one 4096 pixel texture"),
+              std::string::npos)
+        << errors;
 }

@@ -249,23 +249,45 @@ int main(int argc, char** argv) {
       << W << "\" height=\"" << H << "\" tilewidth=\"45\" tileheight=\"45\" infinite=\"0\">\n";
     for (const char* t : sets) x << " <tileset firstgid=\"" << first[t] << "\" source=\"" << t << ".tsx\"/>\n";
     int id = 1;
-    auto layer = [&](const char* name, const std::vector<int>& g) {
-        x << " <layer id=\"" << id++ << "\" name=\"" << name << "\" width=\"" << W << "\" height=\"" << H << "\">\n";
-        x << "  <data encoding=\"csv\">\n";
+    // A tile layer; the marker layers say in a property what they hold, and sit one step further in.
+    auto layer = [&](const char* name, const std::vector<int>& g, const std::string& attributes = "",
+                     const std::string& holds = "") {
+        const std::string in = holds.empty() ? " " : "  ";
+        x << in << "<layer id=\"" << id++ << "\" name=\"" << name << "\" width=\"" << W << "\" height=\"" << H << "\""
+          << attributes << ">\n";
+        if (!holds.empty())
+            x << in << " <properties>\n"
+              << in << "  <property name=\"holds\" value=\"" << xmlEscape(holds) << "\"/>\n"
+              << in << " </properties>\n";
+        x << in << " <data encoding=\"csv\">\n";
         for (int r = 0; r < H; ++r) {
             for (int c = 0; c < W; ++c) x << g[at(c, r)] << (r == H - 1 && c == W - 1 ? "" : ",");
             x << "\n";
         }
-        x << "</data>\n </layer>\n";
+        x << "</data>\n" << in << "</layer>\n";
     };
     layer("Background", back);
     layer("Ground", ground);
     layer(colour->second.second, walls);
     layer("Stairs", stairs);
     layer("Water", water);
-    layer("Meta", meta);
-    layer("Restrict", restrict_);
-    layer("ai", ai);
+    // What the game reads and never draws, grouped and half transparent so that a modder sees it
+    // over the scenery in the map editor and can paint it with the meta tileset.
+    x << " <group id=\"" << id++ << "\" name=\"Markers\" opacity=\"0.5\">\n"
+      << "  <properties>\n"
+      << "   <property name=\"holds\" value=\"What the game reads and does not draw: collision (Meta, hidden here: "
+         "switch it on to see it), where walking monsters turn (Restrict) and the guardians' paths (ai). Paint them "
+         "with the tiles of the meta tileset.\"/>\n"
+      << "  </properties>\n";
+    layer("Meta", meta, " visible=\"0\"",
+          "Collision: walls and floors (the crossed tile, Wall), ladders (Stair; StairBegin at a ladder's top) and "
+          "water (Sea). The walls drawn elsewhere are only pictures: this layer is what the hero stands on.");
+    layer("Restrict", restrict_, "",
+          "Where walking monsters turn back (the no-entry tile, Restrict); the hero walks through.");
+    layer("ai", ai, "",
+          "The guardians' path markers: each arrow tile names the ways a guardian may go from its cell (L, R, U, D "
+          "and their mixes; L_J and R_J jump left or right).");
+    x << " </group>\n";
 
     x << " <objectgroup id=\"" << id++ << "\" name=\"Objects\">\n";
     // Where each kind's corner goes for it to stand on the floor of its cell (level points, y up).

@@ -1,8 +1,11 @@
 #pragma once
-// The contents of a TMX tile map as the editor saves it: orthogonal maps, tile layers in every
-// encoding (XML, CSV, base64 raw, zlib, gzip, zstd), embedded and external tilesets, tile
-// properties by global id, object groups. Loading never trusts the file: every fault is logged
-// with the file name and the map is refused.
+// The contents of a TMX tile map as the editor saves it: orthogonal maps, fixed or infinite (its
+// chunks read into the smallest rectangle that holds them), tile layers in every encoding (XML,
+// CSV, base64 raw, zlib, gzip, zstd), layers inside groups (flattened, each carrying its groups'
+// offset, opacity and visibility), embedded and external tilesets of one picture or of a picture
+// per tile, tile properties by global id, object groups and object templates. Loading never
+// trusts the file: every fault is logged with the file name and the map is refused; what the
+// engine does not honour (image layers, animations...) is named in one warning per map.
 
 #include <cstdint>
 #include <map>
@@ -27,29 +30,44 @@ constexpr uint32_t kFlipMask = kFlipHorizontal | kFlipVertical | kFlipDiagonal;
 constexpr uint32_t kGidMask = ~kFlipMask;
 }  // namespace tmx
 
+// A picture as a tileset names it: asset path and size in pixels.
+struct TmxImage {
+    std::string path;  // resolved against the file that names it
+    int width = 0, height = 0;
+};
+
 struct TmxTileset {
     uint32_t firstGid = 1;
     std::string name;
+    std::string source;  // asset path of the .tsx file; empty for a tileset inside the map
     int tileWidth = 0, tileHeight = 0;
     int spacing = 0, margin = 0;
     int tileCount = 0, columns = 0;
-    std::string image;  // asset path of the picture, resolved against the file that names it
+    std::string image;  // asset path of the picture; empty for a collection of pictures
     int imageWidth = 0, imageHeight = 0;
+    int transparentColor = -1;                         // 0xRRGGBB drawn as nothing, or -1
+    int offsetX = 0, offsetY = 0;                      // where every tile is drawn from its place, editor axes (y down)
+    std::map<uint32_t, TmxImage> tileImages;           // a collection's pictures, by local id
     std::map<uint32_t, TmxProperties> tileProperties;  // by local id
 
-    // Pixel rectangle of a local tile id inside the picture (top-left origin).
+    bool isCollection() const { return image.empty(); }
+    // Pixel rectangle of a local tile id inside the picture (top-left origin); single pictures only.
     Rect rectForLocalId(uint32_t localId) const;
+    // The size a tile is drawn at: its own picture's in a collection, else the tileset's.
+    Size tileSize(uint32_t localId) const;
 };
 
 struct TmxLayer {
     std::string name;
     int width = 0, height = 0;
     std::vector<uint32_t> gids;  // row-major from the top row, flip flags included
+    // With the groups it lies in applied: visible only if they all are, opacities multiplied,
+    // offsets added.
     bool visible = true;
     float opacity = 1.f;
     float offsetX = 0.f, offsetY = 0.f;  // editor offsets, y down
     TmxProperties properties;
-    int order = 0;  // position among layers and object groups in the file
+    int order = 0;  // position among layers and object groups in the file, groups flattened
 
     uint32_t gidAt(int col, int row) const {
         if (col < 0 || row < 0 || col >= width || row >= height) return 0;
@@ -58,7 +76,10 @@ struct TmxLayer {
 };
 
 // An object as a dictionary of strings: "name", "type", "x", "y", "width", "height" (with "x"
-// and "y" the lower-left corner in level coordinates, y up) plus its custom properties.
+// and "y" the lower-left corner in level coordinates, y up, the offsets of its group and the
+// groups around it applied) plus its custom properties; a tile object also has "gid" and, when
+// turned, "rotation" (degrees clockwise about that corner). A template's values come first, the
+// object's own over them.
 struct TmxObject {
     TmxProperties values;
     const std::string& get(std::string_view key) const;
@@ -67,9 +88,12 @@ struct TmxObject {
 
 struct TmxObjectGroup {
     std::string name;
-    std::vector<TmxObject> objects;
+    std::vector<TmxObject> objects;  // in file order
     TmxProperties properties;
     int order = 0;
+    bool visible = true;  // groups applied, as for tile layers
+    float opacity = 1.f;
+    bool drawInFileOrder = false;  // else top-down, as the editor draws them
 };
 
 class TmxMap {
@@ -93,6 +117,9 @@ public:
     std::vector<TmxLayer> layers;
     std::vector<TmxObjectGroup> objectGroups;
     TmxProperties properties;
+    int backgroundColor = -1;  // 0xRRGGBB, or -1 for none
+    // An infinite map's chunks start at this cell; everything was moved by it to start at 0, 0.
+    int originCol = 0, originRow = 0;
 
     const TmxLayer* layer(std::string_view name) const;
     TmxLayer* layer(std::string_view name);

@@ -1,8 +1,11 @@
 #pragma once
-// A loaded tile map as nodes: the map node holds one layer node per tile layer, in file order
-// (z-order = position in the file). Each layer draws only the cells on screen, one draw call per
-// tileset it uses.
+// A loaded tile map as nodes: the map node holds one layer node per tile layer and one per object
+// group with tile objects, in file order (z-order = position in the file, groups flattened), over
+// the map's background colour if it has one. Each layer draws only the cells on screen, one draw
+// call per tileset it uses; a tileset of a picture per tile is packed into one texture when the
+// map loads, so it too is one draw call.
 
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,10 +27,24 @@ struct TileSprite {
     uint32_t gid = 0;  // with its flip flags
 };
 
+// The pictures of a map's tilesets on the GPU: a single picture as it is (its transparent colour
+// keyed out), a collection's pictures packed side by side into one texture.
+struct TmxTilesetTexture {
+    RefPtr<Texture> texture;          // empty where the pictures failed
+    std::map<uint32_t, Rect> packed;  // a collection's tiles in the texture (pixels), by local id
+    Rect rectFor(const TmxTileset& ts, uint32_t localId) const;
+};
+using TmxTilesetTextures = std::vector<TmxTilesetTexture>;  // by tileset index
+// nullptr, with the reason logged, when a picture cannot be loaded or a collection does not fit
+// one texture.
+std::shared_ptr<const TmxTilesetTextures> loadTilesetTextures(const TmxMap& map);
+
 class TmxLayerNode : public Node {
 public:
-    static TmxLayerNode* create(std::shared_ptr<const TmxMap> map, size_t layerIndex);
-    bool init(std::shared_ptr<const TmxMap> map, size_t layerIndex);
+    // Without `textures` the layer loads the tilesets' pictures itself.
+    static TmxLayerNode* create(std::shared_ptr<const TmxMap> map, size_t layerIndex,
+                                std::shared_ptr<const TmxTilesetTextures> textures = nullptr);
+    bool init(std::shared_ptr<const TmxMap> map, size_t layerIndex, std::shared_ptr<const TmxTilesetTextures> textures);
 
     const TmxLayer& getLayerInfo() const { return map_->layers[index_]; }
     const std::string& getLayerName() const { return getLayerInfo().name; }
@@ -59,10 +76,36 @@ private:
 
     std::shared_ptr<const TmxMap> map_;
     size_t index_ = 0;
-    std::vector<RefPtr<Texture>> textures_;  // by tileset index; empty where the picture failed
-    std::vector<std::vector<Quad>> drawn_;   // by tileset index
+    std::shared_ptr<const TmxTilesetTextures> textures_;
+    int reachCols_ = 0, reachRows_ = 0;     // how far a tile may draw outside its cell, in cells
+    std::vector<std::vector<Quad>> drawn_;  // by tileset index
     DrawnKey drawnKey_{};
     bool drawnValid_ = false;
+};
+
+// The tile objects of an object group, each drawn at its own size and turn from its bottom-left
+// corner, in the editor's order; one draw call per run of objects from one tileset.
+class TmxObjectGroupNode : public Node {
+public:
+    static TmxObjectGroupNode* create(std::shared_ptr<const TmxMap> map, size_t groupIndex,
+                                      std::shared_ptr<const TmxTilesetTextures> textures);
+    bool init(std::shared_ptr<const TmxMap> map, size_t groupIndex, std::shared_ptr<const TmxTilesetTextures> textures);
+    const TmxObjectGroup& getGroupInfo() const { return map_->objectGroups[index_]; }
+    size_t getTileObjectCount() const { return pieces_.size(); }
+
+    void draw(Renderer& renderer, const Affine& transform, float opacity) override;
+
+private:
+    struct Piece {
+        size_t tileset;
+        Vec2 bl, br, tl, tr;  // corners in the group's space
+        Quad::Corners uv;
+    };
+    std::shared_ptr<const TmxMap> map_;
+    size_t index_ = 0;
+    std::shared_ptr<const TmxTilesetTextures> textures_;
+    std::vector<Piece> pieces_;  // in drawing order
+    std::vector<Quad> quads_;
 };
 
 class TmxTiledMap : public Node {
@@ -76,11 +119,15 @@ public:
     Size getMapSize() const { return Size(float(map_->width), float(map_->height)); }
     Size getTileSize() const { return Size(float(map_->tileWidth), float(map_->tileHeight)); }
     TmxLayerNode* getLayer(std::string_view name) const;
+    const std::vector<TmxLayerNode*>& getLayers() const { return layers_; }
     const TmxObjectGroup* getObjectGroup(std::string_view name) const { return map_->objectGroup(name); }
+    // The drawn tile objects of a group; nullptr when it holds none.
+    TmxObjectGroupNode* getObjectGroupNode(std::string_view name) const;
 
 private:
     std::shared_ptr<const TmxMap> map_;
-    std::vector<TmxLayerNode*> layers_;  // children
+    std::vector<TmxLayerNode*> layers_;              // children
+    std::vector<TmxObjectGroupNode*> objectGroups_;  // children
 };
 
 }  // namespace eng
