@@ -333,6 +333,165 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
     }
 }
 
+// The base level's map, each row passed through `edit` (its index and text).
+template <class Edit>
+std::string withRows(const std::string& level, Edit&& edit) {
+    const size_t from = level.find("map:\n") + 5, to = level.find("\n\nlegend");
+    std::istringstream rows(level.substr(from, to - from));
+    std::string out = level.substr(0, from), row;
+    for (int r = 0; std::getline(rows, row); ++r) out += edit(r, row) + "\n";
+    return out + level.substr(to + 1);
+}
+
+// At the level start the camera shows the spawn room without the margins: outside the first room
+// column its window ends 118 points short of the room's right edge until the hero changes column.
+TEST(LevelChecker, TheLevelStartHidesNoPlaceToStandAtTheSpawnRoomsEdge) {
+    // The base level with a room between it and the rock, the spawn point in it.
+    auto threeRooms = [](const std::string& bottomRow) {
+        const std::string mid[12] = {std::string(20, '#'),
+                                     std::string(20, '#'),
+                                     std::string(20, '#'),
+                                     std::string(20, '#'),
+                                     std::string(20, '#'),
+                                     std::string(20, '#'),
+                                     std::string(20, '#'),
+                                     std::string(20, '#'),
+                                     "#" + std::string(15, '.') + "####",
+                                     "#" + std::string(15, '.') + "####",
+                                     bottomRow,
+                                     std::string(20, '#')};
+        std::string text = kBase;
+        text.replace(text.find("#.S.H"), 5, "#...H");
+        text.replace(text.find("HD.#"), 4, "H..#");
+        return withRows(text,
+                        [&](int r, const std::string& row) { return row.substr(0, 20) + mid[r] + row.substr(20); });
+    };
+    test::TempDir dir("assets");
+    dir.write("Next.level", kBase);
+    struct {
+        const char* what;
+        std::string bottomRow;
+        std::string message;
+    } const cases[] = {
+        {"rock where the start's view ends", "#.S" + std::string(9, '.') + "D" + std::string(4, '.') + "###", ""},
+        {"floor where the start's view ends", "#.S" + std::string(9, '.') + "D" + std::string(6, '.') + "#",
+         "column 38, row 11: columns 38 to 39 of row 11 are in room 1,0: the hero could stand there out of sight at "
+         "the level start (the start shows the spawn room without the margins: room 1,0 shows x 900 to 1682"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("Case.level", threeRooms(c.bottomRow));
+        auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(dir.path() / "Case.level"));
+        if (c.message.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
+    }
+}
+
+// Rooms are compared by their walls, floors and ladders, within a level and across the levels
+// checked together; a mirror image is the same room, and rooms of rock are no rooms.
+TEST(LevelChecker, FindsTheSameRoomInAnotherLevelEvenMirrored) {
+    const std::string sameRoom = "has the walls, floors and ladders of ";
+    auto mirrored = withRows(
+        kBase, [](int, const std::string& row) { return std::string(row.rbegin() + 20, row.rend()) + row.substr(20); });
+    std::string moved = kBase;  // the objects moved, the walls kept
+    moved.replace(moved.find("#.B..B"), 6, "#B..B.");
+    std::string rebuilt = kBase;  // one wall more
+    rebuilt.replace(rebuilt.find("#..................#"), 20, "#.......#..........#");
+    const struct {
+        const char* what;
+        std::string other;
+        std::string message;  // empty: no room alike
+    } cases[] = {
+        {"only the objects moved", moved, "room 0,0 " + sameRoom + "room 0,0 of "},
+        {"the mirror image", mirrored, "room 0,0 " + sameRoom + "the mirror image of room 0,0 of "},
+        {"a wall more (and a room of rock in both)", rebuilt, ""},
+    };
+    test::TempDir dir("assets");
+    dir.write("Next.level", kBase);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("Other.level", c.other);
+        auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(dir.path() / "Next.level") + " " +
+                           assettest::quoted(dir.path() / "Other.level"));
+        if (c.message.empty()) {
+            EXPECT_EQ(run.output.find(sameRoom), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(
+                run.output.find("Other.level: column 1, row 1: " + c.message + (dir.path() / "Next.level").string()),
+                std::string::npos)
+                << run.output;
+        }
+    }
+}
+
+// A map as the editor saves it is judged by the same rules as its source, read as the game reads it.
+TEST(LevelChecker, ChecksAMapFileByTheSameRules) {
+    test::TempDir dir("assets");
+    const fs::path tiles = dir.makeDir("assets/Tiles/45");
+    for (const auto& e : fs::directory_iterator(fs::path(TUMBLEKIN_ASSET_DIR) / "Tiles/45"))
+        if (e.path().extension() != ".tmx") dir.copy(e.path(), fs::path("assets/Tiles/45") / e.path().filename());
+    auto compile = [&](const std::string& name, const std::string& text) {
+        dir.write(name + ".level", text);
+        auto build = runTool(assettest::quoted(kLevelc) + " " + assettest::quoted(dir.path() / (name + ".level")) +
+                             " " + assettest::quoted(tiles) + " " + assettest::quoted(tiles / (name + ".tmx")));
+        EXPECT_EQ(build.exitCode, 0) << build.output;
+        return assettest::readFile(tiles / (name + ".tmx"));
+    };
+    compile("Next", kBase);
+    const std::string sound = compile("Case", kBase);
+    std::string jumper = kBase;
+    jumper.replace(jumper.find("!f!H"), 4, "!f.H");
+    jumper.replace(jumper.find("f Frog1"), 7, "f Skull Jump=1");
+    const std::string jumperMap = compile("Case", jumper);
+    std::string outside = sound;
+    outside.replace(outside.find("name=\"SpawnPoint\" x=\"90\""), 24, "name=\"SpawnPoint\" x=\"5000\"");
+    // A map drawn in the editor from scratch, its wall tile marked with a yes/no property.
+    std::string drawn = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" orientation="orthogonal" renderorder="right-down" width="20" height="12" tilewidth="45" tileheight="45" infinite="0">
+ <tileset firstgid="1" name="mine" tilewidth="45" tileheight="45" tilecount="1" columns="1">
+  <image source="meta.png" width="45" height="45"/>
+  <tile id="0"><properties><property name="Wall" type="bool" value="true"/></properties></tile>
+ </tileset>
+ <layer id="1" name="Meta" width="20" height="12"><data encoding="csv">
+)";
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 20; ++c)
+            drawn +=
+                (r == 0 || r == 11 || c == 0 || c == 19 ? "1" : "0") + std::string(r == 11 && c == 19 ? "\n" : ",");
+    drawn += "</data></layer>\n <objectgroup id=\"2\" name=\"Objects\"/>\n</map>\n";
+    const struct {
+        const char* what;
+        std::string map;
+        std::string message;  // empty: the map passes
+    } cases[] = {
+        {"the sound level compiled", sound, ""},
+        {"a rule of the source", jumperMap,
+         "column 15, row 11: the jumping Skull has no turn mark ('!') on its floor to its right inside its room"},
+        {"the spawn point moved off the map", outside,
+         "the spawn point at x 5000, y 45 (points from the map's bottom-left corner) lies outside the map (x 0 to "
+         "1800, y 0 to 540)"},
+        {"a yes/no property", drawn,
+         "tile 1 of the Meta layer has Wall = \"true\": the game counts only the text True"},
+        {"a map the game cannot load", sound.substr(0, sound.size() / 2), "the game cannot load this map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("assets/Tiles/45/Case.tmx", c.map);
+        auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(tiles / "Case.tmx"));
+        if (c.message.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
+    }
+}
+
 // The walker drives the real hero over a compiled level; each case moves the base level's things
 // where he can or cannot get.
 TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
