@@ -204,6 +204,10 @@ int checkAll(int argc, char** argv) {
             return 2;
         } else files.push_back(a);
     }
+    if (files.empty()) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
     const ButtonPictures pics = buttonPictures(root);
     int bad = 0;
     if (!pics.ok) {
