@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,6 +11,9 @@
 #include "RunTool.h"
 #include "hero/Hero.h"
 #include "hud/CBattery.h"
+#include "hud/SwipeJoystick.h"
+#include "hud/TAMainHUD.h"
+#include "items/Coin.h"
 #include "items/Item.h"
 #include "items/LevelDoor.h"
 #include "items/Lock.h"
@@ -188,6 +192,84 @@ TEST_P(ShippedLevel, StandingStillAtTheSpawnPointForThirtySecondsCostsNoLife) {
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, ShippedLevel,
                          ::testing::Values("Lev1", "Lev2", "Lev3", "Lev4", "Lev5", "Lev6", "Intro"),
                          [](const auto& info) { return info.param; });
+
+// The checker's buttons are the game's: on every shipped level, with the controls on either side,
+// it names in each room as many pick-ups and locks under the buttons as the real HUD's buttons
+// cover with the camera on that room.
+TEST(ShippedLevels, HaveUnderTheButtonsWhatTheCheckerSays) {
+    eng::HeadlessApp app;
+    ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
+    Utils* u = Utils::sharedUtils();
+    auto worldBox = [](eng::Node* n) {
+        const eng::Rect b = n->getBoundingBox();
+        const eng::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
+        const eng::Vec2 hi = n->getParent()->convertToWorldSpace(b.origin + eng::Vec2(b.size.width, b.size.height));
+        return eng::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    };
+    const bool savedSide = u->isLeft;
+    int covered = 0;
+    for (int level = 1; level <= 6; ++level) {
+        const std::string name = "Lev" + std::to_string(level);
+        SCOPED_TRACE(name);
+        // What the checker says, by side and room.
+        auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(kSources / (name + ".level")));
+        std::map<std::string, int> said;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find(" button when the controls are on the ");
+            if (at == std::string::npos) continue;
+            const bool hazard =
+                line.find(": a stone lies") != std::string::npos || line.find(": a drop lies") != std::string::npos ||
+                line.find(": a waterfall lies") != std::string::npos ||
+                line.find(": a fire lies") != std::string::npos || line.find(": steam lies") != std::string::npos ||
+                line.find(": a weight lies") != std::string::npos;
+            if (!hazard) ++said[line.substr(at + 37, line.find(':', at + 37) - at - 37)];  // "left (room 1,0"
+        }
+        for (bool left : {true, false}) {
+            u->isLeft = left;
+            u->goToLevel(name + ".tmx");
+            app.step();
+            app.stepFrames(222);
+            GameLayer* game = nullptr;
+            for (eng::Node* n : eng::Director::instance().getRunningScene()->getChildren())
+                if (auto* g = dynamic_cast<GameLayer*>(n)) game = g;
+            ASSERT_TRUE(game && game->getHud() && game->getHud()->getControl());
+            const eng::Vec2 spawn = game->getPlayer()->getPosition();
+            ASSERT_LT(spawn.x, 900);  // the start's view is the usual one only in the top-left room
+            const eng::Rect jump = worldBox(game->getHud()->getControl()->getJumpButton());
+            const eng::Rect kick = worldBox(game->getHud()->getControl()->getKickButton());
+            const eng::Size ms = game->getMapManager()->getTileMap()->getMapSize();
+            for (int j = 0; j < int(ms.height) / 12; ++j)
+                for (int i = 0; i < int(ms.width) / 20; ++i) {
+                    ASSERT_TRUE(game->lookAtRoom(i, j));
+                    int here = 0;
+                    std::vector<eng::Node*> todo(game->getChildren().begin(), game->getChildren().end());
+                    while (!todo.empty()) {
+                        eng::Node* n = todo.back();
+                        todo.pop_back();
+                        todo.insert(todo.end(), n->getChildren().begin(), n->getChildren().end());
+                        if (!dynamic_cast<Item*>(n) && !dynamic_cast<Coin*>(n) && !dynamic_cast<Lock*>(n)) continue;
+                        const eng::Vec2 p = n->getPosition();
+                        if (p.x < u->roomLeft || p.x > u->roomRight || p.y < u->roomBottom || p.y > u->roomTop)
+                            continue;
+                        const eng::Rect b = worldBox(n);
+                        // Touching edges is no cover: the checker's boxes overlap strictly too.
+                        auto overlaps = [&](const eng::Rect& r) {
+                            return b.getMinX() < r.getMaxX() && b.getMaxX() > r.getMinX() &&
+                                   b.getMinY() < r.getMaxY() && b.getMaxY() > r.getMinY();
+                        };
+                        here += overlaps(jump) || overlaps(kick);
+                    }
+                    const std::string key =
+                        std::string(left ? "left" : "right") + " (room " + std::to_string(i) + "," + std::to_string(j);
+                    EXPECT_EQ(here, said.count(key) ? said[key] : 0) << key;
+                    covered += here;
+                }
+        }
+    }
+    u->isLeft = savedSide;
+    EXPECT_GT(covered, 0);  // today's maps have some, so the comparison means something
+}
 
 // Rooms are compared across levels: all of them at once.
 TEST(ShippedLevels, HaveNoTwoRoomsAlike) {
