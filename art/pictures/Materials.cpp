@@ -402,10 +402,10 @@ Material cellar() {
     m.rimDark = rgb(0x000000, 0.5f);
     m.back = [backM](float x, float y) { return masonry(backM, x, y); };
     m.backDetail = [](Canvas& c, int v) {
-        if (v == 1) {  // a missing brick
+        if (v == 1) {  // a brick pushed in, in its shadow
             Path h;
-            h.rect(17, 17, 13, 11);
-            c.fill(h, rgb(0x120f16));
+            h.rect(16.5f, 16.5f, 13, 13);
+            c.fill(h, linear({0, 16.5f}, rgb(0x141218, 0.75f), {0, 29.5f}, rgb(0x2a2830, 0.45f)));
         } else {  // saltpetre stains
             Path s;
             s.ellipse(22, 30, 12, 7);
@@ -500,20 +500,20 @@ Material cellar() {
 Material well() {
     Material m;
     m.name = "well";
-    Masonry face{3, 3, 0.5f, 2.2f, 5.f, rgb(0x7d8a76), rgb(0x1a2418), 0.3f, 0.3f, 420};
-    Masonry backM{3, 4, 0.5f, 1.8f, 4.f, rgb(0x3e4a3e), rgb(0x141c14), 0.25f, 0.3f, 421};
+    Masonry face{3, 3, 0.5f, 2.2f, 5.f, rgb(0x98a290), rgb(0x1a2418), 0.3f, 0.3f, 420};
+    Masonry backM{3, 4, 0.5f, 1.8f, 4.f, rgb(0x323c34), rgb(0x101610), 0.25f, 0.3f, 421};
     auto mossy = [](Color k, float x, float y, float amount) {
         float n = tileNoise(x, y, 9, 45, 425) * 0.7f + tileNoise(x, y, 3, 45, 426) * 0.3f;
         float t = std::clamp((n - (0.62f - amount)) * 5.f, 0.f, 1.f);
         return mix(k, shade(rgb(0x5f8f2e), 0.8f + 0.4f * n), t * 0.9f);
     };
-    m.face = [face, mossy](float x, float y) { return mossy(masonry(face, x, y), x, y, 0.12f); };
+    m.face = [face, mossy](float x, float y) { return mossy(masonry(face, x, y), x, y, 0.04f); };
     m.faceDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a rusty ring set in the stone
             Path ring;
-            ring.circle(23, 27, 5);
-            c.stroke(ring, 3.f, pal::ink);
-            c.stroke(ring, 1.6f, rgb(0x9a5a30));
+            ring.circle(23, 27, 4);
+            c.stroke(ring, 2.6f, pal::ink);
+            c.stroke(ring, 1.2f, rgb(0x7a4a2a));
             Path pin;
             pin.rect(21, 19, 4, 4);
             c.part(pin, rgb(0x6a4028), pal::ink, 0.8f, 0.5f);
@@ -543,7 +543,7 @@ Material well() {
             c.fill(s, rgb(0x4a7a2a, 0.9f));
         }
     };
-    m.back = [backM, mossy](float x, float y) { return mossy(masonry(backM, x, y), x, y, 0.05f); };
+    m.back = [backM, mossy](float x, float y) { return shade(mossy(masonry(backM, x, y), x, y, -0.04f), 0.9f); };
     m.backDetail = [](Canvas& c, int v) {
         if (v == 1) {  // water seeping from a joint
             Path s;
@@ -571,11 +571,16 @@ Material well() {
             c.stroke(f, 2.2f, k % 2 ? rgb(0x6aaa3a) : rgb(0x4a8a2a), false);
         }
     };
-    m.wallDeco[2] = [](Canvas& c) {  // a patch of pale mushrooms on the stones
-        Path patch;
-        patch.ellipse(22, 34, 14, 6);
-        c.fill(patch, radial({22, 34}, 14, rgb(0x5f8f2e, 0.8f), rgb(0x5f8f2e, 0)));
-        mushrooms(c, rgb(0xd8d0a0), rgb(0xe8e0c8), false, 429);
+    m.wallDeco[2] = [](Canvas& c) {  // water trickling from a spout in the wall
+        Path w;
+        w.rect(21, 17, 3, 28);
+        c.fill(w, linear({0, 17}, rgb(0xb0e0d0, 0.85f), {0, 45}, rgb(0xb0e0d0, 0.2f)));
+        Path spout;
+        spout.polygon({{15, 10}, {30, 10}, {27, 17}, {18, 17}});
+        c.part(spout, rgb(0x6a7068), pal::ink, 1.2f, 1.f);
+        Path moss;
+        moss.ellipse(22.5f, 9, 10, 3);
+        c.fill(moss, rgb(0x4a7a2a, 0.9f));
     };
     m.hangDeco[0] = [](Canvas& c) {  // a rope with a bucket
         Path rope;
@@ -853,7 +858,7 @@ Material forge() {
     Material m;
     m.name = "forge";
     Masonry face{4, 2, 0.5f, 1.8f, 0.8f, rgb(0xa4442e), rgb(0x2a1410), 0.35f, 0.3f, 490};
-    Masonry backM{4, 3, 0.5f, 1.5f, 0.6f, rgb(0x5a2a24), rgb(0x1a0c0a), 0.3f, 0.3f, 491};
+    Masonry backM{4, 3, 0.5f, 1.5f, 0.6f, rgb(0x40221e), rgb(0x140a08), 0.3f, 0.3f, 491};
     auto soot = [](Color k, float x, float y, float amount) {
         float n = tileNoise(x, y, 15, 45, 495);
         return shade(k, 1.f - amount * std::clamp((n - 0.4f) * 2.f, 0.f, 1.f));
@@ -862,15 +867,15 @@ Material forge() {
     m.faceDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a riveted iron plate
             Path p;
-            p.rect(8, 9, 29, 27);
-            c.part(p, rgb(0x5a6068), pal::ink, 1.4f, 2.f);
-            Path hl;
-            hl.rect(9.5f, 10.5f, 26, 1.5f);
-            c.fill(hl, rgb(0xc0c8d0, 0.6f));
+            p.rect(11, 12, 23, 20);
+            c.part(p, rgb(0x5a4a48), pal::ink, 1.2f, 1.5f);
+            Path rust;
+            rust.ellipse(26, 26, 7, 5);
+            c.fill(rust, rgb(0x8a4a2a, 0.5f));
             for (int k = 0; k < 4; ++k) {
                 Path r;
-                r.circle(k % 2 ? 33 : 12, k < 2 ? 13 : 32, 1.6f);
-                c.part(r, rgb(0x9aa0a8), pal::ink, 0.6f, 0.5f);
+                r.circle(k % 2 ? 31 : 14, k < 2 ? 15 : 29, 1.3f);
+                c.part(r, rgb(0x9a9090), pal::ink, 0.5f, 0.5f);
             }
         } else {  // scorched bricks with a glowing crack
             Path s;
@@ -900,18 +905,17 @@ Material forge() {
     };
     m.rimLight = rgb(0xffb080, 0.5f);
     m.rimDark = rgb(0x000000, 0.55f);
-    m.back = [backM, soot](float x, float y) { return soot(masonry(backM, x, y), x, y, 0.4f); };
+    m.back = [backM, soot](float x, float y) { return soot(masonry(backM, x, y), x, y, 0.5f); };
     m.backDetail = [](Canvas& c, int v) {
-        if (v == 1) {  // a vertical pipe
-            Path p;
-            p.rect(16, 0, 9, 45);
-            c.fill(p, linear({16, 0}, rgb(0x8a7060), {25, 0}, rgb(0x3a2a24)));
-            Path e;
-            e.moveTo(16, 0).lineTo(16, 45).moveTo(25, 0).lineTo(25, 45);
-            c.stroke(e, 1.f, pal::ink, false);
-            Path band;
-            band.rect(15, 20, 11, 4);
-            c.part(band, rgb(0x6a5a50), pal::ink, 0.8f, 0.5f);
+        if (v == 1) {  // a small vent in the wall
+            Path v;
+            v.roundRect(15, 18, 15, 10, 2);
+            c.part(v, rgb(0x2a2a30), pal::ink, 1.f, 0.5f);
+            for (int i = 0; i < 3; ++i) {
+                Path slot;
+                slot.rect(17.5f, 20.f + i * 2.6f, 10, 1.2f);
+                c.fill(slot, rgb(0x0a0808));
+            }
         } else {  // the glow of a fire somewhere below
             Path g;
             g.rect(0, 20, 45, 25);
@@ -967,20 +971,17 @@ Material forge() {
         c.stroke(hook, 3.4f, pal::ink, false);
         c.stroke(hook, 2.f, pal::steel, false);
     };
-    m.hangDeco[1] = [](Canvas& c) {  // a pipe along the ceiling with a valve
-        Path p;
-        p.rect(0, 3, 45, 8);
-        c.fill(p, linear({0, 3}, rgb(0xa08068), {0, 11}, rgb(0x4a3428)));
-        Path e;
-        e.moveTo(0, 3).lineTo(45, 3).moveTo(0, 11).lineTo(45, 11);
-        c.stroke(e, 1.f, pal::ink, false);
-        Path stem;
-        stem.rect(20.5f, 11, 4, 6);
-        c.part(stem, rgb(0x6a5a50), pal::ink, 0.8f, 0.5f);
-        Path wheel;
-        wheel.circle(22.5f, 20, 5);
-        c.stroke(wheel, 3.f, pal::ink);
-        c.stroke(wheel, 1.6f, rgb(0xc03020));
+    m.hangDeco[1] = [](Canvas& c) {  // a caged lamp on a chain
+        chainDown(c, 22.5f, -2, 12, pal::steelDark);
+        glow(c, 22.5f, 22, 20, rgb(0xff8a40), 0.5f);
+        Path g;
+        g.roundRect(17, 14, 11, 15, 3);
+        c.fill(g, rgb(0xffb060));
+        Path cage;
+        cage.moveTo(17, 14).lineTo(17, 29).moveTo(22.5f, 14).lineTo(22.5f, 29).moveTo(28, 14).lineTo(28, 29);
+        cage.moveTo(16, 14).lineTo(29, 14).moveTo(16, 29).lineTo(29, 29).moveTo(17, 21.5f).lineTo(28, 21.5f);
+        c.stroke(cage, 2.2f, pal::ink, false);
+        c.stroke(cage, 1.f, rgb(0x6a6870), false);
     };
     m.floorDeco[0] = [](Canvas& c) {  // an anvil
         Path a;
@@ -1070,7 +1071,7 @@ Material catacombs() {
     m.rimLight = rgb(0xd8c8f0, 0.55f);
     m.rimDark = rgb(0x000000, 0.55f);
     // The back wall is an ossuary: skulls in rows between the stones, repeating every 45.
-    Masonry backM{3, 3, 0.5f, 1.8f, 3.f, rgb(0x3a2c48), rgb(0x120a18), 0.3f, 0.3f, 511};
+    Masonry backM{3, 3, 0.5f, 1.8f, 3.f, rgb(0x2e2238), rgb(0x0e0814), 0.3f, 0.3f, 511};
     m.back = [backM](float x, float y) { return masonry(backM, x, y); };
     m.backDetail = [boneC](Canvas& c, int v) {
         if (v == 1) {  // a row of skulls in a niche
@@ -1194,10 +1195,10 @@ Material caves() {
     m.faceDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a big stone
             Path s;
-            s.moveTo(10, 30).quadTo(12, 16, 24, 15).quadTo(36, 17, 35, 29).quadTo(30, 37, 20, 36).close();
-            c.part(s, rgb(0x8a8680), pal::ink, 1.3f, 2.f);
+            s.moveTo(14, 30).quadTo(15, 20, 24, 19).quadTo(33, 20, 32, 29).quadTo(28, 35, 21, 34).close();
+            c.part(s, rgb(0x8a7a68), pal::ink, 1.2f, 1.8f);
             Path hl;
-            hl.moveTo(15, 22).quadTo(19, 18, 25, 18);
+            hl.moveTo(18, 24).quadTo(21, 21, 26, 21.5f);
             c.stroke(hl, 1.4f, rgb(0xc8c4bc), false);
         } else {  // a knot of roots
             Path r;

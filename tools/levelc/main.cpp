@@ -151,6 +151,7 @@ std::string xmlEscape(const std::string& s) {
 }
 
 #include "check.inc"
+#include "looks.inc"
 
 }  // namespace
 
@@ -168,29 +169,40 @@ int main(int argc, char** argv) {
     Source s = read(file);
     const int H = int(s.grid.size()), W = int(s.grid[0].size());
 
-    // Tilesets in a fixed order; first gids follow from their sizes.
-    const char* sets[] = {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"};
-    std::map<std::string, int> first;
-    int next = 1;
-    for (const char* t : sets) {
-        first[t] = next;
-        next += tileCount(tiles, t);
-    }
+    // A level's look: one of the materials, each a tileset of its own, or one of the older brick
+    // colours, which share the tilesets walls, stairs, water, scenery and ground.
+    const std::string look = s.header.count("walls") ? s.header["walls"] : "grey";
+    const Material* material = findMaterial(look);
     // Wall colours: grey 0, green 6, blue 12, purple 18, red 24.
     const std::map<std::string, std::pair<int, const char*>> colours = {{"grey", {0, "TilesMe"}},
                                                                         {"green", {6, "TilesMeGreen"}},
                                                                         {"blue", {12, "TilesMeBlue"}},
                                                                         {"purple", {18, "TilesMePurple"}},
                                                                         {"red", {24, "TilesMeRed"}}};
-    auto colour = colours.find(s.header.count("walls") ? s.header["walls"] : "grey");
-    if (colour == colours.end()) die(file, 0, "walls must be grey, green, blue, purple or red");
-    const int wallBase = first["walls"] + colour->second.first;
+    auto colour = colours.find(look);
+    if (!material && colour == colours.end())
+        die(file, 0, "walls: '" + look + "' is no look; walls must be one of " + lookNames());
 
-    std::vector<int> walls(W * H), stairs(W * H), water(W * H), back(W * H), meta(W * H), ground(W * H), ai(W * H),
+    std::vector<const char*> sets = {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"};
+    if (material) sets = {material->name, "meta"};
+    // Tilesets in a fixed order; first gids follow from their sizes.
+    std::map<std::string, int> first;
+    int next = 1;
+    for (const char* t : sets) {
+        first[t] = next;
+        next += tileCount(tiles, t);
+    }
+    if (material && tileCount(tiles, material->name) != look::kCount)
+        die(tiles + "/" + material->name + ".tsx", 0,
+            "has " + std::to_string(tileCount(tiles, material->name)) + " tiles, not the " +
+                std::to_string(look::kCount) + " of a look");
+    const int wallBase = material ? 0 : first["walls"] + colour->second.first;
+    const char* wallLayer = material ? material->layer : colour->second.second;
+
+    std::vector<uint32_t> walls(W * H), stairs(W * H), water(W * H), back(W * H), meta(W * H), ground(W * H), ai(W * H),
         restrict_(W * H);
     auto at = [&](int c, int r) { return r * W + c; };
     auto cell = [&](int c, int r) { return c < 0 || r < 0 || c >= W || r >= H ? '#' : s.grid[r][c]; };
-    const std::string solid = "#";
     // Cells something is drawn over: each object's own, and a door's picture up and to the right
     // of it (90 points: two cells), a prison door's locks on its left.
     std::vector<char> busy(W * H, 0);
@@ -209,27 +221,32 @@ int main(int argc, char** argv) {
                     mark(c + dc, r - 1);
                 }
         }
+    if (material) {
+        dressWithMaterial(s, first[material->name], busy, walls, stairs, water, back, ground);
+    }
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c) {
             char ch = s.grid[r][c];
             int i = at(c, r);
-            // Torches along the back wall now and then, cobwebs where a ceiling meets a wall; only on
-            // bare wall, never behind a ladder, a door or what stands in a cell.
-            const bool bare = (ch == '.' || ch == '!') && !busy[i];
-            const bool corner = cell(c, r - 1) == '#' && (cell(c - 1, r) == '#' || cell(c + 1, r) == '#');
-            back[i] = first["scenery"] + (!bare                        ? 0
-                                          : (c * 7 + r * 3) % 23 == 0  ? 6
-                                          : corner && (c + r) % 2 == 0 ? 8
-                                                                       : 0);
+            if (!material) {
+                // Torches along the back wall now and then, cobwebs where a ceiling meets a wall; only
+                // on bare wall, never behind a ladder, a door or what stands in a cell.
+                const bool bare = (ch == '.' || ch == '!') && !busy[i];
+                const bool corner = cell(c, r - 1) == '#' && (cell(c - 1, r) == '#' || cell(c + 1, r) == '#');
+                back[i] = first["scenery"] + (!bare                        ? 0
+                                              : (c * 7 + r * 3) % 23 == 0  ? 6
+                                              : corner && (c + r) % 2 == 0 ? 8
+                                                                           : 0);
+            }
             if (ch == '#') {
                 bool top = cell(c, r - 1) != '#';
-                walls[i] = wallBase + (top ? 1 : ((c + r) % 5 == 0 ? 2 : 0));
+                if (!material) walls[i] = wallBase + (top ? 1 : ((c + r) % 5 == 0 ? 2 : 0));
                 meta[i] = first["meta"] + 0;
             } else if (ch == 'H') {
-                stairs[i] = first["stairs"] + (cell(c, r - 1) == 'H' ? 0 : 1);
+                if (!material) stairs[i] = first["stairs"] + (cell(c, r - 1) == 'H' ? 0 : 1);
                 meta[i] = first["meta"] + 1;
             } else if (ch == '~') {
-                water[i] = first["water"] + (cell(c, r - 1) == '~' ? 2 : 0);
+                if (!material) water[i] = first["water"] + (cell(c, r - 1) == '~' ? 2 : 0);
                 meta[i] = first["meta"] + 3;
             } else if (ch == '!') {
                 restrict_[i] = first["meta"] + 4;  // walking monsters turn here
@@ -238,7 +255,7 @@ int main(int argc, char** argv) {
                 if (m < 0) die(file, 0, std::string("'") + ch + "' is no guardian marker");
                 ai[i] = first["meta"] + 5 + m;  // open space the guardians steer by
             } else if (ch == '_') {
-                ground[i] = first["ground"] + 1;
+                if (!material) ground[i] = first["ground"] + 1;
                 meta[i] = first["meta"] + 0;
             }
         }
@@ -249,7 +266,7 @@ int main(int argc, char** argv) {
       << W << "\" height=\"" << H << "\" tilewidth=\"45\" tileheight=\"45\" infinite=\"0\">\n";
     for (const char* t : sets) x << " <tileset firstgid=\"" << first[t] << "\" source=\"" << t << ".tsx\"/>\n";
     int id = 1;
-    auto layer = [&](const char* name, const std::vector<int>& g) {
+    auto layer = [&](const char* name, const std::vector<uint32_t>& g) {
         x << " <layer id=\"" << id++ << "\" name=\"" << name << "\" width=\"" << W << "\" height=\"" << H << "\">\n";
         x << "  <data encoding=\"csv\">\n";
         for (int r = 0; r < H; ++r) {
@@ -260,7 +277,7 @@ int main(int argc, char** argv) {
     };
     layer("Background", back);
     layer("Ground", ground);
-    layer(colour->second.second, walls);
+    layer(wallLayer, walls);
     layer("Stairs", stairs);
     layer("Water", water);
     layer("Meta", meta);
