@@ -163,7 +163,8 @@ void candle(Canvas& c, float x, float base, float h, float phase) {
 }
 
 void waterTile(Canvas& c, bool surface, int phase, Color deep, Color light) {
-    auto waveY = [phase](float x) { return 5 + std::sin(x * 0.27925f + phase * 1.57f) * 1.5f; };
+    // One wave for every surface tile, so that any two of them join; the glints tell them apart.
+    auto waveY = [](float x) { return 5 + std::sin(x * 0.27925f) * 1.5f; };
     for (int y = 0; y < 45; ++y)
         for (int x = 0; x < 45; ++x) {
             if (surface && y + 0.5f < waveY(x + 0.5f)) continue;
@@ -722,14 +723,14 @@ Material halls() {
     };
     m.back = [glazed](float x, float y) { return glazed(x, y, rgb(0x2a5468), rgb(0x6a7a78), 470, 0.2f); };
     m.backDetail = [](Canvas& c, int v) {
-        if (v == 1) {  // a band of darker tiles
+        if (v == 1) {  // a cracked tile gone dark with damp
             Path b;
-            b.rect(1.3f, 16.3f, 42.4f, 12.4f);
-            c.fill(b, rgb(0x103040, 0.45f));
-        } else {  // a high-water line
-            Path l;
-            l.rect(0, 30, 45, 2);
-            c.fill(l, rgb(0x1a3020, 0.0f));
+            b.rect(16.3f, 16.3f, 12.4f, 12.4f);
+            c.fill(b, rgb(0x103040, 0.5f));
+            Path cr;
+            cr.moveTo(17, 19).lineTo(22, 23).lineTo(21, 27).moveTo(22, 23).lineTo(28, 21);
+            c.stroke(cr, 0.9f, rgb(0x0a1820), false);
+        } else {  // a patch of algae
             Path s;
             s.ellipse(22, 36, 14, 6);
             c.fill(s, radial({22, 36}, 14, rgb(0x40a080, 0.3f), rgb(0x40a080, 0)));
@@ -916,10 +917,10 @@ Material forge() {
                 slot.rect(17.5f, 20.f + i * 2.6f, 10, 1.2f);
                 c.fill(slot, rgb(0x0a0808));
             }
-        } else {  // the glow of a fire somewhere below
+        } else {  // a brick still warm from a fire behind it
             Path g;
-            g.rect(0, 20, 45, 25);
-            c.fill(g, linear({0, 20}, rgb(0xff6020, 0), {0, 45}, rgb(0xff6020, 0.12f)));
+            g.circle(22.5f, 26, 16);
+            c.fill(g, radial({22.5f, 26}, 16, rgb(0xff6020, 0.22f), rgb(0xff6020, 0)));
         }
     };
     m.shadow = 0.6f;

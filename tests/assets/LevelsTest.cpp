@@ -219,6 +219,92 @@ TEST(LevelChecker, PassesTheSoundLevelAndTurnsDownEachBrokenOne) {
     }
 }
 
+// A level's look comes from `walls:`: each look draws every layer of the map from its own tileset,
+// the older colours keep the shared brick tilesets, and the look changes nothing the game plays by.
+TEST(LevelLooks, EachNameDrawsFromItsOwnTilesetAndAnUnknownOneIsRefused) {
+    test::TempDir dir("assets");
+    const fs::path root = dir.makeDir("assets");
+    dir.copy(fs::path(TUMBLEKIN_ASSET_DIR) / "Tiles/45", "assets/Tiles/45");
+    const std::string base = kBase;
+    // The base level with a `walls:` line (none for "") and, if given, another map.
+    auto compile = [&](const std::string& walls, const std::string& grid = "") {
+        const size_t map = base.find("\nmap:\n"), legend = base.find("\n\nlegend:");
+        std::string text = base.substr(0, map) + (walls.empty() ? "" : "\nwalls: " + walls) +
+                           (grid.empty() ? base.substr(map) : "\nmap:\n" + grid + base.substr(legend));
+        dir.write("Case.level", text);
+        return runTool(assettest::quoted(kLevelc) + " " + assettest::quoted(dir.path() / "Case.level") + " " +
+                       assettest::quoted(root / "Tiles/45") + " " + assettest::quoted(root / "Tiles/45/Case.tmx"));
+    };
+    // clang-format off
+    const struct { const char* walls; const char* picture; const char* wallLayer; } cases[] = {
+        {"cellar", "cellar", "TilesMe"},  {"well", "well", "TilesMeGreen"},             {"halls", "halls", "TilesMeBlue"},
+        {"forge", "forge", "TilesMeRed"}, {"catacombs", "catacombs", "TilesMePurple"}, {"caves", "caves", "TilesMeGreen"},
+        {"grey", "walls", "TilesMe"},     {"red", "walls", "TilesMeRed"},               {"", "walls", "TilesMe"},
+    };
+    // clang-format on
+    eng::HeadlessApp app;
+    ASSERT_TRUE(eng::Files::instance().setRoot(root.string()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("walls: ") + c.walls);
+        auto run = compile(c.walls);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        eng::RefPtr<MapManager> map(MapManager::create());
+        ASSERT_TRUE(map->loadLevel("Case.tmx"));
+        const eng::TmxMap& info = map->getTileMap()->getMapInfo();
+        const bool look = std::string(c.picture) != "walls";
+        // Row 0 is wall, (1, 1) open back wall, (9, 2) a ladder.
+        const struct {
+            const char* layer;
+            int i, j;
+            const char* picture;
+        } drawn[] = {
+            {c.wallLayer, 0, 0, c.picture},
+            {"Background", 1, 1, look ? c.picture : "scenery"},
+            {"Stairs", 9, 2, look ? c.picture : "stairs"},
+        };
+        for (const auto& d : drawn) {
+            eng::TmxLayerNode* layer = map->getTileMap()->getLayer(d.layer);
+            ASSERT_NE(layer, nullptr) << d.layer;
+            const eng::TmxTileset* ts = info.tilesetFor(layer->getTileGIDAt(d.i, d.j) & eng::tmx::kGidMask);
+            ASSERT_NE(ts, nullptr) << d.layer;
+            EXPECT_EQ(ts->image, std::string("Tiles/45/") + d.picture + ".png") << d.layer;
+        }
+        if (look) EXPECT_EQ(info.tilesets.size(), 2u);  // the look's own and the hidden markers
+        EXPECT_TRUE(map->isIJ({0, 0}, MO_WALL));
+        EXPECT_TRUE(map->isIJ({9, 2}, MO_STAIR));
+        EXPECT_EQ(map->getMapObject(map->getPositionForIJ({1, 1})), MO_NONE);
+    }
+    auto run = compile("marble");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("walls: 'marble' is no look; walls must be one of cellar, well, halls"),
+              std::string::npos)
+        << run.output;
+
+    // Two rooms alike cell for cell are dressed differently, so that rooms do not look stamped.
+    const char* room[] = {"####################", "#..................#", "#........H.........#",
+                          "#########H######.###", "#........H.........#", "#........H.........#",
+                          "#........H.........#", "####H###########H###", "#...H...........H..#",
+                          "#...H...........H..#", "#...H...........H..#", "####################"};
+    std::string twin;
+    for (const char* row : room) twin += std::string(row) + row + "\n";
+    twin.replace(twin.rfind("#...H...........H..##"), 3, "#.S");
+    run = compile("cellar", twin);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    eng::RefPtr<MapManager> map(MapManager::create());
+    ASSERT_TRUE(map->loadLevel("Case.tmx"));
+    eng::TmxLayerNode* back = map->getTileMap()->getLayer("Background");
+    const uint32_t first = map->getTileMap()->getMapInfo().tilesets.front().firstGid;
+    int differ = 0, decorated = 0;
+    for (int j = 0; j < 12; ++j)
+        for (int i = 0; i < 20; ++i) {
+            const uint32_t a = back->getTileGIDAt(i, j), b = back->getTileGIDAt(i + 20, j);
+            differ += a != b;
+            for (uint32_t gid : {a, b}) decorated += (gid & eng::tmx::kGidMask) - first >= 56;  // lights and pieces
+        }
+    EXPECT_GE(decorated, 4);
+    EXPECT_GE(differ, 8);
+}
+
 // The walker drives the real hero over a compiled level; each case moves the base level's things
 // where he can or cannot get.
 TEST(LevelWalker, TheRealHeroReachesWhatAPlayerCanAndNothingElse) {
