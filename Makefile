@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references web web-serve test-web
+.PHONY: play test test-sanitize level-maps gallery build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references web web-serve test-web
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -44,6 +44,14 @@ fuzz-smoke: build-fuzz
 SOAK_FRAMES ?= 216000
 soak: build-sanitize
 	bash tests/e2e/soak.sh build-sanitize/desktop/tumblekin build-sanitize/assets $(SOAK_FRAMES) "1 2"
+
+# Pictures of the levels through the game's renderer: every room of each level into build/level-maps/
+# (the test suite draws them too), and the first room of each into docs/gallery/ for the README.
+level-maps: build
+	cmake --build build --target level-maps
+
+gallery: build
+	cmake --build build --target gallery
 
 # Draws every scene of tests/shots/scenes.txt again and keeps the pictures as the references.
 update-references: build

@@ -38,6 +38,10 @@
 namespace fs = std::filesystem;
 using namespace eng;
 
+// The leak checker's stop-the-world at exit can crash while Mesa's rasteriser threads wind down;
+// leaks are the headless suites' to find, as for the render tests.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 namespace {
 
 constexpr int kWinW = 1136, kWinH = 640;
