@@ -682,7 +682,7 @@ Material halls() {
         if (stain > 0.6f) k = shade(mix(k, rgb(0x3a5a40), (stain - 0.6f) * 1.2f), 0.92f);
         return k;
     };
-    m.face = [glazed](float x, float y) { return glazed(x, y, rgb(0x4c9aaa), rgb(0xd8dcd0), 460, 0.7f); };
+    m.face = [glazed](float x, float y) { return glazed(x, y, rgb(0x3f8a9c), rgb(0xc4ccc4), 460, 0.7f); };
     m.faceDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a patterned tile in the middle
             Path d;
@@ -1156,7 +1156,7 @@ Material catacombs() {
                 c.part(r, shade(boneC, 0.95f), pal::ink, 1.f, 0.8f);
             });
     };
-    m.water = rgb(0x2e1e48);
+    m.water = rgb(0x4a3478);
     m.waterLight = rgb(0xe0c8ff);
     m.earth = [boneC](Canvas& c, bool top) {
         plainEarth(c, rgb(0x3e3040), rgb(0x5a4a60), 520);
@@ -1175,24 +1175,25 @@ Material caves() {
     Material m;
     m.name = "caves";
     // Packed earth in strata with stones in it and roots running through, all repeating every 45.
-    auto earthFace = [](float x, float y, Color base, uint32_t seed, float roots) {
+    auto earthFace = [](float x, float y, Color base, uint32_t seed, float roots, float stones) {
         float n = tileNoise(x, y, 5, 45, seed) * 0.45f + tileNoise(x, y, 9, 45, seed + 1) * 0.55f;
         float strata = 0.5f + 0.5f * std::sin((y + 6 * tileNoise(x, y, 15, 45, seed + 2)) * 6.2832f / 15.f);
         Color k = shade(base, 0.72f + 0.3f * n + 0.12f * strata);
         // Stones: one per 15-point cell where the cell's hash allows.
         int ci = int(x / 15.f) % 3, cj = int(y / 15.f) % 3;
         float h = hash01(uint32_t(ci), uint32_t(cj), seed + 3);
-        if (h > 0.45f) {
+        if (h > 1.f - stones) {
             float sx = float(ci) * 15 + 4 + h * 7, sy = float(cj) * 15 + 4 + hash01(ci, cj, seed + 4) * 7;
             float d = std::hypot((x - sx) / 3.6f, (y - sy) / 2.6f);
-            if (d < 1.f) k = shade(rgb(0x8a8278), 0.75f + 0.35f * (1 - d) - (y - sy) * 0.04f);
-            else if (d < 1.3f) k = shade(k, 0.6f);
+            Color stone = mix(base, rgb(0x8a8278), 0.35f + 0.4f * stones);
+            if (d < 1.f) k = shade(stone, 0.75f + 0.35f * (1 - d) - (y - sy) * 0.04f);
+            else if (d < 1.3f) k = shade(k, 0.7f);
         }
         float r = vein(x, y, 15, seed + 5, 0.05f);
         if (r > 0 && roots > 0) k = mix(k, rgb(0xa07848), r * roots);
         return k;
     };
-    m.face = [earthFace](float x, float y) { return earthFace(x, y, rgb(0x7a5838), 530, 0.9f); };
+    m.face = [earthFace](float x, float y) { return earthFace(x, y, rgb(0x7a5838), 530, 0.9f, 0.45f); };
     m.faceDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a big stone
             Path s;
@@ -1231,7 +1232,7 @@ Material caves() {
             c.stroke(r, 1.6f, rgb(0xa07848), false);
         }
     };
-    m.back = [earthFace](float x, float y) { return shade(earthFace(x, y, rgb(0x4a3424), 540, 0.5f), 0.75f); };
+    m.back = [earthFace](float x, float y) { return shade(earthFace(x, y, rgb(0x4a3424), 540, 0.5f, 0.2f), 0.75f); };
     m.backDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a dark hollow in the rock
             Path h;
@@ -1314,7 +1315,7 @@ Material caves() {
     m.water = rgb(0x2a4a3a);
     m.waterLight = rgb(0xd0f0d8);
     m.earth = [earthFace](Canvas& c, bool top) {
-        fillPixels(c, [earthFace](float x, float y) { return earthFace(x, y, rgb(0x6a4a30), 550, 0.7f); });
+        fillPixels(c, [earthFace](float x, float y) { return earthFace(x, y, rgb(0x6a4a30), 550, 0.7f, 0.35f); });
         if (top) {
             Path grass;
             grass.moveTo(0, 0).lineTo(45, 0).lineTo(45, 4);
