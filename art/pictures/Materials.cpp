@@ -52,6 +52,9 @@ Color masonry(const Masonry& m, float gx, float gy) {
     return k;
 }
 
+// The back wall is masonry too, but flatter than what the hero stands on, so the rooms read first.
+Color flatter(Color k, Color base) { return mix(k, base, 0.35f); }
+
 void fillPixels(Canvas& c, const std::function<Color(float, float)>& f) {
     for (int y = 0; y < 45; ++y)
         for (int x = 0; x < 45; ++x) c.set(x, y, f(float(x) + 0.5f, float(y) + 0.5f));
@@ -401,7 +404,7 @@ Material cellar() {
     m.ledge = [](Canvas& c) { slab(c, rgb(0xc9c2b8), rgb(0x77727a), rgb(0x4a4650)); };
     m.rimLight = rgb(0xd8d2c8, 0.7f);
     m.rimDark = rgb(0x000000, 0.5f);
-    m.back = [backM](float x, float y) { return masonry(backM, x, y); };
+    m.back = [backM](float x, float y) { return flatter(masonry(backM, x, y), backM.face); };
     m.backDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a brick pushed in, in its shadow
             Path h;
@@ -544,7 +547,9 @@ Material well() {
             c.fill(s, rgb(0x4a7a2a, 0.9f));
         }
     };
-    m.back = [backM, mossy](float x, float y) { return shade(mossy(masonry(backM, x, y), x, y, -0.04f), 0.9f); };
+    m.back = [backM, mossy](float x, float y) {
+        return shade(mossy(flatter(masonry(backM, x, y), backM.face), x, y, -0.04f), 0.9f);
+    };
     m.backDetail = [](Canvas& c, int v) {
         if (v == 1) {  // water seeping from a joint
             Path s;
@@ -573,9 +578,12 @@ Material well() {
         }
     };
     m.wallDeco[2] = [](Canvas& c) {  // water trickling from a spout in the wall
-        Path w;
-        w.rect(21, 17, 3, 28);
-        c.fill(w, linear({0, 17}, rgb(0xb0e0d0, 0.85f), {0, 45}, rgb(0xb0e0d0, 0.2f)));
+        Path w;                      // thinning into drops before the cell ends: nothing below catches it
+        w.rect(21, 17, 3, 18);
+        c.fill(w, linear({0, 17}, rgb(0xb0e0d0, 0.85f), {0, 35}, rgb(0xb0e0d0, 0)));
+        Path d;
+        d.ellipse(22.5f, 37, 1.2f, 1.6f).ellipse(22, 42, 1, 1.3f);
+        c.fill(d, rgb(0xc8f0e0, 0.8f));
         Path spout;
         spout.polygon({{15, 10}, {30, 10}, {27, 17}, {18, 17}});
         c.part(spout, rgb(0x6a7068), pal::ink, 1.2f, 1.f);
@@ -758,9 +766,12 @@ Material halls() {
         c.fill(e, pal::ink);
     };
     m.wallDeco[2] = [](Canvas& c) {  // a lion-head spout dribbling water
-        Path w;
-        w.rect(21, 24, 3, 21);
-        c.fill(w, linear({0, 24}, rgb(0xb0e0ff, 0.85f), {0, 45}, rgb(0xb0e0ff, 0.3f)));
+        Path w;                      // thinning into drops before the cell ends: nothing below catches it
+        w.rect(21, 24, 3, 13);
+        c.fill(w, linear({0, 24}, rgb(0xb0e0ff, 0.85f), {0, 37}, rgb(0xb0e0ff, 0)));
+        Path d;
+        d.ellipse(22.5f, 39, 1.2f, 1.6f).ellipse(22, 43, 1, 1.3f);
+        c.fill(d, rgb(0xd0f0ff, 0.85f));
         Path h;
         h.circle(22.5f, 17, 8);
         c.part(h, rgb(0xc8a040), pal::ink, 1.2f, 1.5f);
@@ -906,7 +917,7 @@ Material forge() {
     };
     m.rimLight = rgb(0xffb080, 0.5f);
     m.rimDark = rgb(0x000000, 0.55f);
-    m.back = [backM, soot](float x, float y) { return soot(masonry(backM, x, y), x, y, 0.5f); };
+    m.back = [backM, soot](float x, float y) { return soot(flatter(masonry(backM, x, y), backM.face), x, y, 0.5f); };
     m.backDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a small vent in the wall
             Path v;
@@ -1073,7 +1084,7 @@ Material catacombs() {
     m.rimDark = rgb(0x000000, 0.55f);
     // The back wall is an ossuary: skulls in rows between the stones, repeating every 45.
     Masonry backM{3, 3, 0.5f, 1.8f, 3.f, rgb(0x2e2238), rgb(0x0e0814), 0.3f, 0.3f, 511};
-    m.back = [backM](float x, float y) { return masonry(backM, x, y); };
+    m.back = [backM](float x, float y) { return flatter(masonry(backM, x, y), backM.face); };
     m.backDetail = [boneC](Canvas& c, int v) {
         if (v == 1) {  // a row of skulls in a niche
             Path n;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "hero/Hero.h"
 #include "hud/TAMainHUD.h"
 #include "scene/GameLayer.h"
 #include "shell/Utils.h"
@@ -127,6 +128,7 @@ int drawMap(Painter& painter, const std::string& level, const fs::path& out) {
     }
     for (Node* n : Director::instance().getRunningScene()->getChildren())
         if (dynamic_cast<TAMainHUD*>(n)) n->setVisible(false);  // the rooms alone
+    game->getPlayer()->setVisible(false);  // put in each room in turn, he would stand in all of them
     const Size ms = game->getMapManager()->getTileMap()->getMapSize();
     const int cols = int(ms.width) / 20, rows = int(ms.height) / 12;
     Picture map(cols * kRoomW + (cols + 1) * kGap, rows * kRoomH + (rows + 1) * kGap, 24);
