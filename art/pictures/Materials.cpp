@@ -1015,14 +1015,17 @@ Material forge() {
             c.fill(e, rgb(0xff8a30));
         }
     };
-    m.cornerDeco = [](Canvas& c) {  // a pipe bend out of the corner
+    m.cornerDeco = [](Canvas& c) {  // a pipe out of the wall, bent down to a dripping spout
         Path p;
-        p.moveTo(0, 4).lineTo(14, 4).quadTo(22, 4, 22, 12).lineTo(22, 45).lineTo(14, 45).lineTo(14, 14);
+        p.moveTo(0, 4).lineTo(14, 4).quadTo(22, 4, 22, 12).lineTo(22, 30).lineTo(14, 30).lineTo(14, 14);
         p.quadTo(14, 12, 12, 12).lineTo(0, 12).close();
         c.part(p, rgb(0x8a6a58), pal::ink, 1.2f, 1.5f);
-        Path band;
-        band.rect(13, 30, 10, 3);
-        c.fill(band, rgb(0x4a3a30));
+        Path flange;
+        flange.rect(12, 29, 12, 4);
+        c.part(flange, rgb(0x5a4a40), pal::ink, 1.f, 0.5f);
+        Path drop;
+        drop.ellipse(18, 38, 1.3f, 1.8f);
+        c.fill(drop, rgb(0xb0d0e0, 0.85f));
     };
     m.ladder = [](Canvas& c, bool top) {  // an iron ladder, its edges caught by the fire light
         ladder(
