@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Each does the whole set-up by itself.
-.PHONY: play test test-sanitize level-maps gallery build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references web web-serve test-web
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz fuzz-smoke soak durability deps bench clean update-references web web-serve test-web
 
 CTEST_ARGS ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -47,6 +47,7 @@ soak: build-sanitize
 
 # Pictures of the levels through the game's renderer: every room of each level into build/level-maps/
 # (the test suite draws them too), and the first room of each into docs/gallery/ for the README.
+.PHONY: level-maps gallery
 level-maps: build
 	cmake --build build --target level-maps
 

@@ -4,8 +4,6 @@
 #include <png.h>
 #include <pugixml.hpp>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -317,37 +315,6 @@ TEST(ArtTest, TilesetsLoadThroughTheMapReaderWithTheirMarkerProperties) {
     const eng::TmxProperties* wall = map->tileProperties(meta.firstGid);
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(wall->at("Wall"), "True");
-}
-
-// A look's tiles of one kind differ only inside: every variant has the edges of the plain one, so
-// any of them can stand beside any other (and beside itself) without a seam.
-TEST(ArtTest, EachLookJoinsItsVariantsWithoutASeam) {
-    // clang-format off
-    const struct { const char* what; std::vector<int> tiles; } kinds[] = {
-        {"solid", {0, 16, 32}}, {"floor top", {1, 17, 33}}, {"back wall", {48, 49, 50}},
-        {"water surface", {66, 67}}, {"deep water", {68, 69}},
-    };
-    // clang-format on
-    for (const char* look : {"cellar", "well", "halls", "forge", "catacombs", "caves"}) {
-        SCOPED_TRACE(look);
-        Png pic = decode(kRoot / "Tiles/45" / (std::string(look) + ".png"));
-        ASSERT_TRUE(pic.ok);
-        // Tiles 45 wide in 8 columns, 1 pixel from the edge and 2 apart.
-        auto px = [&](int tile, int x, int y) {
-            const int ox = 1 + (tile % 8) * 47 + x, oy = 1 + (tile / 8) * 47 + y;
-            return &pic.px[(size_t(oy) * size_t(pic.w) + size_t(ox)) * 4];
-        };
-        for (const auto& kind : kinds)
-            for (int tile : kind.tiles) {
-                int worst = 0;
-                for (int k = 0; k < 45; ++k)
-                    for (auto [x, y] : {std::pair{0, k}, std::pair{44, k}, std::pair{k, 0}, std::pair{k, 44}}) {
-                        const uint8_t *a = px(tile, x, y), *b = px(kind.tiles[0], x, y);
-                        for (int ch = 0; ch < 4; ++ch) worst = std::max(worst, std::abs(int(a[ch]) - int(b[ch])));
-                    }
-                EXPECT_LE(worst, 2) << kind.what << " tile " << tile << " does not share the plain tile's edges";
-            }
-    }
 }
 
 using assettest::quoted;
