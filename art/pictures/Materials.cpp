@@ -1246,7 +1246,7 @@ Material caves() {
             c.stroke(r, 1.6f, rgb(0xa07848), false);
         }
     };
-    m.back = [earthFace](float x, float y) { return shade(earthFace(x, y, rgb(0x4a3424), 540, 0.5f, 0.2f), 0.75f); };
+    m.back = [earthFace](float x, float y) { return shade(earthFace(x, y, rgb(0x4a3424), 540, 0.3f, 0.2f), 0.75f); };
     m.backDetail = [](Canvas& c, int v) {
         if (v == 1) {  // a dark hollow in the rock
             Path h;
