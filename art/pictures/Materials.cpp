@@ -207,15 +207,15 @@ void ladder(Canvas& c, bool top, const std::function<void(Canvas&, float x, floa
 
 struct Material {
     std::string name;
-    std::function<Color(float, float)> face;       // solid cells, per pixel, repeating every 45
-    std::function<void(Canvas&, int)> faceDetail;  // variant 1 and 2, inside the tile
-    std::function<void(Canvas&)> ledge;            // the walkable top of a solid cell under open air
-    Color rimLight, rimDark;                       // the open sides of a solid cell
-    std::function<void(Canvas&)> underside;        // a solid cell over open air (may be empty)
-    std::function<Color(float, float)> back;       // the back wall behind open cells
-    std::function<void(Canvas&, int)> backDetail;  // variant 1 and 2 of the back wall
-    float shadow;                                  // how dark walls make the back wall beside them
-    Draw wallDeco[3], hangDeco[2], floorDeco[2], cornerDeco;
+    std::function<Color(float, float)> face;                  // solid cells, per pixel, repeating every 45
+    std::function<void(Canvas&, int)> faceDetail;             // variant 1 and 2, inside the tile
+    std::function<void(Canvas&)> ledge;                       // the walkable top of a solid cell under open air
+    Color rimLight, rimDark;                                  // the open sides of a solid cell
+    std::function<void(Canvas&)> underside;                   // a solid cell over open air (may be empty)
+    std::function<Color(float, float)> back;                  // the back wall behind open cells
+    std::function<void(Canvas&, int)> backDetail;             // variant 1 and 2 of the back wall
+    float shadow;                                             // how dark walls make the back wall beside them
+    Draw wallDeco[3], hangDeco[2], floorDeco[2], cornerDeco;  // wallDeco[0] gives light
     std::function<void(Canvas&, bool)> ladder;
     Color water, waterLight;
     std::function<void(Canvas&, bool)> earth;  // '_' cells; true: with the top surface
@@ -226,7 +226,7 @@ enum : int {
     kSolid = 0,        // + 16 * variant (0..2) + open sides (1 top, 2 bottom, 4 left, 8 right)
     kBack = 48,        // 48..50 plain back wall variants
     kBackShadow = 51,  // 51 top, 52 left, 53 right, 54 top left, 55 top right
-    kWallDeco = 56,    // 56..58
+    kWallDeco = 56,    // 56 the look's light (a torch, a lamp...), 57, 58 pieces on the wall
     kHangDeco = 59,    // 59, 60: hanging from a ceiling, with its shadow
     kFloorDeco = 61,   // 61, 62: standing on a floor
     kCornerDeco = 63,  // top-left corner, with its shadow (flipped for the right)
