@@ -85,6 +85,7 @@ void shadowBand(Canvas& c, bool top, bool left, bool right, float strength) {
 }
 
 void chainDown(Canvas& c, float x, float y0, float y1, Color metal) {
+    metal = mix(metal, pal::steel, 0.45f);  // iron caught by the light, or it is lost on the dark wall
     for (float y = y0; y < y1; y += 7) {
         Path l;
         l.roundRect(x - 2.5f, y, 5, 8, 2.5f);
