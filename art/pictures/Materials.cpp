@@ -230,11 +230,12 @@ enum : int {
     kWallDeco = 56,    // 56 the look's light (a torch, a lamp...), 57, 58 pieces on the wall
     kHangDeco = 59,    // 59, 60: hanging from a ceiling, with its shadow
     kFloorDeco = 61,   // 61, 62: standing on a floor
-    kCornerDeco = 63,  // top-left corner, with its shadow (flipped for the right)
+    kCornerDeco = 63,  // under a ceiling beside a wall on the left, with their shadow (72: on the right)
     kLadder = 64,      // 64 ladder, 65 its top
     kWater = 66,       // 66, 67 surface; 68, 69 deep
     kEarth = 70,       // 70 earth, 71 earth with its top
-    kCount = 72
+    kCornerDecoRight = 72,
+    kCount = 73
 };
 
 void solid(Canvas& c, const Material& m, int variant, int open) {
@@ -332,6 +333,15 @@ std::vector<Tile> materialTiles(const Material& m) {
                       },
                       {},
                       "corner"};
+    // The same corner seen from the other side: drawn as the left one, then mirrored.
+    t[kCornerDecoRight] = {[draw = t[kCornerDeco].draw](Canvas& c) {
+                               Canvas left(45, 45);
+                               draw(left);
+                               for (int y = 0; y < 45; ++y)
+                                   for (int x = 0; x < 45; ++x) c.set(44 - x, y, left.get(x, y));
+                           },
+                           {},
+                           "corner right"};
     t[kLadder] = {[&m](Canvas& c) { m.ladder(c, false); }, {}, "ladder"};
     t[kLadder + 1] = {[&m](Canvas& c) { m.ladder(c, true); }, {}, "ladder top"};
     for (int k = 0; k < 4; ++k)

@@ -138,6 +138,8 @@ int aiMarker(const Object& o) {
     return -1;
 }
 
+#include "looks.inc"
+
 std::string xmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -151,7 +153,6 @@ std::string xmlEscape(const std::string& s) {
 }
 
 #include "check.inc"
-#include "looks.inc"
 
 }  // namespace
 
@@ -169,40 +170,40 @@ int main(int argc, char** argv) {
     Source s = read(file);
     const int H = int(s.grid.size()), W = int(s.grid[0].size());
 
-    // A level's look: one of the materials, each a tileset of its own, or one of the older brick
-    // colours, which share the tilesets walls, stairs, water, scenery and ground.
-    const std::string look = s.header.count("walls") ? s.header["walls"] : "grey";
-    const Material* material = findMaterial(look);
-    // Wall colours: grey 0, green 6, blue 12, purple 18, red 24.
-    const std::map<std::string, std::pair<int, const char*>> colours = {{"grey", {0, "TilesMe"}},
-                                                                        {"green", {6, "TilesMeGreen"}},
-                                                                        {"blue", {12, "TilesMeBlue"}},
-                                                                        {"purple", {18, "TilesMePurple"}},
-                                                                        {"red", {24, "TilesMeRed"}}};
-    auto colour = colours.find(look);
-    if (!material && colour == colours.end())
-        die(file, 0, "walls: '" + look + "' is no look; walls must be one of " + lookNames());
-
+    // A level's look: a material with a tileset of its own, or one of the older brick colours,
+    // which share the tilesets walls, stairs, water, scenery and ground.
+    const std::string lookName = s.header.count("walls") ? s.header["walls"] : "grey";
+    const Material* material = findMaterial(lookName);
+    // Tilesets in a fixed order; first gids follow from their sizes.
     std::vector<const char*> sets = {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"};
     if (material) sets = {material->name, "meta"};
-    // Tilesets in a fixed order; first gids follow from their sizes.
     std::map<std::string, int> first;
     int next = 1;
     for (const char* t : sets) {
         first[t] = next;
         next += tileCount(tiles, t);
     }
+    // Wall colours: grey 0, green 6, blue 12, purple 18, red 24; a look's walls start its own tileset.
+    std::map<std::string, std::pair<int, const char*>> colours = {{"grey", {0, "TilesMe"}},
+                                                                  {"green", {6, "TilesMeGreen"}},
+                                                                  {"blue", {12, "TilesMeBlue"}},
+                                                                  {"purple", {18, "TilesMePurple"}},
+                                                                  {"red", {24, "TilesMeRed"}}};
+    if (material) colours[lookName] = {look::kSolid, material->layer};
+    auto colour = colours.find(lookName);
+    if (colour == colours.end())
+        die(file, 0, "walls: '" + lookName + "' is no look; walls must be one of " + lookNames());
     if (material && tileCount(tiles, material->name) != look::kCount)
         die(tiles + "/" + material->name + ".tsx", 0,
             "has " + std::to_string(tileCount(tiles, material->name)) + " tiles, not the " +
                 std::to_string(look::kCount) + " of a look");
-    const int wallBase = material ? 0 : first["walls"] + colour->second.first;
-    const char* wallLayer = material ? material->layer : colour->second.second;
+    const int wallBase = first[material ? material->name : "walls"] + colour->second.first;
 
-    std::vector<uint32_t> walls(W * H), stairs(W * H), water(W * H), back(W * H), meta(W * H), ground(W * H), ai(W * H),
+    std::vector<int> walls(W * H), stairs(W * H), water(W * H), back(W * H), meta(W * H), ground(W * H), ai(W * H),
         restrict_(W * H);
     auto at = [&](int c, int r) { return r * W + c; };
     auto cell = [&](int c, int r) { return c < 0 || r < 0 || c >= W || r >= H ? '#' : s.grid[r][c]; };
+    const std::string solid = "#";
     // Cells something is drawn over: each object's own, and a door's picture up and to the right
     // of it (90 points: two cells), a prison door's locks on its left.
     std::vector<char> busy(W * H, 0);
@@ -221,23 +222,21 @@ int main(int argc, char** argv) {
                     mark(c + dc, r - 1);
                 }
         }
-    if (material) {
-        dressWithMaterial(s, first[material->name], busy, walls, stairs, water, back, ground);
-    }
+    // A look dresses the drawn layers itself; what the game reads (Meta, Restrict, ai) is the same.
+    if (material) dressWithMaterial(s, wallBase, busy, walls, stairs, water, back, ground);
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c) {
             char ch = s.grid[r][c];
             int i = at(c, r);
-            if (!material) {
-                // Torches along the back wall now and then, cobwebs where a ceiling meets a wall; only
-                // on bare wall, never behind a ladder, a door or what stands in a cell.
-                const bool bare = (ch == '.' || ch == '!') && !busy[i];
-                const bool corner = cell(c, r - 1) == '#' && (cell(c - 1, r) == '#' || cell(c + 1, r) == '#');
+            // Torches along the back wall now and then, cobwebs where a ceiling meets a wall; only on
+            // bare wall, never behind a ladder, a door or what stands in a cell.
+            const bool bare = (ch == '.' || ch == '!') && !busy[i];
+            const bool corner = cell(c, r - 1) == '#' && (cell(c - 1, r) == '#' || cell(c + 1, r) == '#');
+            if (!material)
                 back[i] = first["scenery"] + (!bare                        ? 0
                                               : (c * 7 + r * 3) % 23 == 0  ? 6
                                               : corner && (c + r) % 2 == 0 ? 8
                                                                            : 0);
-            }
             if (ch == '#') {
                 bool top = cell(c, r - 1) != '#';
                 if (!material) walls[i] = wallBase + (top ? 1 : ((c + r) % 5 == 0 ? 2 : 0));
@@ -266,7 +265,7 @@ int main(int argc, char** argv) {
       << W << "\" height=\"" << H << "\" tilewidth=\"45\" tileheight=\"45\" infinite=\"0\">\n";
     for (const char* t : sets) x << " <tileset firstgid=\"" << first[t] << "\" source=\"" << t << ".tsx\"/>\n";
     int id = 1;
-    auto layer = [&](const char* name, const std::vector<uint32_t>& g) {
+    auto layer = [&](const char* name, const std::vector<int>& g) {
         x << " <layer id=\"" << id++ << "\" name=\"" << name << "\" width=\"" << W << "\" height=\"" << H << "\">\n";
         x << "  <data encoding=\"csv\">\n";
         for (int r = 0; r < H; ++r) {
@@ -277,7 +276,7 @@ int main(int argc, char** argv) {
     };
     layer("Background", back);
     layer("Ground", ground);
-    layer(wallLayer, walls);
+    layer(colour->second.second, walls);
     layer("Stairs", stairs);
     layer("Water", water);
     layer("Meta", meta);
