@@ -54,6 +54,15 @@ SOAK_FRAMES ?= 216000
 soak: build-sanitize
 	bash tests/e2e/soak.sh build-sanitize/desktop/tumblekin build-sanitize/assets $(SOAK_FRAMES) "1 2"
 
+# Pictures of the levels through the game's renderer: every room of each level into build/level-maps/
+# (the test suite draws them too), and the first room of each into docs/gallery/ for the README.
+.PHONY: level-maps gallery
+level-maps: build
+	cmake --build build --target level-maps
+
+gallery: build
+	cmake --build build --target gallery
+
 # Draws every scene of tests/shots/scenes.txt again and keeps the pictures as the references.
 update-references: build
 	bash tests/shots/update-references.sh build

@@ -61,7 +61,8 @@ void addSmoke();
 void addDoors();
 void addInterface();
 void addTiles();
-void addPreview();  // a mock room for the contact sheet; not an asset
+void addMaterials();  // the level looks: one tileset per material
+void addPreview();    // a mock room for the contact sheet; not an asset
 
 // Shared helpers (Helpers.cpp).
 void puff(Canvas& c, float cx, float cy, float r, float t, uint32_t seed);  // dust cloud, t 0..1

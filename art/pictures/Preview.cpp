@@ -83,6 +83,23 @@ void addPreview() {
                 stampTile(c, "ground", j == 0 ? 1 : 0, (12 + i) * 45.f, j * 45.f);
             }
     });
+
+    // Each look's kinds laid edge to edge, every variant beside every other: any seam shows here.
+    frame("preview", "looks", 3 * 6 * 45 + 2 * 10, 2 * 6 * 45 + 10, [](Canvas& c) {
+        const char* looks[] = {"cellar", "well", "halls", "forge", "catacombs", "caves"};
+        for (int k = 0; k < 6; ++k) {
+            const float ox = float(k % 3) * (6 * 45 + 10), oy = float(k / 3) * (6 * 45 + 10);
+            for (int j = 0; j < 6; ++j)
+                for (int i = 0; i < 6; ++i) {
+                    const int v = (i + 2 * j) % 3;
+                    const int tile = j == 0  ? 1 + 16 * v     // floor tops
+                                     : j < 3 ? 16 * v         // solid
+                                     : j < 5 ? 48 + v         // back wall
+                                             : 66 + (i % 2);  // water
+                    stampTile(c, looks[k], tile, ox + i * 45.f, oy + j * 45.f);
+                }
+        }
+    });
 }
 
 }  // namespace art

@@ -277,7 +277,8 @@ TEST(ArtTest, FrameSizesTheMovementCodeRelies) {
 
 TEST(ArtTest, TilesetsLoadThroughTheMapReaderWithTheirMarkerProperties) {
     // A map that names every tileset, as the level files do; the engine's reader must take them.
-    const char* sets[] = {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"};
+    const char* sets[] = {"walls", "stairs", "doors", "water", "scenery", "ground", "catacombs",
+                          "caves", "cellar", "forge", "halls", "well",    "meta"};
     std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.10" orientation="orthogonal" width="1" height="1" tilewidth="45" tileheight="45">)";
     int firstGid = 1;

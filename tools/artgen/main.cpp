@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     addDoors();
     addInterface();
     addTiles();
+    addMaterials();
     addPreview();
 
     // Stale frames of renamed pictures must not reach an atlas, so the frames folder is emptied

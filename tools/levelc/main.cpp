@@ -146,6 +146,8 @@ int aiMarker(const Object& o) {
     return -1;
 }
 
+#include "looks.inc"
+
 std::string xmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -248,23 +250,34 @@ int main(int argc, char** argv) {
     Source s = read(file);
     const int H = int(s.grid.size()), W = int(s.grid[0].size());
 
+    // A level's look: a material with a tileset of its own, or one of the older brick colours,
+    // which share the tilesets walls, stairs, water, scenery and ground.
+    const std::string lookName = s.header.count("walls") ? s.header["walls"] : "grey";
+    const Material* material = findMaterial(lookName);
     // Tilesets in a fixed order; first gids follow from their sizes.
-    const char* sets[] = {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"};
+    std::vector<const char*> sets = {"walls", "stairs", "doors", "water", "scenery", "ground", "meta"};
+    if (material) sets = {material->name, "meta"};
     std::map<std::string, int> first;
     int next = 1;
     for (const char* t : sets) {
         first[t] = next;
         next += tileCount(tiles, t);
     }
-    // Wall colours: grey 0, green 6, blue 12, purple 18, red 24.
-    const std::map<std::string, std::pair<int, const char*>> colours = {{"grey", {0, "TilesMe"}},
-                                                                        {"green", {6, "TilesMeGreen"}},
-                                                                        {"blue", {12, "TilesMeBlue"}},
-                                                                        {"purple", {18, "TilesMePurple"}},
-                                                                        {"red", {24, "TilesMeRed"}}};
-    auto colour = colours.find(s.header.count("walls") ? s.header["walls"] : "grey");
-    if (colour == colours.end()) die(file, 0, "walls must be grey, green, blue, purple or red");
-    const int wallBase = first["walls"] + colour->second.first;
+    // Wall colours: grey 0, green 6, blue 12, purple 18, red 24; a look's walls start its own tileset.
+    std::map<std::string, std::pair<int, const char*>> colours = {{"grey", {0, "TilesMe"}},
+                                                                  {"green", {6, "TilesMeGreen"}},
+                                                                  {"blue", {12, "TilesMeBlue"}},
+                                                                  {"purple", {18, "TilesMePurple"}},
+                                                                  {"red", {24, "TilesMeRed"}}};
+    if (material) colours[lookName] = {look::kSolid, material->layer};
+    auto colour = colours.find(lookName);
+    if (colour == colours.end())
+        die(file, 0, "walls: '" + lookName + "' is no look; walls must be one of " + lookNames());
+    if (material && tileCount(tiles, material->name) != look::kCount)
+        die(tiles + "/" + material->name + ".tsx", 0,
+            "has " + std::to_string(tileCount(tiles, material->name)) + " tiles, not the " +
+                std::to_string(look::kCount) + " of a look");
+    const int wallBase = first[material ? material->name : "walls"] + colour->second.first;
 
     std::vector<int> walls(W * H), stairs(W * H), water(W * H), back(W * H), meta(W * H), ground(W * H), ai(W * H),
         restrict_(W * H);
@@ -289,6 +302,8 @@ int main(int argc, char** argv) {
                     mark(c + dc, r - 1);
                 }
         }
+    // A look dresses the drawn layers itself; what the game reads (Meta, Restrict, ai) is the same.
+    if (material) dressWithMaterial(s, wallBase, busy, walls, stairs, water, back, ground);
     for (int r = 0; r < H; ++r)
         for (int c = 0; c < W; ++c) {
             char ch = s.grid[r][c];
@@ -297,19 +312,20 @@ int main(int argc, char** argv) {
             // bare wall, never behind a ladder, a door or what stands in a cell.
             const bool bare = (ch == '.' || ch == '!') && !busy[i];
             const bool corner = cell(c, r - 1) == '#' && (cell(c - 1, r) == '#' || cell(c + 1, r) == '#');
-            back[i] = first["scenery"] + (!bare                        ? 0
-                                          : (c * 7 + r * 3) % 23 == 0  ? 6
-                                          : corner && (c + r) % 2 == 0 ? 8
-                                                                       : 0);
+            if (!material)
+                back[i] = first["scenery"] + (!bare                        ? 0
+                                              : (c * 7 + r * 3) % 23 == 0  ? 6
+                                              : corner && (c + r) % 2 == 0 ? 8
+                                                                           : 0);
             if (ch == '#') {
                 bool top = cell(c, r - 1) != '#';
-                walls[i] = wallBase + (top ? 1 : ((c + r) % 5 == 0 ? 2 : 0));
+                if (!material) walls[i] = wallBase + (top ? 1 : ((c + r) % 5 == 0 ? 2 : 0));
                 meta[i] = first["meta"] + 0;
             } else if (ch == 'H') {
-                stairs[i] = first["stairs"] + (cell(c, r - 1) == 'H' ? 0 : 1);
+                if (!material) stairs[i] = first["stairs"] + (cell(c, r - 1) == 'H' ? 0 : 1);
                 meta[i] = first["meta"] + 1;
             } else if (ch == '~') {
-                water[i] = first["water"] + (cell(c, r - 1) == '~' ? 2 : 0);
+                if (!material) water[i] = first["water"] + (cell(c, r - 1) == '~' ? 2 : 0);
                 meta[i] = first["meta"] + 3;
             } else if (ch == '!') {
                 restrict_[i] = first["meta"] + 4;  // walking monsters turn here
@@ -318,7 +334,7 @@ int main(int argc, char** argv) {
                 if (m < 0) die(file, 0, std::string("'") + ch + "' is no guardian marker");
                 ai[i] = first["meta"] + 5 + m;  // open space the guardians steer by
             } else if (ch == '_') {
-                ground[i] = first["ground"] + 1;
+                if (!material) ground[i] = first["ground"] + 1;
                 meta[i] = first["meta"] + 0;
             }
         }
