@@ -349,6 +349,7 @@ int main(int argc, char** argv) {
         quit = true;
         if (window) window->quit();
     };
+    Utils::sharedUtils()->hasKeyboard = true;
     app.applicationDidFinishLaunching();
     timings.stamp("launched");
     // Players on unusual screens may prefer bars to a cropped picture.

@@ -181,6 +181,8 @@ void TAMainHUD::initPauseMenu() {
     button->setPosition(win.width - (win.width - u->roomWidth) / 2 - s.width / 2, win.height - my + s.height / 2);
     pauseMenu = Menu::create({button});
     pauseMenu->setPosition(0, 0);
+    // The back key and the pad's pause button pause; the keys must not land on it while playing.
+    pauseMenu->setFocusable(false);
     addChild(pauseMenu, 0);
 }
 
@@ -208,6 +210,8 @@ void TAMainHUD::initPauseLayer() {
         menu->alignItemsHorizontally(130);
         menu->setPosition(d.width / 2, d.height / 7);
         menu->setColor(kMenuColor);
+        menu->setFocusPriority(kDialogFocusPriority);
+        menu->setDefaultFocus(resumeItem);
         pauseDialog->addChild(menu);
     }
 
@@ -222,6 +226,7 @@ void TAMainHUD::initPauseLayer() {
         toggles->alignItemsVertically(20);
         toggles->setPosition(d.width / 2, d.height / 2 - 0.05f * H);
         toggles->setColor(kMenuColor);
+        toggles->setFocusPriority(kDialogFocusPriority);
         pauseDialog->addChild(toggles);
     }
 

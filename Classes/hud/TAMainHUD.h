@@ -41,6 +41,8 @@ public:
     static constexpr int kResumeTag = 8;
     static constexpr int kExitTag = 9;
     static constexpr float kSlideTime = 0.5f;
+    // The pause dialog keeps the keys' focus while it is on screen.
+    static constexpr int kDialogFocusPriority = 1;
     static constexpr eng::Color3B kPanelColor{172, 147, 147};
     static constexpr eng::Color3B kMenuColor{85, 212, 0};
 

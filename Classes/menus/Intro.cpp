@@ -122,6 +122,7 @@ void Intro::initMenu() {
         item->setPosition(win.width / 2, p * visH);
         menu->addChild(item);
     }
+    menu->setDefaultFocus(itemStart);
     menu->setColor(Color3B{85, 212, 0});
     menu->setScale(1.2f);  // about the window centre, where a layer's anchor lies
     addChild(menu, 11);

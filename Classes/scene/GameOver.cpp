@@ -48,6 +48,8 @@ void GameOver::show(Ref* layer, Node* parent) {
     float h = again ? again->getContentSize().height : 0.f;
     menu->setPosition(W / 2, H / 2 - 2 * h);
     menu->setColor(kColor);
+    menu->setFocusPriority(2);  // above the HUD's pause dialog
+    menu->setDefaultFocus(again);
     parent->addChild(menu, 0);
 
     shown = true;

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "hud/TAKeyControls.h"
 #include "menus/PreIntro.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Utils.h"
@@ -18,6 +19,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     u->roomHeight = 540;
     if (d.getRenderer()) d.getRenderer()->setStatsDisplay(false);
     d.setAnimationInterval(1.0 / 60.0);
+    TAKeyControls::bindMenus();
     d.runWithScene(PreIntro::scene());
     if (!u->signInRequested) {
         TAViewBridge::sharedBridge()->signInGameCenter();

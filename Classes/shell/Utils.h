@@ -74,6 +74,10 @@ public:
     int coins = 0;
     bool isLeft = true;
     bool signInRequested = false;
+    // The host has a keyboard (desktop, browser): the first room of the first level and the pause
+    // menu name the keys. A phone's host leaves it off.
+    bool hasKeyboard = false;
+    bool keysHintShown = false;  // once a run
     bool isImmortal = false;
 
     // --- navigation ---

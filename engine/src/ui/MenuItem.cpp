@@ -24,6 +24,12 @@ void MenuItem::selected() { selected_ = true; }
 void MenuItem::unselected() { selected_ = false; }
 void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
 
+void MenuItem::setFocused(bool focused) {
+    focused_ = focused;
+    if (focused) selected();
+    else unselected();
+}
+
 void MenuItem::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
     refreshSize();
     Node::visit(renderer, parentTransform, parentOpacity);
@@ -75,7 +81,12 @@ void MenuItemLabel::setOpacity(uint8_t o) {
 }
 
 void MenuItemLabel::applyColor() {
-    if (label_) label_->setColor(enabled_ ? color_ : disabledColor_);
+    if (label_) label_->setColor(!enabled_ ? disabledColor_ : focused_ ? kFocusColor : color_);
+}
+
+void MenuItemLabel::setFocused(bool focused) {
+    MenuItem::setFocused(focused);
+    applyColor();
 }
 
 void MenuItemLabel::setEnabled(bool enabled) {
@@ -236,6 +247,12 @@ void MenuItemToggle::activate() {
     if (MenuItem* item = getSelectedItem(); item && item->isSelected()) item->unselected();
     if (!items_.empty()) setSelectedIndex((index_ + 1) % items_.size());
     MenuItem::activate();
+}
+
+void MenuItemToggle::setFocused(bool focused) {
+    focused_ = focused;
+    if (MenuItem* item = getSelectedItem()) item->setFocused(focused && enabled_);
+    selected_ = focused && enabled_;
 }
 
 void MenuItemToggle::selected() {
