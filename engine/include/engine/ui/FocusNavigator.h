@@ -48,6 +48,11 @@ public:
     bool isShown() const { return shown_; }
     // Takes the focus off the items' look (a touch began).
     void hide();
+    // Hides it and forgets where it was: the next key shows it on the default item.
+    void forget() {
+        hide();
+        focused_.reset();
+    }
     // Brings the focus up to date with the menus on stage: the frame hook calls it every frame.
     void refresh();
 
