@@ -303,6 +303,9 @@ int main(int argc, char** argv) {
     DesktopHost host(dataDir + "/leaderboard.txt");
     TAViewBridge::sharedBridge()->setHost(&host);
     host.onShowLeaderboard = [&host] { LeaderboardOverlay::show(host.scores()); };
+    // Pictures of the scores keep the day they were drawn with.
+    if (const char* day = std::getenv("TUMBLEKIN_TODAY"); day && *day)
+        host.today = [d = std::string(day)] { return d; };
     if (o.headless || o.randomPlayer) host.setOpener({});  // scripted runs never start a browser
 
     std::unique_ptr<eng::HeadlessApp> headless;

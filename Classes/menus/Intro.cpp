@@ -201,12 +201,13 @@ void Intro::showExitPopup() {
     exitQuestion = true;
     popup->setContentSize(Size(800, 450));
     popup->setTitle("", 20);
-    popup->setContentText(Texts::Untranslated[2], 20, 30, 100);
+    const int lang = Utils::sharedUtils()->language;
+    popup->setContentText(Texts::text(Texts::ExitQuestion, 0, lang), 20, 30, 100);
     // A one-line question reads best in the middle of the box.
     if (LabelBMFont* text = popup->getLabelContentText()) text->setAlignment(TextAlignment::Center);
     popup->setCallbackFunc(this, &Intro::onExitPopupButton);
-    popup->addButton("btnN.png", "btnS.png", Texts::Untranslated[4], 0);
-    popup->addButton("btnN.png", "btnS.png", Texts::Untranslated[3], 1);
+    popup->addButton("btnN.png", "btnS.png", Texts::text(Texts::ExitQuestion, 1, lang), 0);
+    popup->addButton("btnN.png", "btnS.png", Texts::text(Texts::ExitQuestion, 2, lang), 1);
     addChild(popup, 999);
 }
 

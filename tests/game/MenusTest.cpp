@@ -406,7 +406,7 @@ TEST_F(ShopTest, TheArrowsBrowseARing) {
     std::vector<std::string> texts;
     for (Node* c : shop->getChildByTag(Shop::kTagCover)->getChildren())
         if (auto* l = dynamic_cast<LabelBMFont*>(c)) texts.push_back(l->getString());
-    EXPECT_EQ(texts.at(0), "Golg armor");
+    EXPECT_EQ(texts.at(0), "Gold armor");
     EXPECT_EQ(texts.at(1), "Cost:200");
 }
 
