@@ -1,5 +1,6 @@
 #include "hud/SwipeJoystick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/Messages.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
+#include "engine/input/InputEvents.h"
 
 using namespace eng;
 
@@ -53,17 +55,19 @@ bool SwipeJoystick::init(int joypos, uint8_t alpha) {
 
     const Rect vr = VisibleRect::getVisibleRect();
     const float w = vr.size.width, h = vr.size.height;
-    const float jumpX = joypos == JOYPOS_LEFT ? 0.10f * w : 0.75f * w;
+    const float jumpX = (joypos == JOYPOS_LEFT ? kJumpXLeft : kJumpXRight) * w;
     jumpButton = picture("btnJump.png");
-    jumpButton->setPosition(jumpX, 0.12f * h);
+    jumpButton->setPosition(jumpX, kButtonsY * h);
     jumpButton->setOpacity(opacity);
-    jumpButton->setScale(1.5f);
+    jumpButton->setScale(kButtonScale);
     addChild(jumpButton, 5, kJumpTag);
     kickButton = picture("btnKick.png");
-    kickButton->setPosition(jumpX + 0.15f * w, 0.12f * h);
+    kickButton->setPosition(jumpX + kKickAfterJump * w, kButtonsY * h);
     kickButton->setOpacity(opacity);
-    kickButton->setScale(1.5f);
+    kickButton->setScale(kButtonScale);
     addChild(kickButton, 6, kKickTag);
+    shown = opacity;
+    scheduleUpdate();
 
     pressedDirection = 0;
     NotificationCenter::instance().addObserver(this, &SwipeJoystick::onResetMessage, MSG_RESET_JOYSTICK);
@@ -73,6 +77,19 @@ bool SwipeJoystick::init(int joypos, uint8_t alpha) {
 SwipeJoystick::~SwipeJoystick() { NotificationCenter::instance().removeAllObservers(this); }
 
 void SwipeJoystick::onResetMessage(Ref*) { resetJoystick(); }
+
+void SwipeJoystick::update(double dt) {
+    // Fingers play: the buttons as designed. Keys or a pad: they step aside from the room and
+    // the equipment strip until the next touch or click.
+    const bool fingers = InputEvents::instance().lastSource() == InputEvents::Source::Pointer;
+    const float target = fingers ? float(opacity) : 0.f;
+    const float step = float(opacity) * float(dt / kFadeTime);
+    shown = shown < target ? std::min(target, shown + step) : std::max(target, shown - step);
+    if (fingers) shown = target;  // at once: the finger is looking for them now
+    const uint8_t o = uint8_t(std::lround(shown));
+    for (Sprite* s : {jumpButton, kickButton, background, thumb})
+        if (s && s->getOpacity() != o) s->setOpacity(o);
+}
 
 void SwipeJoystick::showStick(bool shown) {
     background->setVisible(shown);

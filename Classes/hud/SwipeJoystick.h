@@ -13,6 +13,16 @@ class SwipeJoystick : public eng::InputEnabled<eng::Layer> {
 public:
     static constexpr int kJumpTag = 6;
     static constexpr int kKickTag = 7;
+    // Where the buttons stand: their centres as fractions of the visible width and height, the
+    // kick button kKickAfterJump to the right of the jump button, both scaled kButtonScale. The
+    // level checker reads these figures to keep pick-ups out from under the buttons.
+    static constexpr float kJumpXLeft = 0.10f;   // JOYPOS_LEFT
+    static constexpr float kJumpXRight = 0.75f;  // JOYPOS_RIGHT
+    static constexpr float kKickAfterJump = 0.15f;
+    static constexpr float kButtonsY = 0.12f;
+    static constexpr float kButtonScale = 1.5f;
+    // Keys or a pad in use fade the buttons out over this time; the first touch brings them back.
+    static constexpr double kFadeTime = 0.3;
 
     static SwipeJoystick* create(int joypos, uint8_t opacity);
     using InputEnabled::init;
@@ -26,6 +36,7 @@ public:
     void updatePoints(eng::Vec2 point);
     void updateVelocity(eng::Vec2 point);
 
+    void update(double dt) override;
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
@@ -41,6 +52,8 @@ public:
     eng::Sprite* getThumb() const { return thumb; }
     eng::Sprite* getJumpButton() const { return jumpButton; }
     eng::Sprite* getKickButton() const { return kickButton; }
+    // The opacity the buttons have now: the given one while fingers play, falling to 0 while keys do.
+    float getShownOpacity() const { return shown; }
 
 private:
     void onResetMessage(eng::Ref*);
@@ -58,6 +71,7 @@ private:
     eng::Vec2 velocity;
     int pressedDirection = 0;  // 0 none, 1 right, 2 left, 3 up, 4 down
     bool isActive = false;
+    float shown = 255;
     eng::Sprite* background = nullptr;  // children
     eng::Sprite* thumb = nullptr;
     eng::Sprite* jumpButton = nullptr;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "shell/Messages.h"
+#include "shell/Texts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Settings.h"
@@ -174,6 +176,20 @@ std::string TAKeyControls::keyName(Action a) {
         if (k == keys.front()) return n;
     return {};
 }
+
+std::string TAKeyControls::keysHint(int language) {
+    const bool arrows = keysOf(kLeft).front() == Key::Left && keysOf(kRight).front() == Key::Right &&
+                        keysOf(kUp).front() == Key::Up && keysOf(kDown).front() == Key::Down;
+    const std::string moves = arrows
+                                  ? Texts::text(Texts::Hints, 1, language)
+                                  : keyName(kLeft) + "/" + keyName(kRight) + "/" + keyName(kUp) + "/" + keyName(kDown);
+    char line[256];
+    std::snprintf(line, sizeof line, Texts::text(Texts::Hints, 0, language), moves.c_str(), keyName(kJump).c_str(),
+                  keyName(kKick).c_str());
+    return line;
+}
+
+std::string TAKeyControls::padHint(int language) { return Texts::text(Texts::Hints, 2, language); }
 
 void TAKeyControls::loadBindings() {
     SettingsStore& settings = SettingsStore::instance();

@@ -55,6 +55,10 @@ public:
     static void bindMenus();
     // The first key of an action as the player reads it ("Space", "X"), for hints.
     static std::string keyName(Action a);
+    // What the keys do, from the bindings, in the language asked: one line for the keyboard and
+    // one for a pad.
+    static std::string keysHint(int language);
+    static std::string padHint(int language);
 
 private:
     void onResetMessage(eng::Ref*);

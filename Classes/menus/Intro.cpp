@@ -1,6 +1,7 @@
 #include "menus/Intro.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "hud/TAPopup.h"
 #include "scene/IntroGame.h"
@@ -72,6 +73,25 @@ MenuItem* textItem(int pair, const char* font, std::function<void()> handler) {
     return MenuItemLabel::create(label, [handler = std::move(handler)](Ref*) { handler(); });
 }
 
+// What the pill does and what it gives, right of its speech bubble, each line shrunk to fit.
+void labelSocialButton(MenuItem* button) {
+    const int lang = Utils::sharedUtils()->language;
+    const Size s = button->getContentSize();
+    const float left = 0.33f * s.width, width = s.width - left - 10;
+    char reward[64];
+    std::snprintf(reward, sizeof reward, Texts::text(Texts::Hints, 4, lang), Intro::kSocialReward);
+    const std::pair<std::string, float> lines[] = {{Texts::text(Texts::Hints, 3, lang), 0.68f}, {reward, 0.32f}};
+    for (const auto& [text, y] : lines) {
+        LabelBMFont* l = LabelBMFont::create(text, "fonts/f8_25sd.fnt");
+        if (!l) continue;
+        const float w = l->getContentSize().width;
+        l->setScale(std::min(0.9f, w > 0 ? width / w : 1.f));
+        l->setPosition(left + width / 2, y * s.height);
+        l->setColor(y > 0.5f ? Color3B{255, 255, 255} : Color3B{255, 221, 85});
+        button->addChild(l, 5);
+    }
+}
+
 bool isWebLink(const std::string& url) {
     const bool scheme = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
     const size_t hostAt = url.find("://") + 3;
@@ -98,6 +118,7 @@ void Intro::initMenu() {
 
     if (!TAGameData::sharedGameData()->isFacebook()) {
         if (MenuItemImage* fb = MenuItemImage::create("fb_btn.png", "fb_btn_s.png", [this](Ref*) { onFacebook(); })) {
+            labelSocialButton(fb);
             socialMenu = Menu::create({fb});
             fb->setPosition(0.32f * visW, -0.41f * visH);
             fb->runAction(
