@@ -455,6 +455,7 @@ void TAMainHUD::onMusicMenu(Ref*) {
 }
 
 void TAMainHUD::onTerminate(Ref*) {
+    if (Node* hint = getChildByTag(kKeysHintTag)) hint->setVisible(false);  // not over game over
     stopAllActions();
     unscheduleUpdate();
     unscheduleAllCallbacks();

@@ -141,6 +141,10 @@ void Utils::makeHT() {
 
 void Utils::fitLabel(LabelBMFont* label, Size box) {
     if (!label || box.width <= 0 || box.height <= 0) return;
+    // A text that fits on one line stays one line, as wide as it is.
+    label->setWidth(0);
+    label->setScale(1.f);
+    if (label->getContentSize().width <= box.width && label->getContentSize().height <= box.height) return;
     for (float s = 1.f;; s -= 0.05f) {
         label->setWidth(box.width / s);
         label->setScale(s);

@@ -54,7 +54,8 @@ public:
     static eng::Animation* noneIfEmpty(eng::Animation* a);
     // Strictly inside a counter-clockwise triangle (y up); edges and clockwise triangles: false.
     static bool pointInTriangle(eng::Vec2 p, eng::Vec2 a, eng::Vec2 b, eng::Vec2 c);
-    // Wraps a label's text to a box and, while it is still too tall or a word too wide for it,
+    // Leaves a label that fits its box on one line; else wraps it to the box and, while it is
+    // still too tall or a word too wide for it,
     // shrinks it (to kMinTextScale at the least): a text stays inside its box in any language.
     static constexpr float kMinTextScale = 0.6f;
     static void fitLabel(eng::LabelBMFont* label, eng::Size box);
