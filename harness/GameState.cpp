@@ -115,6 +115,7 @@ std::string gameStateJson() {
     j << "  \"coins\": " << u->coins << ",\n";
     j << "  \"brothersFound\": " << u->brothersFound << ",\n";
     j << "  \"isFrozen\": " << (u->isFrozen ? "true" : "false") << ",\n";
+    j << "  \"paused\": " << (Director::instance().isPaused() ? "true" : "false") << ",\n";
     j << "  \"room\": {\"left\": " << u->roomLeft << ", \"right\": " << u->roomRight
       << ", \"bottom\": " << u->roomBottom << ", \"top\": " << u->roomTop << "},\n";
     const Rect seen = Director::instance().getVisibleRect();
