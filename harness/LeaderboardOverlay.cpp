@@ -95,7 +95,12 @@ bool LeaderboardOverlay::init(const std::vector<Row>& rows, int language) {
     }
     const float top = box.origin.y + box.size.height;
     if (LabelBMFont* title = cell(text(0), kBig, Vec2(mid.x, top - 45), 0.5f, 0, kTitleColor)) addChild(title);
-    float y = top - 105;
+    // How to close it, under the title: inside the box, clear of the buttons around it.
+    if (LabelBMFont* how = cell(text(6), kSmall, Vec2(mid.x, top - 85), 0.5f, box.size.width - 80, kHeadColor)) {
+        how->setOpacity(200);
+        addChild(how);
+    }
+    float y = top - 130;
     if (rows.empty()) {
         if (LabelBMFont* none =
                 cell(text(4), kSmall, Vec2(mid.x, y - 60), 0.5f, box.size.width - 80, Color3B{255, 255, 255}))
@@ -103,7 +108,7 @@ bool LeaderboardOverlay::init(const std::vector<Row>& rows, int language) {
     } else {
         for (auto [k, x, anchor] : {std::tuple{1, kTitleX, 0.f}, {2, kScoreRight, 1.f}, {3, kDateX, 0.f}})
             if (LabelBMFont* head = cell(text(k), kSmall, Vec2(x, y), anchor, 0, kHeadColor)) addChild(head);
-        y -= 42;
+        y -= 40;
         for (const Row& r : rows) {
             const Color3B white{255, 255, 255};
             if (LabelBMFont* l = cell(r.title, kSmall, Vec2(kTitleX, y), 0.f, kTitleWidth, white)) addChild(l);
@@ -111,7 +116,7 @@ bool LeaderboardOverlay::init(const std::vector<Row>& rows, int language) {
                 addChild(l);
             if (LabelBMFont* l = cell(r.date.empty() ? "-" : r.date, kSmall, Vec2(kDateX, y), 0.f, 150, white))
                 addChild(l);
-            y -= 38;
+            y -= 36;
         }
     }
 
@@ -126,8 +131,6 @@ bool LeaderboardOverlay::init(const std::vector<Row>& rows, int language) {
         closeMenu->setDefaultFocus(close);
         addChild(closeMenu, 1);
     }
-    if (LabelBMFont* how = cell(text(6), kSmall, Vec2(mid.x, box.origin.y - 30), 0.5f, win.width - 40, kHeadColor))
-        addChild(how);
     return true;
 }
 

@@ -67,7 +67,6 @@ bool SwipeJoystick::init(int joypos, uint8_t alpha) {
     kickButton->setScale(kButtonScale);
     addChild(kickButton, 6, kKickTag);
     shown = opacity;
-    scheduleUpdate();
 
     pressedDirection = 0;
     NotificationCenter::instance().addObserver(this, &SwipeJoystick::onResetMessage, MSG_RESET_JOYSTICK);
@@ -78,7 +77,12 @@ SwipeJoystick::~SwipeJoystick() { NotificationCenter::instance().removeAllObserv
 
 void SwipeJoystick::onResetMessage(Ref*) { resetJoystick(); }
 
-void SwipeJoystick::update(double dt) {
+void SwipeJoystick::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    stepFade(Director::instance().getAnimationInterval());
+    InputEnabled::visit(renderer, parentTransform, parentOpacity);
+}
+
+void SwipeJoystick::stepFade(double dt) {
     // Fingers play: the buttons as designed. Keys or a pad: they step aside from the room and
     // the equipment strip until the next touch or click.
     const bool fingers = InputEvents::instance().lastSource() == InputEvents::Source::Pointer;

@@ -36,7 +36,10 @@ public:
     void updatePoints(eng::Vec2 point);
     void updateVelocity(eng::Vec2 point);
 
-    void update(double dt) override;
+    // The buttons' fade runs as the control is drawn, a frame at a time, so it goes on while the
+    // game is paused (the pause menu, game over).
+    void visit(eng::Renderer& renderer, const eng::Affine& parentTransform, float parentOpacity) override;
+    void stepFade(double dt);
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;

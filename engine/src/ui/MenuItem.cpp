@@ -145,6 +145,20 @@ void MenuItemSprite::setNormalImage(Node* n) { replace(normal_, n); }
 void MenuItemSprite::setSelectedImage(Node* n) { replace(selectedImage_, n); }
 void MenuItemSprite::setDisabledImage(Node* n) { replace(disabled_, n); }
 
+void MenuItemSprite::setFocused(bool focused) {
+    if (focused == focused_) return;
+    if (focused) {
+        restScaleX_ = scaleX_;
+        restScaleY_ = scaleY_;
+        setScaleX(restScaleX_ * kFocusZoom);
+        setScaleY(restScaleY_ * kFocusZoom);
+    } else {
+        setScaleX(restScaleX_);
+        setScaleY(restScaleY_);
+    }
+    MenuItem::setFocused(focused);
+}
+
 void MenuItemSprite::refreshSize() {
     if (normal_) setContentSize(normal_->getContentSize());
 }

@@ -115,6 +115,10 @@ public:
     void selected() override;
     void unselected() override;
     void refreshSize() override;
+    // Focused, a picture shows pressed and grows by kFocusZoom, so it stands out of a row of
+    // pictures like it.
+    static constexpr float kFocusZoom = 1.12f;
+    void setFocused(bool focused) override;
 
 private:
     void replace(Node*& slot, Node* n);
@@ -123,6 +127,7 @@ private:
     Node* normal_ = nullptr;  // children
     Node* selectedImage_ = nullptr;
     Node* disabled_ = nullptr;
+    float restScaleX_ = 1.f, restScaleY_ = 1.f;
 };
 
 class MenuItemToggle : public MenuItem {
