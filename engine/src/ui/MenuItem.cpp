@@ -81,7 +81,9 @@ void MenuItemLabel::setOpacity(uint8_t o) {
 }
 
 void MenuItemLabel::applyColor() {
-    if (label_) label_->setColor(!enabled_ ? disabledColor_ : focused_ ? kFocusColor : color_);
+    const bool white = color_.r > 230 && color_.g > 230 && color_.b > 230;
+    const Color3B focus = white ? kFocusOnWhiteColor : kFocusColor;
+    if (label_) label_->setColor(!enabled_ ? disabledColor_ : focused_ ? focus : color_);
 }
 
 void MenuItemLabel::setFocused(bool focused) {

@@ -58,8 +58,10 @@ class MenuItemLabel : public MenuItem {
 public:
     static constexpr float kPressZoom = 1.2f;
     static constexpr Color3B kDefaultDisabledColor{126, 126, 126};
-    // A focused text stands out of its tinted menu in the font's own white.
+    // A focused text stands out of its tinted menu in the font's own white, or out of a white
+    // menu in gold.
     static constexpr Color3B kFocusColor{255, 255, 255};
+    static constexpr Color3B kFocusOnWhiteColor{255, 200, 60};
 
     static MenuItemLabel* create(Node* label, Callback callback = {}) {
         return createAutoreleased<MenuItemLabel>(label, std::move(callback));
