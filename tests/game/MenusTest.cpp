@@ -623,3 +623,46 @@ TEST_F(Menus, PlayAgainClearsTheLevelsAndKeepsTheCoins) {
 }
 
 }  // namespace
+
+namespace {
+Rect worldBox(const Node* n) {
+    const Size s = n->getContentSize();
+    const Vec2 a = n->convertToWorldSpace(Vec2(0, 0)), b = n->convertToWorldSpace(Vec2(s.width, s.height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+bool inside(const Rect& r, const Rect& box) {
+    return r.origin.x >= box.origin.x - 0.5f && r.origin.y >= box.origin.y - 0.5f &&
+           r.origin.x + r.size.width <= box.origin.x + box.size.width + 0.5f &&
+           r.origin.y + r.size.height <= box.origin.y + box.size.height + 0.5f;
+}
+}  // namespace
+
+// In both languages every good's description stays right of its picture, below its name, above
+// "Buy it" and clear of the right arrow; every message of "Buy it" stays between the banners.
+TEST_F(ShopTest, DescriptionsAndMessagesStayInsideTheirBoxesInBothLanguages) {
+    const Rect about(520, 168, 310, 176);    // the cover's text box, with the arrow from x 848
+    const Rect between(300, 200, 536, 240);  // between the banners, above the arrows' row
+    for (int lang : {0, 1}) {
+        SCOPED_TRACE(lang);
+        Utils::sharedUtils()->language = lang;
+        shop = open(&Shop::scene, Shop::thisLayer);
+        for (int i = 0; i < 5; ++i) {
+            Node* cover = shop->getChildByTag(Shop::kTagCover);
+            ASSERT_NE(cover, nullptr);
+            const auto& kids = cover->getChildren();
+            const LabelBMFont* description = nullptr;
+            for (Node* c : kids)
+                if (auto* l = dynamic_cast<LabelBMFont*>(c); l && l->getString().size() > 40) description = l;
+            ASSERT_NE(description, nullptr) << i;
+            EXPECT_TRUE(inside(worldBox(description), about)) << description->getString();
+            press(Shop::kTagRight);
+        }
+        for (int coins : {0, 100000, 100000}) {  // too few; bought; already bought
+            Utils::sharedUtils()->coins = coins;
+            shop->buyProduct();
+            ASSERT_NE(message(), nullptr);
+            EXPECT_TRUE(inside(worldBox(message()), between)) << message()->getString();
+            EXPECT_GE(message()->getScale(), Utils::kMinTextScale);
+        }
+    }
+}
