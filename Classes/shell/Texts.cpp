@@ -73,7 +73,7 @@ const char* const kHints[] = {
     "arrows", "стрелки",
     "Pad: stick or d-pad, A jumps, X kicks, Start pauses",
     "Пульт: стик или крестовина, A прыжок, X удар, Start пауза",
-    "Our page", "Наша страница",
+    "Visit our page", "Посетите нас",
     "+%d coins", "+%d монет",
 };
 // clang-format on

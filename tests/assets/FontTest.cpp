@@ -54,7 +54,7 @@ const char* const kTexts[] = {
     "Close", "Закрыть", "Esc, Backspace, B or a tap outside closes it", "Закрыть: Esc, Backspace, B или нажатие вне окна",
     "Walk and climb: arrows   Jump: Space   Kick: X   Pause: Esc", "Ходить и лазить: стрелки   Прыжок: Space   Удар: X   Пауза: Esc",
     "Pad: stick or d-pad, A jumps, X kicks, Start pauses", "Пульт: стик или крестовина, A прыжок, X удар, Start пауза",
-    "Our page", "Наша страница", "+3000 coins", "+3000 монет", "2026-12-25",
+    "Visit our page", "Посетите нас", "+3000 coins", "+3000 монет", "2026-12-25",
     // Both alphabets whole (level titles and briefings come from the level files), digits, punctuation
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
     "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдеёжзийклмнопрстуфхцчшщъыьэюя",
