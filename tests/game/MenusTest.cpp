@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ShellFixture.h"
+#include "hud/TAKeyControls.h"
 #include "hud/TAPopup.h"
 #include "menus/Finish.h"
 #include "menus/Intro.h"
@@ -272,6 +273,43 @@ TEST_F(Menus, YesStoresTheSettingsAndEndsTheGame) {
     EXPECT_EQ(host.count("ExitGame"), 1);
     EXPECT_EQ(Director::instance().getRunningScene(), nullptr);
     EXPECT_TRUE(fs::exists(file));
+}
+
+// A pad's B asks, in the player's language; the focus starts on "No" and the keys answer "Yes".
+TEST_F(Menus, TheExitQuestionSpeaksThePlayersLanguageAndTheKeysAnswerIt) {
+    Utils::sharedUtils()->language = 1;
+    TAKeyControls::bindMenus();
+    Intro* intro = open(&Intro::scene, Intro::thisLayer);
+    InputEvents& input = InputEvents::instance();
+    GamepadEvent b;
+    b.type = GamepadEvent::Type::ButtonDown;
+    b.button = GamepadButton::B;
+    input.dispatchGamepad(b);
+    app.stepFrames(20);
+    TAPopup* popup = nullptr;
+    for (Node* c : intro->getChildren())
+        if (auto* p = dynamic_cast<TAPopup*>(c)) popup = p;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getLabelContentText()->getString(), "Вы хотите выйти из игры?");
+    auto* no = static_cast<MenuItem*>(popup->getMenuButton()->getChildByTag(0));
+    EXPECT_EQ(labelText(no), "Нет");
+    EXPECT_EQ(labelText(popup->getMenuButton()->getChildByTag(1)), "Да");
+    EXPECT_TRUE(no->isFocused());  // the pad is in use: the focus shows at once
+    auto key = [&](Key k) {
+        KeyEvent e;
+        e.key = k;
+        e.pressed = true;
+        input.dispatchKey(e);
+        e.pressed = false;
+        input.dispatchKey(e);
+        app.step();
+    };
+    key(Key::Down);  // nothing below the two answers, and nothing of the menu under the question
+    EXPECT_TRUE(no->isFocused());
+    key(Key::Right);
+    key(Key::Enter);
+    EXPECT_EQ(host.count("ExitGame"), 1);
+    input.notePointer();
 }
 
 TEST_F(Menus, MusicThatPlaysGoesOnIntoTheMenu) {
