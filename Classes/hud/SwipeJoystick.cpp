@@ -55,18 +55,18 @@ bool SwipeJoystick::init(int joypos, uint8_t alpha) {
 
     const Rect vr = VisibleRect::getVisibleRect();
     const float w = vr.size.width, h = vr.size.height;
-    const float jumpX = (joypos == JOYPOS_LEFT ? kJumpXLeft : kJumpXRight) * w;
+    const float jumpX = joypos == JOYPOS_LEFT ? 0.10f * w : 0.75f * w;
     jumpButton = picture("btnJump.png");
-    jumpButton->setPosition(jumpX, kButtonsY * h);
+    jumpButton->setPosition(jumpX, 0.12f * h);
     jumpButton->setOpacity(opacity);
-    jumpButton->setScale(kButtonScale);
+    jumpButton->setScale(1.5f);
     addChild(jumpButton, 5, kJumpTag);
     kickButton = picture("btnKick.png");
-    kickButton->setPosition(jumpX + kKickAfterJump * w, kButtonsY * h);
+    kickButton->setPosition(jumpX + 0.15f * w, 0.12f * h);
     kickButton->setOpacity(opacity);
-    kickButton->setScale(kButtonScale);
+    kickButton->setScale(1.5f);
     addChild(kickButton, 6, kKickTag);
-    shown = opacity;
+    fadeOpacity = opacity;
 
     pressedDirection = 0;
     NotificationCenter::instance().addObserver(this, &SwipeJoystick::onResetMessage, MSG_RESET_JOYSTICK);
@@ -88,9 +88,9 @@ void SwipeJoystick::stepFade(double dt) {
     const bool fingers = InputEvents::instance().lastSource() == InputEvents::Source::Pointer;
     const float target = fingers ? float(opacity) : 0.f;
     const float step = float(opacity) * float(dt / kFadeTime);
-    shown = shown < target ? std::min(target, shown + step) : std::max(target, shown - step);
-    if (fingers) shown = target;  // at once: the finger is looking for them now
-    const uint8_t o = uint8_t(std::lround(shown));
+    fadeOpacity = fadeOpacity < target ? std::min(target, fadeOpacity + step) : std::max(target, fadeOpacity - step);
+    if (fingers) fadeOpacity = target;  // at once: the finger is looking for them now
+    const uint8_t o = uint8_t(std::lround(fadeOpacity));
     for (Sprite* s : {jumpButton, kickButton, background, thumb})
         if (s && s->getOpacity() != o) s->setOpacity(o);
 }

@@ -13,14 +13,6 @@ class SwipeJoystick : public eng::InputEnabled<eng::Layer> {
 public:
     static constexpr int kJumpTag = 6;
     static constexpr int kKickTag = 7;
-    // Where the buttons stand: their centres as fractions of the visible width and height, the
-    // kick button kKickAfterJump to the right of the jump button, both scaled kButtonScale. The
-    // level checker reads these figures to keep pick-ups out from under the buttons.
-    static constexpr float kJumpXLeft = 0.10f;   // JOYPOS_LEFT
-    static constexpr float kJumpXRight = 0.75f;  // JOYPOS_RIGHT
-    static constexpr float kKickAfterJump = 0.15f;
-    static constexpr float kButtonsY = 0.12f;
-    static constexpr float kButtonScale = 1.5f;
     // Keys or a pad in use fade the buttons out over this time; the first touch brings them back.
     static constexpr double kFadeTime = 0.3;
 
@@ -56,7 +48,7 @@ public:
     eng::Sprite* getJumpButton() const { return jumpButton; }
     eng::Sprite* getKickButton() const { return kickButton; }
     // The opacity the buttons have now: the given one while fingers play, falling to 0 while keys do.
-    float getShownOpacity() const { return shown; }
+    float getShownOpacity() const { return fadeOpacity; }
 
 private:
     void onResetMessage(eng::Ref*);
@@ -74,7 +66,7 @@ private:
     eng::Vec2 velocity;
     int pressedDirection = 0;  // 0 none, 1 right, 2 left, 3 up, 4 down
     bool isActive = false;
-    float shown = 255;
+    float fadeOpacity = 255;            // the buttons' opacity on the way to the given one or to 0
     eng::Sprite* background = nullptr;  // children
     eng::Sprite* thumb = nullptr;
     eng::Sprite* jumpButton = nullptr;
