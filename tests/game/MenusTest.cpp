@@ -312,6 +312,34 @@ TEST_F(Menus, TheExitQuestionSpeaksThePlayersLanguageAndTheKeysAnswerIt) {
     input.notePointer();
 }
 
+// The menus take the player's own walking and jumping keys from the settings, as play does.
+TEST_F(Menus, TheMenusFollowTheKeysOfTheSettings) {
+    SettingsStore::instance().setString("keys.down", "K");
+    SettingsStore::instance().setString("keys.jump", "J");
+    TAKeyControls::bindMenus();
+    Intro* intro = open(&Intro::scene, Intro::thisLayer);
+    auto key = [&](Key k) {
+        KeyEvent e;
+        e.key = k;
+        e.pressed = true;
+        InputEvents::instance().dispatchKey(e);
+        e.pressed = false;
+        InputEvents::instance().dispatchKey(e);
+        app.step();
+    };
+    key(Key::K);  // shows the focus, on "Start"
+    key(Key::K);
+    ASSERT_NE(intro->getMenu(), nullptr);
+    EXPECT_TRUE(intro->getMenu()->getChildren()[1]->getScaleX() > 1.f);  // "Options", pressed look
+    key(Key::J);
+    app.stepFrames(2);
+    EXPECT_NE(dynamic_cast<TAOptions*>(running()), nullptr);
+    SettingsStore::instance().setString("keys.down", "Down,S");
+    SettingsStore::instance().setString("keys.jump", "Space");
+    TAKeyControls::bindMenus();
+    InputEvents::instance().notePointer();
+}
+
 TEST_F(Menus, MusicThatPlaysGoesOnIntoTheMenu) {
     // After a game over and "Exit" the game music goes on.
     Utils::sharedUtils()->playGameMusic();
