@@ -31,13 +31,18 @@
 #include "engine/input/SdlInput.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/platform/SdlApp.h"
+#include "engine/render/Texture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kWindowIcon = "icons/tumblekin-64.png";
+
 const char* kUsage = R"(usage: tumblekin [options]
-  --assets DIR         the resource root (default: $TUMBLEKIN_ASSETS, then beside the program)
+  --assets DIR         the resource root (default: $TUMBLEKIN_ASSETS, then an assets folder
+                       beside the program or one folder up, then share/tumblekin/assets beside
+                       its bin folder, then the installed data folder )" TUMBLEKIN_INSTALLED_ASSETS R"()
   --level FILE         start straight in a level, e.g. Lev3.tmx
   --room I,J           after the level's intro, put the hero and the camera in room I,J
                        (column, row from the top-left room; with --level)
@@ -61,7 +66,18 @@ const char* kUsage = R"(usage: tumblekin [options]
                        for pictures of moments that play would take minutes to reach
   --timings            print when the first frame, each new scene and the first playing frame were
                        drawn, and the resident memory at the end (for the benchmarks)
-  --help               this text
+  --help, -h           this text
+
+environment:
+  TUMBLEKIN_DATA_DIR   the folder of the settings and the scores (default: $XDG_DATA_HOME/tumblekin,
+                       then ~/.local/share/tumblekin)
+  TUMBLEKIN_TODAY      the day a best score is kept with, e.g. 2026-12-25 (for pictures of the
+                       scores that stay the same)
+
+keys: the arrows (or A, D, W, S) walk and climb, Space jumps, X kicks, Escape pauses and goes
+back; in menus the arrows move, Enter or Space presses, Escape or Backspace goes back. A pad's
+stick or d-pad, A, X and Start do the same, B goes back in menus. The settings file's keys.* and
+pad.* entries change them.
 )";
 
 struct Options {
@@ -303,6 +319,9 @@ int main(int argc, char** argv) {
     DesktopHost host(dataDir + "/leaderboard.txt");
     TAViewBridge::sharedBridge()->setHost(&host);
     host.onShowLeaderboard = [&host] { LeaderboardOverlay::show(host.scores()); };
+    // Pictures of the scores keep the day they were drawn with.
+    if (const char* day = std::getenv("TUMBLEKIN_TODAY"); day && *day)
+        host.today = [d = std::string(day)] { return d; };
     if (o.headless || o.randomPlayer) host.setOpener({});  // scripted runs never start a browser
 
     std::unique_ptr<eng::HeadlessApp> headless;
@@ -324,6 +343,9 @@ int main(int argc, char** argv) {
             eng::SettingsStore::instance().flush();
         });
         window->setEventHandler([](const SDL_Event& e) { eng::SdlInput::instance().handleEvent(e); });
+        if (auto bytes = eng::Files::instance().readBytes(kWindowIcon))
+            if (auto icon = eng::decodePng(bytes->data(), bytes->size(), kWindowIcon))
+                window->setIcon(icon->width, icon->height, icon->rgba.data());
         eng::SdlInput::instance().openGamepads();
         eng::AudioEngine::instance().openDevice();
     }
@@ -349,6 +371,7 @@ int main(int argc, char** argv) {
         quit = true;
         if (window) window->quit();
     };
+    Utils::sharedUtils()->hasKeyboard = true;
     app.applicationDidFinishLaunching();
     timings.stamp("launched");
     // Players on unusual screens may prefer bars to a cropped picture.

@@ -115,8 +115,12 @@ std::string gameStateJson() {
     j << "  \"coins\": " << u->coins << ",\n";
     j << "  \"brothersFound\": " << u->brothersFound << ",\n";
     j << "  \"isFrozen\": " << (u->isFrozen ? "true" : "false") << ",\n";
+    j << "  \"paused\": " << (Director::instance().isPaused() ? "true" : "false") << ",\n";
     j << "  \"room\": {\"left\": " << u->roomLeft << ", \"right\": " << u->roomRight
       << ", \"bottom\": " << u->roomBottom << ", \"top\": " << u->roomTop << "},\n";
+    const Rect seen = Director::instance().getVisibleRect();
+    j << "  \"visible\": {\"x\": " << seen.origin.x << ", \"y\": " << seen.origin.y
+      << ", \"width\": " << seen.size.width << ", \"height\": " << seen.size.height << "},\n";
     if (GameLayer* g = gameLayer()) {
         Vec2 p = g->getPosition();
         j << "  \"score\": " << g->getScore() << ",\n";

@@ -9,6 +9,7 @@
 #include "LeaderboardOverlay.h"
 #include "WebHost.h"
 #include "shell/AppDelegate.h"
+#include "shell/Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
@@ -90,6 +91,11 @@ int main() {
         eng::WebApp::instance().stop();
         showPage("closed", "");
     };
+    // A mouse means a keyboard near it: the hints name the keys. A phone's browser has neither.
+    // The script is JavaScript, which the formatter would garble.
+    // clang-format off
+    Utils::sharedUtils()->hasKeyboard = EM_ASM_INT({ return window.matchMedia && window.matchMedia("(any-pointer: fine)").matches ? 1 : 0; }) != 0;
+    // clang-format on
     g_app->applicationDidFinishLaunching();
     // "?seed=N" repeats a run's randomness, as the desktop's --seed does; only plain digits count.
     // The script is JavaScript, which the formatter would garble.
@@ -97,9 +103,9 @@ int main() {
     int seed = EM_ASM_INT({ return Module.tumblekinSeed ? Module.tumblekinSeed() : -1; });
     // clang-format on
     if (seed >= 0) eng::seedRandom(uint32_t(seed));
-    // Players on unusual screens may prefer bars to a cropped picture.
-    if (eng::SettingsStore::instance().getBool("letterbox", false))
-        eng::Director::instance().setDesignResolution(1136, 640, eng::ResolutionPolicy::ShowAll);
+    // A browser window has any shape: bars keep the whole design area (the jump button, the life
+    // gauge) on screen, as the desktop's "letterbox" setting does.
+    eng::Director::instance().setDesignResolution(1136, 640, eng::ResolutionPolicy::ShowAll);
     web.run();
     showPage("running", "");
     return 0;

@@ -1,5 +1,6 @@
 #include "hud/SwipeJoystick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/Messages.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
+#include "engine/input/InputEvents.h"
 
 using namespace eng;
 
@@ -67,6 +69,7 @@ bool SwipeJoystick::init(int joypos, uint8_t alpha) {
     kickButton->setOpacity(opacity);
     kickButton->setScale(screen::kButtonScale);
     addChild(kickButton, 6, kKickTag);
+    fadeOpacity = opacity;
 
     pressedDirection = 0;
     NotificationCenter::instance().addObserver(this, &SwipeJoystick::onResetMessage, MSG_RESET_JOYSTICK);
@@ -76,6 +79,24 @@ bool SwipeJoystick::init(int joypos, uint8_t alpha) {
 SwipeJoystick::~SwipeJoystick() { NotificationCenter::instance().removeAllObservers(this); }
 
 void SwipeJoystick::onResetMessage(Ref*) { resetJoystick(); }
+
+void SwipeJoystick::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    stepFade(Director::instance().getAnimationInterval());
+    InputEnabled::visit(renderer, parentTransform, parentOpacity);
+}
+
+void SwipeJoystick::stepFade(double dt) {
+    // Fingers play: the buttons as designed. Keys or a pad: they step aside from the room and
+    // the equipment strip until the next touch or click.
+    const bool fingers = InputEvents::instance().lastSource() == InputEvents::Source::Pointer;
+    const float target = fingers ? float(opacity) : 0.f;
+    const float step = float(opacity) * float(dt / kFadeTime);
+    fadeOpacity = fadeOpacity < target ? std::min(target, fadeOpacity + step) : std::max(target, fadeOpacity - step);
+    if (fingers) fadeOpacity = target;  // at once: the finger is looking for them now
+    const uint8_t o = uint8_t(std::lround(fadeOpacity));
+    for (Sprite* s : {jumpButton, kickButton, background, thumb})
+        if (s && s->getOpacity() != o) s->setOpacity(o);
+}
 
 void SwipeJoystick::showStick(bool shown) {
     background->setVisible(shown);

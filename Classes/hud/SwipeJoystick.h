@@ -13,6 +13,8 @@ class SwipeJoystick : public eng::InputEnabled<eng::Layer> {
 public:
     static constexpr int kJumpTag = 6;
     static constexpr int kKickTag = 7;
+    // Keys or a pad in use fade the buttons out over this time; the first touch brings them back.
+    static constexpr double kFadeTime = 0.3;
 
     static SwipeJoystick* create(int joypos, uint8_t opacity);
     using InputEnabled::init;
@@ -26,6 +28,10 @@ public:
     void updatePoints(eng::Vec2 point);
     void updateVelocity(eng::Vec2 point);
 
+    // The buttons' fade runs as the control is drawn, a frame at a time, so it goes on while the
+    // game is paused (the pause menu, game over).
+    void visit(eng::Renderer& renderer, const eng::Affine& parentTransform, float parentOpacity) override;
+    void stepFade(double dt);
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
@@ -41,6 +47,8 @@ public:
     eng::Sprite* getThumb() const { return thumb; }
     eng::Sprite* getJumpButton() const { return jumpButton; }
     eng::Sprite* getKickButton() const { return kickButton; }
+    // The opacity the buttons have now: the given one while fingers play, falling to 0 while keys do.
+    float getShownOpacity() const { return fadeOpacity; }
 
 private:
     void onResetMessage(eng::Ref*);
@@ -58,6 +66,7 @@ private:
     eng::Vec2 velocity;
     int pressedDirection = 0;  // 0 none, 1 right, 2 left, 3 up, 4 down
     bool isActive = false;
+    float fadeOpacity = 255;            // the buttons' opacity on the way to the given one or to 0
     eng::Sprite* background = nullptr;  // children
     eng::Sprite* thumb = nullptr;
     eng::Sprite* jumpButton = nullptr;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "shell/Messages.h"
+#include "shell/Texts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/FocusNavigator.h"
 
 using namespace eng;
 
@@ -118,6 +121,75 @@ GamepadButton TAKeyControls::buttonByName(const std::string& name) {
         if (sameName(name, n)) return b;
     return GamepadButton::Unknown;
 }
+
+std::vector<Key> TAKeyControls::keysOf(Action a) {
+    std::vector<Key> out;
+    const char* key = settingsKey(a, false);
+    if (!key) return out;
+    const std::string stored = SettingsStore::instance().getString(key, defaultBinding(a, false));
+    for (const std::string& list : {stored, std::string(defaultBinding(a, false))}) {
+        for (const std::string& name : splitNames(list))
+            if (Key k = keyByName(name); k != Key::Unknown) out.push_back(k);
+        if (!out.empty()) break;
+    }
+    return out;
+}
+
+std::vector<GamepadButton> TAKeyControls::buttonsOf(Action a) {
+    std::vector<GamepadButton> out;
+    const char* key = settingsKey(a, true);
+    if (!key) return out;
+    const std::string stored = SettingsStore::instance().getString(key, defaultBinding(a, true));
+    for (const std::string& list : {stored, std::string(defaultBinding(a, true))}) {
+        for (const std::string& name : splitNames(list))
+            if (GamepadButton b = buttonByName(name); b != GamepadButton::Unknown) out.push_back(b);
+        if (!out.empty()) break;
+    }
+    return out;
+}
+
+void TAKeyControls::bindMenus() {
+    using Nav = FocusNavigator;
+    Nav& nav = Nav::instance();
+    nav.clearBindings();
+    nav.bindKey(Key::Enter, Nav::Action::Press);
+    nav.bindKey(Key::Backspace, Nav::Action::Back);
+    nav.bindButton(GamepadButton::A, Nav::Action::Press);
+    nav.bindButton(GamepadButton::B, Nav::Action::Back);
+    const std::pair<Action, Nav::Action> steer[] = {{kLeft, Nav::Action::Left},
+                                                    {kRight, Nav::Action::Right},
+                                                    {kUp, Nav::Action::Up},
+                                                    {kDown, Nav::Action::Down},
+                                                    {kJump, Nav::Action::Press}};
+    for (auto [a, to] : steer)
+        for (Key k : keysOf(a))
+            if (k != Key::Escape && k != Key::Back && k != Key::Backspace) nav.bindKey(k, to);
+    for (GamepadButton b : buttonsOf(kJump))
+        if (b != GamepadButton::B) nav.bindButton(b, Nav::Action::Press);
+    nav.install();
+}
+
+std::string TAKeyControls::keyName(Action a) {
+    const std::vector<Key> keys = keysOf(a);
+    if (keys.empty()) return {};
+    for (const auto& [n, k] : kKeyNames)
+        if (k == keys.front()) return n;
+    return {};
+}
+
+std::string TAKeyControls::keysHint(int language) {
+    const bool arrows = keysOf(kLeft).front() == Key::Left && keysOf(kRight).front() == Key::Right &&
+                        keysOf(kUp).front() == Key::Up && keysOf(kDown).front() == Key::Down;
+    const std::string moves = arrows
+                                  ? Texts::text(Texts::Hints, 1, language)
+                                  : keyName(kLeft) + "/" + keyName(kRight) + "/" + keyName(kUp) + "/" + keyName(kDown);
+    char line[256];
+    std::snprintf(line, sizeof line, Texts::text(Texts::Hints, 0, language), moves.c_str(), keyName(kJump).c_str(),
+                  keyName(kKick).c_str());
+    return line;
+}
+
+std::string TAKeyControls::padHint(int language) { return Texts::text(Texts::Hints, 2, language); }
 
 void TAKeyControls::loadBindings() {
     SettingsStore& settings = SettingsStore::instance();
@@ -249,7 +321,7 @@ void TAKeyControls::onGamepad(const GamepadEvent& e) {
             for (Action a : it->second) {
                 if (a == kJump) NotificationCenter::instance().post(MSG_PRESS_JUMP, this);
                 else if (a == kKick) NotificationCenter::instance().post(MSG_PRESS_KICK, this);
-                else if (a == kPause) InputEvents::instance().dispatchBackKey();
+                else if (a == kPause) InputEvents::instance().deliverBackKey();
             }
             break;
         }

@@ -45,6 +45,20 @@ public:
     static const char* defaultBinding(Action a, bool pad);
     static eng::Key keyByName(const std::string& name);
     static eng::GamepadButton buttonByName(const std::string& name);
+    // What an action is bound to now, by the same rules as play (its default when the entry
+    // binds nothing); nothing is written.
+    static std::vector<eng::Key> keysOf(Action a);
+    static std::vector<eng::GamepadButton> buttonsOf(Action a);
+    // The menus follow the same bindings: the directions move the focus, Enter and the jump keys
+    // press, Backspace is back; on a pad A and the jump buttons press, B is back (the d-pad and
+    // the left stick always move).
+    static void bindMenus();
+    // The first key of an action as the player reads it ("Space", "X"), for hints.
+    static std::string keyName(Action a);
+    // What the keys do, from the bindings, in the language asked: one line for the keyboard and
+    // one for a pad.
+    static std::string keysHint(int language);
+    static std::string padHint(int language);
 
 private:
     void onResetMessage(eng::Ref*);

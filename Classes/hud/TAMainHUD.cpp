@@ -1,5 +1,6 @@
 #include "hud/TAMainHUD.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "hero/Hero.h"
@@ -71,6 +72,7 @@ void TAMainHUD::onEnter() {
     initTopPanel();
     initPauseMenu();
     initPauseLayer();
+    showKeysHint();
     if (Utils::sharedUtils()->isImmortal) {
         immortalSign = picture("gmode.png");
         const Size s = immortalSign->getContentSize();
@@ -181,6 +183,8 @@ void TAMainHUD::initPauseMenu() {
     button->setPosition(win.width - (win.width - u->roomWidth) / 2 - s.width / 2, win.height - my + s.height / 2);
     pauseMenu = Menu::create({button});
     pauseMenu->setPosition(0, 0);
+    // The back key and the pad's pause button pause; the keys must not land on it while playing.
+    pauseMenu->setFocusable(false);
     addChild(pauseMenu, 0);
 }
 
@@ -208,6 +212,8 @@ void TAMainHUD::initPauseLayer() {
         menu->alignItemsHorizontally(130);
         menu->setPosition(d.width / 2, d.height / 7);
         menu->setColor(kMenuColor);
+        menu->setFocusPriority(kDialogFocusPriority);
+        menu->setDefaultFocus(resumeItem);
         pauseDialog->addChild(menu);
     }
 
@@ -222,12 +228,58 @@ void TAMainHUD::initPauseLayer() {
         toggles->alignItemsVertically(20);
         toggles->setPosition(d.width / 2, d.height / 2 - 0.05f * H);
         toggles->setColor(kMenuColor);
+        toggles->setFocusPriority(kDialogFocusPriority);
         pauseDialog->addChild(toggles);
+    }
+
+    // With a keyboard at hand the dialog names the keys above its toggles.
+    if (Utils::sharedUtils()->hasKeyboard) {
+        const int lang = Utils::sharedUtils()->language;
+        const std::pair<std::string, float> lines[] = {{TAKeyControls::keysHint(lang), 0.84f},
+                                                       {TAKeyControls::padHint(lang), 0.75f}};
+        for (const auto& [line, y] : lines)
+            if (LabelBMFont* l = LabelBMFont::create(line, kFontSmall)) {
+                l->setColor(kHintColor);
+                Utils::fitLabel(l, Size(d.width - 120, 30));
+                l->setPosition(d.width / 2, y * d.height);
+                pauseDialog->addChild(l);
+            }
     }
 
     slideIn =
         Sequence::create(MoveTo::create(kSlideTime, pauseShownPosition), CallFunc::create([this] { endSlidePause(); }));
     slideOut = MoveTo::create(kSlideTime, pauseHiddenPosition);
+}
+
+// The first room of the first level, once a run, on a host with keys: what the keys do, on a dark
+// plate near the room's ceiling, fading after a few seconds.
+void TAMainHUD::showKeysHint() {
+    Utils* u = Utils::sharedUtils();
+    if (!u->hasKeyboard || u->keysHintShown || u->levelFile != "Lev1.tmx") return;
+    u->keysHintShown = true;
+    const Size win = Director::instance().getWinSize();
+    const float my = (win.height - u->roomHeight) / 2;
+    Node* hint = Node::create();
+    hint->setCascadeOpacityEnabled(true);
+    float y = 0;
+    float width = 0;
+    for (const std::string& line : {TAKeyControls::keysHint(u->language), TAKeyControls::padHint(u->language)}) {
+        if (LabelBMFont* l = LabelBMFont::create(line, kFontSmall)) {
+            Utils::fitLabel(l, Size(u->roomWidth - 60, 30));
+            l->setColor(kHintColor);
+            l->setPosition(0, y);
+            hint->addChild(l, 1);
+            width = std::max(width, l->getContentSize().width * l->getScale());
+            y -= 32;
+        }
+    }
+    if (LayerColor* plate = LayerColor::create(Color4B{0, 0, 0, 170}, width + 40, -y + 16)) {
+        plate->setPosition(-width / 2 - 20, y + 8);
+        hint->addChild(plate, 0);
+    }
+    hint->setPosition(win.width / 2, win.height - my - 40);
+    hint->runAction(Sequence::create(DelayTime::create(kKeysHintTime), FadeOut::create(1.0), Hide::create()));
+    addChild(hint, 20, kKeysHintTag);
 }
 
 void TAMainHUD::showScore(int n) {
@@ -262,7 +314,7 @@ void TAMainHUD::addToItemPanel(int type) {
     const char* file = tuning::stripIcon(type);
     if (!file || !itemPanel) return;
     Sprite* icon = picture(file);
-    float x = 10;
+    float x = firstIconX();
     for (const auto& e : items) x += e->node->getContentSize().width + 10;
     items.push_back(RefPtr<PanelItemElement>::adopt(new PanelItemElement(TItemType(type), icon)));
     icon->setAnchorPoint(Vec2(0, 0.5f));
@@ -286,9 +338,25 @@ void TAMainHUD::removeFromItemPanel(int type) {
     if (removed) arrangeItemPanel();
 }
 
+// The icons begin 10 points into the strip, or past the touch buttons when they stand over its left
+// end, so that a finger's buttons never hide what is worn.
+float TAMainHUD::firstIconX() const {
+    float x = 10;
+    if (!itemPanel || !control) return x;
+    const float middle = itemPanel->getContentSize().width / 2;
+    for (Sprite* button : {control->getJumpButton(), control->getKickButton()}) {
+        if (!button) continue;
+        const Rect box = button->getBoundingBox();  // the control lies over the whole HUD
+        const Vec2 right = itemPanel->convertToNodeSpace(Vec2(box.origin.x + box.size.width, box.origin.y));
+        const Vec2 left = itemPanel->convertToNodeSpace(box.origin);
+        if ((left.x + right.x) / 2 < middle) x = std::max(x, right.x + 10);
+    }
+    return x;
+}
+
 void TAMainHUD::arrangeItemPanel() {
     if (!itemPanel) return;
-    float x = 10;
+    float x = firstIconX();
     const float y = itemPanel->getContentSize().height / 2;
     for (const auto& e : items) {
         e->node->setPosition(x, y);
@@ -396,6 +464,7 @@ void TAMainHUD::onMusicMenu(Ref*) {
 }
 
 void TAMainHUD::onTerminate(Ref*) {
+    if (Node* hint = getChildByTag(kKeysHintTag)) hint->setVisible(false);  // not over game over
     stopAllActions();
     unscheduleUpdate();
     unscheduleAllCallbacks();

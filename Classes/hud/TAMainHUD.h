@@ -42,8 +42,13 @@ public:
     static constexpr int kResumeTag = 8;
     static constexpr int kExitTag = 9;
     static constexpr float kSlideTime = 0.5f;
+    // The pause dialog keeps the keys' focus while it is on screen.
+    static constexpr int kDialogFocusPriority = 1;
     static constexpr eng::Color3B kPanelColor{172, 147, 147};
     static constexpr eng::Color3B kMenuColor{85, 212, 0};
+    static constexpr eng::Color3B kHintColor{255, 236, 170};
+    static constexpr int kKeysHintTag = 1977;
+    static constexpr double kKeysHintTime = 6.0;  // seconds on screen before it fades
 
     static TAMainHUD* create(Hero* hero);
     bool init() override;
@@ -113,7 +118,9 @@ private:
     void initTopPanel();
     void initPauseMenu();
     void initPauseLayer();
+    void showKeysHint();
     void blink(int tag);
+    float firstIconX() const;
     const char* text(int k) const;
 
     Hero* hero = nullptr;

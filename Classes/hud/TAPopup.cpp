@@ -34,6 +34,7 @@ bool TAPopup::init() {
     setContentSize(Size(0, 0));
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
+    menu->setFocusPriority(kFocusPriority);
     setMenuButton(menu);
     setSingleTouchEnabled(true, kTouchPriority, true);
     return true;

@@ -16,6 +16,8 @@ class TAPopup : public eng::InputEnabled<eng::Layer> {
 public:
     static constexpr eng::Color3B kColor{255, 221, 85};
     static constexpr int kTouchPriority = -128;
+    // Above the scene's menus: while the question is up the keys answer it.
+    static constexpr int kFocusPriority = 2;
 
     static TAPopup* create();
     static TAPopup* create(const std::string& backgroundPicture);

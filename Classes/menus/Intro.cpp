@@ -1,6 +1,7 @@
 #include "menus/Intro.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "hud/TAPopup.h"
 #include "scene/IntroGame.h"
@@ -72,6 +73,25 @@ MenuItem* textItem(int pair, const char* font, std::function<void()> handler) {
     return MenuItemLabel::create(label, [handler = std::move(handler)](Ref*) { handler(); });
 }
 
+// What the pill does and what it gives, right of its speech bubble, each line shrunk to fit.
+void labelSocialButton(MenuItem* button) {
+    const int lang = Utils::sharedUtils()->language;
+    const Size s = button->getContentSize();
+    const float left = 0.33f * s.width, width = s.width - left - 10;
+    char reward[64];
+    std::snprintf(reward, sizeof reward, Texts::text(Texts::Hints, 4, lang), Intro::kSocialReward);
+    const std::pair<std::string, float> lines[] = {{Texts::text(Texts::Hints, 3, lang), 0.68f}, {reward, 0.32f}};
+    for (const auto& [text, y] : lines) {
+        LabelBMFont* l = LabelBMFont::create(text, "fonts/f8_25sd.fnt");
+        if (!l) continue;
+        const float w = l->getContentSize().width;
+        l->setScale(std::min(0.9f, w > 0 ? width / w : 1.f));
+        l->setPosition(left + width / 2, y * s.height);
+        l->setColor(y > 0.5f ? Color3B{255, 255, 255} : Color3B{255, 221, 85});
+        button->addChild(l, 5);
+    }
+}
+
 bool isWebLink(const std::string& url) {
     const bool scheme = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
     const size_t hostAt = url.find("://") + 3;
@@ -98,6 +118,7 @@ void Intro::initMenu() {
 
     if (!TAGameData::sharedGameData()->isFacebook()) {
         if (MenuItemImage* fb = MenuItemImage::create("fb_btn.png", "fb_btn_s.png", [this](Ref*) { onFacebook(); })) {
+            labelSocialButton(fb);
             socialMenu = Menu::create({fb});
             fb->setPosition(0.32f * visW, -0.41f * visH);
             fb->runAction(
@@ -122,6 +143,7 @@ void Intro::initMenu() {
         item->setPosition(win.width / 2, p * visH);
         menu->addChild(item);
     }
+    menu->setDefaultFocus(itemStart);
     menu->setColor(Color3B{85, 212, 0});
     menu->setScale(1.2f);  // about the window centre, where a layer's anchor lies
     addChild(menu, 11);
@@ -200,12 +222,13 @@ void Intro::showExitPopup() {
     exitQuestion = true;
     popup->setContentSize(Size(800, 450));
     popup->setTitle("", 20);
-    popup->setContentText(Texts::Untranslated[2], 20, 30, 100);
+    const int lang = Utils::sharedUtils()->language;
+    popup->setContentText(Texts::text(Texts::ExitQuestion, 0, lang), 20, 30, 100);
     // A one-line question reads best in the middle of the box.
     if (LabelBMFont* text = popup->getLabelContentText()) text->setAlignment(TextAlignment::Center);
     popup->setCallbackFunc(this, &Intro::onExitPopupButton);
-    popup->addButton("btnN.png", "btnS.png", Texts::Untranslated[4], 0);
-    popup->addButton("btnN.png", "btnS.png", Texts::Untranslated[3], 1);
+    popup->addButton("btnN.png", "btnS.png", Texts::text(Texts::ExitQuestion, 1, lang), 0);
+    popup->addButton("btnN.png", "btnS.png", Texts::text(Texts::ExitQuestion, 2, lang), 1);
     addChild(popup, 999);
 }
 

@@ -30,8 +30,11 @@ const Shop::Good kGoods[] = {
 // clang-format on
 
 const char* shopText(int pair) { return Texts::text(Texts::Shop, pair, Utils::sharedUtils()->language); }
-// Narrow enough to stay clear of the right arrow.
-constexpr float kAboutWidth = 310;
+// The description's box in the cover's coordinates: right of the picture, below the name, above
+// "Buy it" and clear of the right arrow.
+constexpr float kAboutLeft = -48, kAboutWidth = 300, kAboutHeight = 170, kAboutMiddle = -2;
+// The message's box: between the banners, over the window; a dark plate behind keeps it readable.
+constexpr float kMessageWidth = 440, kMessageHeight = 150, kMessagePlate = 18;
 float visW() { return VisibleRect::right().x - VisibleRect::left().x; }
 float visH() { return VisibleRect::top().y - VisibleRect::bottom().y; }
 
@@ -139,7 +142,9 @@ Node* Shop::getProductCover(TItemType type) {
         }
         if (LabelBMFont* about =
                 LabelBMFont::create(shopText(g->namePair + 1), "fonts/f8_25sd.fnt", kAboutWidth, TextAlignment::Left)) {
-            about->setPosition(120, -10);
+            about->setAnchorPoint(Vec2(0, 0.5f));
+            Utils::fitLabel(about, Size(kAboutWidth, kAboutHeight));
+            about->setPosition(kAboutLeft, kAboutMiddle);
             cover->addChild(about, 220);
         }
         if (Sprite* picture = Sprite::create(g->picture)) {
@@ -220,8 +225,15 @@ void Shop::buyProduct() {
 void Shop::showMessage(const std::string& text, const Color3B& colour) {
     endShowMessage();
     if (Node* cover = getChildByTag(kTagCover)) cover->setVisible(false);
-    LabelBMFont* message = LabelBMFont::create(text, "fonts/f8_25sd.fnt", 800, TextAlignment::Center);
+    LabelBMFont* message = LabelBMFont::create(text, "fonts/f8_25sd.fnt", kMessageWidth, TextAlignment::Center);
     if (!message) return;
+    Utils::fitLabel(message, Size(kMessageWidth, kMessageHeight));
+    const Size s = message->getContentSize();
+    if (LayerColor* plate = LayerColor::create(Color4B{0, 0, 0, 190})) {
+        plate->setContentSize(Size(s.width + 2 * kMessagePlate, s.height + 2 * kMessagePlate));
+        plate->setPosition(-kMessagePlate, -kMessagePlate);
+        message->addChild(plate, -1);
+    }
     message->setPosition(0.5f * visW(), 0.5f * visH());
     message->setTag(kTagMessage);
     message->setColor(colour);

@@ -16,6 +16,7 @@ using namespace eng;
 
 namespace {
 constexpr Color3B kColor{85, 212, 0};
+constexpr Color4B kDim{0, 0, 0, 150};
 constexpr int kReplayTag = 8;
 constexpr int kExitTag = 9;
 }  // namespace
@@ -33,6 +34,8 @@ void GameOver::show(Ref* layer, Node* parent) {
     if (again) again->setTag(kReplayTag);
     if (quit) quit->setTag(kExitTag);
 
+    // The lost level stays in sight behind, dimmed, so the title and the choice stand out.
+    if (LayerColor* dim = LayerColor::create(kDim)) parent->addChild(dim, 0);
     if (LabelBMFont* title = LabelBMFont::create(Texts::text(Texts::GameLayer, 2, lang), "fonts/f8_100sd.fnt")) {
         title->setPosition(W / 2, H / 2);
         title->setColor(kColor);
@@ -48,6 +51,8 @@ void GameOver::show(Ref* layer, Node* parent) {
     float h = again ? again->getContentSize().height : 0.f;
     menu->setPosition(W / 2, H / 2 - 2 * h);
     menu->setColor(kColor);
+    menu->setFocusPriority(2);  // above the HUD's pause dialog
+    menu->setDefaultFocus(again);
     parent->addChild(menu, 0);
 
     shown = true;

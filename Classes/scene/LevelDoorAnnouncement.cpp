@@ -26,7 +26,8 @@ void LevelDoorAnnouncement::begin(Node* gameLayer, Node* parent) {
     const float W = vis.size.width, H = vis.size.height;
     const int lang = u->language;
 
-    overlay = LayerColor::create(Color4B{0, 0, 0, 0});
+    // Dims the level under the announcement's picture (and in its place, should it be missing).
+    overlay = LayerColor::create(Color4B{0, 0, 0, 160});
     if (Sprite* back = Sprite::create("bk4_256.png")) {
         back->setPosition(VisibleRect::center());
         Rect box = back->getBoundingBox();

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "hud/TAKeyControls.h"
 #include "menus/PreIntro.h"
 #include "shell/ScreenLayout.h"
 #include "shell/TAViewBridge.h"
@@ -19,6 +20,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     u->roomHeight = screen::kRoomHeight;
     if (d.getRenderer()) d.getRenderer()->setStatsDisplay(false);
     d.setAnimationInterval(1.0 / 60.0);
+    TAKeyControls::bindMenus();
     d.runWithScene(PreIntro::scene());
     if (!u->signInRequested) {
         TAViewBridge::sharedBridge()->signInGameCenter();

@@ -1,10 +1,26 @@
 #include "shell/HostCore.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "engine/core/Log.h"
 
-HostCore::HostCore(std::string leaderboardFile) { board_.setFilePath(std::move(leaderboardFile)); }
+namespace {
+// The day of a best score is kept beside it, under the leaderboard's name and this ending.
+constexpr std::string_view kDateSuffix = ".date";
+
+std::string localDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm day{};
+    if (!localtime_r(&now, &day)) return {};
+    char buf[16];
+    return std::strftime(buf, sizeof buf, "%Y-%m-%d", &day) ? buf : std::string();
+}
+
+bool isDateKey(const std::string& key) { return key.size() > kDateSuffix.size() && key.ends_with(kDateSuffix); }
+}  // namespace
+
+HostCore::HostCore(std::string leaderboardFile) : today(localDate) { board_.setFilePath(std::move(leaderboardFile)); }
 
 bool HostCore::call(const TAHostCall& c) {
     std::string method = c.method;
@@ -38,15 +54,19 @@ void HostCore::postScore(const std::string& id, int score) {
     if (id.empty()) return;
     if (board_.has(id) && board_.getInt(id, 0) >= score) return;
     board_.setInt(id, score);
+    if (const std::string day = today ? today() : std::string(); !day.empty())
+        board_.setString(id + std::string(kDateSuffix), day);
     board_.flush();
 }
 
 int HostCore::bestScore(const std::string& id) { return board_.getInt(id, 0); }
 
-std::vector<std::pair<std::string, int>> HostCore::scores() {
-    std::vector<std::pair<std::string, int>> out;
-    for (const std::string& id : board_.keys()) out.emplace_back(id, board_.getInt(id, 0));
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+std::vector<HostCore::Score> HostCore::scores() {
+    std::vector<Score> out;
+    for (const std::string& id : board_.keys())
+        if (!isDateKey(id))
+            out.push_back(Score{id, board_.getInt(id, 0), board_.getString(id + std::string(kDateSuffix), "")});
+    std::stable_sort(out.begin(), out.end(), [](const Score& a, const Score& b) { return a.score > b.score; });
     return out;
 }
 

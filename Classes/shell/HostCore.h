@@ -18,8 +18,13 @@ public:
 
     bool call(const TAHostCall& call) override;
 
+    struct Score {
+        std::string leaderboard;
+        int score = 0;
+        std::string date;  // the day it was reached, "2026-12-25"; empty for scores kept before dates were
+    };
     // The best score of each leaderboard, highest first.
-    std::vector<std::pair<std::string, int>> scores();
+    std::vector<Score> scores();
     int bestScore(const std::string& leaderboardId);
     bool isSignedIn() const { return signedIn_; }
 
@@ -28,6 +33,7 @@ public:
 
     std::function<void()> onExit;             // leaves the game
     std::function<void()> onShowLeaderboard;  // shows the scores above the running scene
+    std::function<std::string()> today;       // the local date as a best score stores it
 
 protected:
     // Opens a link that isOpenableUrl let through.

@@ -139,6 +139,20 @@ void Utils::makeHT() {
     for (const auto& [name, group] : table) spriteGroups[name] = group;
 }
 
+void Utils::fitLabel(LabelBMFont* label, Size box) {
+    if (!label || box.width <= 0 || box.height <= 0) return;
+    // A text that fits on one line stays one line, as wide as it is.
+    label->setWidth(0);
+    label->setScale(1.f);
+    if (label->getContentSize().width <= box.width && label->getContentSize().height <= box.height) return;
+    for (float s = 1.f;; s -= 0.05f) {
+        label->setWidth(box.width / s);
+        label->setScale(s);
+        const Size c = label->getContentSize();
+        if ((c.width * s <= box.width + 0.5f && c.height * s <= box.height + 0.5f) || s - 0.05f < kMinTextScale) return;
+    }
+}
+
 bool Utils::pointInTriangle(eng::Vec2 p, eng::Vec2 a, eng::Vec2 b, eng::Vec2 c) {
     float s = a.y * c.x - a.x * c.y + (c.y - a.y) * p.x + (a.x - c.x) * p.y;
     if (s <= 0) return false;

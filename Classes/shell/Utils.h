@@ -14,6 +14,7 @@
 #include "engine/render/Sprite.h"
 
 namespace eng {
+class LabelBMFont;
 class Animation;
 class SpriteBatchNode;
 class Sprite;
@@ -54,6 +55,11 @@ public:
     static eng::Animation* noneIfEmpty(eng::Animation* a);
     // Strictly inside a counter-clockwise triangle (y up); edges and clockwise triangles: false.
     static bool pointInTriangle(eng::Vec2 p, eng::Vec2 a, eng::Vec2 b, eng::Vec2 c);
+    // Leaves a label that fits its box on one line; else wraps it to the box and, while it is
+    // still too tall or a word too wide for it,
+    // shrinks it (to kMinTextScale at the least): a text stays inside its box in any language.
+    static constexpr float kMinTextScale = 0.6f;
+    static void fitLabel(eng::LabelBMFont* label, eng::Size box);
 
     // --- shared state ---
     int language = 0;
@@ -75,6 +81,10 @@ public:
     int coins = 0;
     bool isLeft = true;
     bool signInRequested = false;
+    // The host has a keyboard (desktop, browser): the first room of the first level and the pause
+    // menu name the keys. A phone's host leaves it off.
+    bool hasKeyboard = false;
+    bool keysHintShown = false;  // once a run
     bool isImmortal = false;
 
     // --- navigation ---

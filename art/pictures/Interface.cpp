@@ -173,6 +173,27 @@ void addInterface() {
         c.restore();
     };
     loose("head.png", 20, 24, [=](Canvas& c) { brotherHead(c, 1.f); });
+    // The game's icon, at every size a desktop asks for: a brother's head in the warm light of a
+    // torch on a dark stone plate. The window shows the 64-point one; the installation puts each
+    // size into the icon theme, and the web page takes one as its favicon.
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        loose("icons/tumblekin-" + std::to_string(size) + ".png", size, size, [=](Canvas& c) {
+            const float s = float(size);
+            Path back;
+            back.roundRect(0.03f * s, 0.03f * s, 0.94f * s, 0.94f * s, 0.2f * s);
+            c.fill(back, pal::stoneDark);
+            c.pushClip(back);
+            glow(c, 0.5f * s, 0.45f * s, 0.55f * s, pal::torch, 0.7f);
+            c.popClip();
+            if (size >= 32) c.stroke(back, 0.035f * s, pal::goldDark);
+            // The head is drawn in a 20 x 24 box; fit it with a margin.
+            const float k = 0.8f * s / 24.f;
+            c.save();
+            c.translate(0.5f * s - 10.f * k, 0.5f * s - 12.5f * k);
+            brotherHead(c, k);
+            c.restore();
+        });
+    }
     // The splash's line under the title: the seven lost brothers, the same in every language.
     loose("splash_brothers.png", 7 * 76, 84, [=](Canvas& c) {
         for (int i = 0; i < 7; ++i) {

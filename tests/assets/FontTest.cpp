@@ -19,20 +19,20 @@ const std::string kRoot = TUMBLEKIN_ASSET_DIR;
 const char* const kTexts[] = {
     // Main menu, exit question
     "Start", "Играть", "Options", "Настройки", "Levels", "Уровни", "Shop", "Магазин", "Scores", "Очки",
-    "Do you want exit the game?", "No", "Yes",
+    "Do you want to exit the game?", "No", "Yes", "Вы хотите выйти из игры?", "Нет", "Да",
     // Shop
     "Coins:", "Монет:", "Cost", "Цена", "Helmet", "Шлем",
     "With this helmet, you can not fear that comes from the top. It will protect against stones, drops and falls. Designed for 40 hits",
-    "С этим шлемом можно не бояться того, что падает сверху. Он защитит от камней, капель и водопадов. Расчитан на 40 попаданий",
-    "Golg armor", "Золотая кальчуга",
+    "С этим шлемом можно не бояться того, что падает сверху. Он защитит от камней, капель и водопадов. Рассчитан на 40 попаданий",
+    "Gold armor", "Золотая кольчуга",
     "Chain armor protects against the attack of monsters, waterfalls and fire. Designed for 150 blows",
-    "Кольчуга защищает от атаки монстров,водопадов и огня. Расчитана на 150 ударов",
+    "Кольчуга защищает от атаки монстров,водопадов и огня. Рассчитана на 150 ударов",
     "Outrunners", "Скороходы",
     "Accelerate the steps of the hero, with these boots, you'll be able to run. Designed for 10000 steps",
-    "Ускоряют шаги героя, с этими ботинками вы сможете бегать. Расчитаны на 10000 шагов",
+    "Ускоряют шаги героя, с этими ботинками вы сможете бегать. Рассчитаны на 10000 шагов",
     "Titanium dirk", "Титановый кортик",
-    "Kill monsters in the distance. With this dirk possible are not afraid of of monsters. Designed for 40 throwing",
-    "Убивает монстров на расстоянии. С этим кортиком можно не боятся монстров. Расчитан на 40 метаний",
+    "Kill monsters in the distance. With this dirk you need not be afraid of monsters. Designed for 40 throwing",
+    "Убивает монстров на расстоянии. С этим кортиком можно не бояться монстров. Рассчитан на 40 метаний",
     "Immortality", "Бессмертие",
     "With this artifact you can harm no one. Valid only for one level of the game",
     "С этим артифактом вам никто не сможет навредить. Действует только на протяжении одного уровня игры",
@@ -47,8 +47,14 @@ const char* const kTexts[] = {
     "Музыка: вкл", "Music: off", "Музыка: выкл", "Score:", "Очков:", "Replay", "Game over", "Конец игры",
     "WARNING !", "ВНИМАНИЕ !", "Find the level door\nThe level door opened", "Найди эту дверь\nДверь для перехода открыта",
     // Options
-    "Sound", "Звуки", "OFF", "ВЫКЛ.", "Miusic", "Музыка", "Buttons", "Кнопки", "Left", "Слева", "Right", "Справа",
+    "Sound", "Звуки", "OFF", "ВЫКЛ.", "Music", "Музыка", "Buttons", "Кнопки", "Left", "Слева", "Right", "Справа",
     "Language", "Язык", "English", "Русский", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100",
+    // Scores screen, hints, the social button
+    "Level", "Уровень", "Best", "Рекорд", "Date", "Дата", "No level finished yet", "Пока ни один уровень не пройден",
+    "Close", "Закрыть", "Esc, Backspace, B or a tap outside closes it", "Закрыть: Esc, Backspace, B или нажатие вне окна",
+    "Walk and climb: arrows   Jump: Space   Kick: X   Pause: Esc", "Ходить и лазить: стрелки   Прыжок: Space   Удар: X   Пауза: Esc",
+    "Pad: stick or d-pad, A jumps, X kicks, Start pauses", "Пульт: стик или крестовина, A прыжок, X удар, Start пауза",
+    "Visit our page", "Посетите нас", "+3000 coins", "+3000 монет", "2026-12-25",
     // Both alphabets whole (level titles and briefings come from the level files), digits, punctuation
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
     "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдеёжзийклмнопрстуфхцчшщъыьэюя",

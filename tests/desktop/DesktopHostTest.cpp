@@ -19,6 +19,7 @@ TEST_F(Desktop, TheLocalLeaderboardKeepsTheBestScoreOfEachLevelAcrossRuns) {
     std::string file = (dir / "leaderboard.txt").string();
     {
         DesktopHost host(file);
+        host.today = [] { return std::string("2026-12-24"); };
         TAViewBridge::sharedBridge()->setHost(&host);
         TAViewBridge::sharedBridge()->signInGameCenter();
         EXPECT_TRUE(host.isSignedIn());
@@ -30,8 +31,10 @@ TEST_F(Desktop, TheLocalLeaderboardKeepsTheBestScoreOfEachLevelAcrossRuns) {
     DesktopHost again(file);
     EXPECT_EQ(again.bestScore("level1"), 300);
     auto scores = again.scores();
-    ASSERT_EQ(scores.size(), 2u);
-    EXPECT_EQ(scores[0], (std::pair<std::string, int>{"level2", 900}));
+    ASSERT_EQ(scores.size(), 2u);  // the days are kept beside the scores, not as boards
+    EXPECT_EQ(scores[0].leaderboard, "level2");
+    EXPECT_EQ(scores[0].score, 900);
+    EXPECT_EQ(scores[1].date, "2026-12-24");
 }
 
 TEST_F(Desktop, OnlyPlainWebLinksAreOpenedAndTheyReachTheOpenerAsOneArgument) {
@@ -59,25 +62,92 @@ TEST_F(Desktop, OnlyPlainWebLinksAreOpenedAndTheyReachTheOpenerAsOneArgument) {
     EXPECT_TRUE(exited);
 }
 
+#include <functional>
+
 #include "LeaderboardOverlay.h"
+#include "hud/TAKeyControls.h"
+#include "scene/GameLayer.h"
 #include "engine/core/Director.h"
+#include "engine/core/Files.h"
 #include "engine/input/InputEvents.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/HeadlessApp.h"
 
-TEST_F(Desktop, TheLeaderboardShowsOverTheSceneOnceAndGoesAwayOnATouchOrTheBackKey) {
+// Every way out of the scores screen, each from a fresh screen; a tap on the box itself is not one.
+TEST_F(Desktop, TheScoresScreenShowsOnceAndClosesByItsButtonTheBackKeysBOrATapOutside) {
     eng::HeadlessApp app;
+    ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));  // the box, its fonts
+    TAKeyControls::bindMenus();
     eng::Scene* scene = eng::Scene::create();
     eng::Director::instance().runWithScene(scene);
     app.step();
-    std::vector<std::pair<std::string, int>> scores{{"level1", 300}};
-    ASSERT_NE(LeaderboardOverlay::show(scores), nullptr);
-    EXPECT_EQ(LeaderboardOverlay::show(scores), nullptr);  // already up
-    EXPECT_NE(scene->getChildByTag(LeaderboardOverlay::kTag), nullptr);
-    eng::TouchDispatcher::instance().touchBegan(0, eng::Vec2(10, 10));
-    eng::TouchDispatcher::instance().touchEnded(0, eng::Vec2(10, 10));
-    EXPECT_EQ(scene->getChildByTag(LeaderboardOverlay::kTag), nullptr);
-    ASSERT_NE(LeaderboardOverlay::show({}), nullptr);
-    eng::InputEvents::instance().dispatchBackKey();
-    EXPECT_EQ(scene->getChildByTag(LeaderboardOverlay::kTag), nullptr);
+    auto& touch = eng::TouchDispatcher::instance();
+    auto& input = eng::InputEvents::instance();
+    auto tap = [&](eng::Vec2 p) {
+        touch.touchBegan(0, p);
+        touch.touchEnded(0, p);
+    };
+    auto key = [&](eng::Key k) {
+        eng::KeyEvent e;
+        e.key = k;
+        e.pressed = true;
+        input.dispatchKey(e);
+        e.pressed = false;
+        input.dispatchKey(e);
+        app.step();
+    };
+    auto padB = [&] {
+        eng::GamepadEvent e;
+        e.type = eng::GamepadEvent::Type::ButtonDown;
+        e.button = eng::GamepadButton::B;
+        input.dispatchGamepad(e);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"a tap outside",
+         [&] {
+             tap({20, 20});
+         }},
+        {"the back key", [&] { input.dispatchBackKey(); }},
+        {"Backspace", [&] { key(eng::Key::Backspace); }},
+        {"the pad's B", padB},
+        {"a tap on Close",
+         [&] {
+             tap({568, 145});
+         }},
+        {"Enter on the focused Close",
+         [&] {
+             key(eng::Key::Down);  // shows the focus, on Close
+             key(eng::Key::Enter);
+         }},
+    };
+    const std::vector<HostCore::Score> scores{{GameLayer::leaderboardId("Lev1.tmx"), 300, "2026-12-24"}};
+    for (const auto& [way, close] : ways) {
+        touch.cancelAllTouches();
+        input.notePointer();
+        app.step();
+        ASSERT_NE(LeaderboardOverlay::show(scores), nullptr) << way;
+        EXPECT_EQ(LeaderboardOverlay::show(scores), nullptr);  // already up
+        app.step();
+        tap({568, 360});  // on the box
+        ASSERT_NE(scene->getChildByTag(LeaderboardOverlay::kTag), nullptr) << way;
+        close();
+        app.step();
+        EXPECT_EQ(scene->getChildByTag(LeaderboardOverlay::kTag), nullptr) << way;
+    }
+    input.notePointer();
+}
+
+TEST(ScoresScreen, RowsInLevelOrderForTheLevelsBoardsOnlyWithTheirDaysAndTitles) {
+    ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
+    const std::vector<HostCore::Score> scores{{GameLayer::leaderboardId("Lev3.tmx"), 900, "2026-12-25"},
+                                              {"someone.else", 5000, ""},
+                                              {GameLayer::leaderboardId("Lev1.tmx"), 300, ""}};
+    auto rows = LeaderboardOverlay::rows(scores, 1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].score, 300);
+    EXPECT_EQ(rows[1].score, 900);
+    EXPECT_EQ(rows[1].date, "2026-12-25");
+    // The title the level file gives in the language asked, after the level's number.
+    EXPECT_EQ(rows[0].title.rfind("1. ", 0), 0u) << rows[0].title;
+    EXPECT_NE(rows[0].title, LeaderboardOverlay::rows(scores, 0)[0].title);
 }

@@ -11,6 +11,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export TUMBLEKIN_DATA_DIR="$work/data"
 export SDL_AUDIODRIVER=dummy
+# The day each best score is kept with.
+export TUMBLEKIN_TODAY=2026-12-25
 args=(--assets "$assets" --headless --seed "$seed" --replay "$replay" --dump-state "$work/state.json")
 [ "$start" = - ] || args+=(--level "$start")
 # The sound and picture loaders of the GL-less run leak nothing of the game's; see startup.sh.
@@ -23,6 +25,11 @@ IFS=, read -ra left <<<"$levels"
 for lev in "${left[@]}"; do
   expected+="${expected:+, }{\"level\": \"$lev\", \"brothers\": 7, \"frame\": [0-9]*}"
   grep -q "\"$lev\": true" "$state" || fail "$lev: its key is not stored in the settings"
+  # Its best score on the local board, with the day it was reached.
+  board="tumblekin.level.0${lev//[!0-9]/}"
+  grep -q "^int \"$board\" = [1-9]" "$work/data/leaderboard.txt" &&
+    grep -q "^string \"$board.date\" = \"$TUMBLEKIN_TODAY\"" "$work/data/leaderboard.txt" ||
+    fail "$lev: no best score with its day on the scores board"
 done
 grep -q "\"finished\": \[$expected\]" "$state" ||
   fail "the levels left and the brothers found in each are not ${levels} with seven each: $(grep '"finished"' "$state")"

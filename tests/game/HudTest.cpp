@@ -13,6 +13,7 @@
 #include "shell/Utils.h"
 #include "world/MapManager.h"
 #include "engine/core/Director.h"
+#include "engine/input/InputEvents.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Texture.h"
@@ -405,4 +406,48 @@ TEST_F(Hud, MissingPicturesAndFontsLeaveAWorkingHud) {
     EXPECT_TRUE(Director::instance().isPaused());
     hud->onPause();
     EXPECT_FALSE(Director::instance().isPaused());
+}
+
+// Helmet, armor, boots and knife worn, with the buttons on either side: every icon in sight.
+TEST_F(Hud, TheTouchButtonsNeverCoverTheEquipmentStripOnEitherSide) {
+    for (bool left : {true, false}) {
+        SCOPED_TRACE(left ? "buttons left" : "buttons right");
+        Utils::sharedUtils()->isLeft = left;
+        start();
+        for (TItemType t : {IT_HELMET_EX, IT_ARMOR_EX, IT_BOOTS_EX, IT_KNIFE_EX}) hud->addToItemPanel(t);
+        for (const auto& e : hud->getItems()) {
+            const Size s = e->node->getContentSize();
+            const Vec2 a = e->node->convertToWorldSpace(Vec2(0, 0)),
+                       b = e->node->convertToWorldSpace(Vec2(s.width, s.height));
+            const Rect icon(a.x, a.y, b.x - a.x, b.y - a.y);
+            for (Sprite* button : {hud->getControl()->getJumpButton(), hud->getControl()->getKickButton()}) {
+                ASSERT_GT(button->getBoundingBox().size.width, 0.f);
+                EXPECT_FALSE(icon.intersectsRect(button->getBoundingBox())) << int(e->type);
+            }
+        }
+        hud->removeFromParent(true);
+    }
+}
+
+// Keys in use fade the touch buttons out; the first touch brings them back as designed.
+TEST_F(Hud, TheTouchButtonsStepAsideWhileKeysPlayAndComeBackAtATouch) {
+    start();
+    InputEvents& input = InputEvents::instance();
+    input.notePointer();
+    step(2);
+    Sprite* jump = hud->getControl()->getJumpButton();
+    EXPECT_EQ(jump->getOpacity(), 150);
+    KeyEvent right;
+    right.key = Key::Right;
+    right.pressed = true;
+    input.dispatchKey(right);
+    step(30);  // half a second: faded out
+    EXPECT_EQ(jump->getOpacity(), 0);
+    EXPECT_EQ(hud->getControl()->getKickButton()->getOpacity(), 0);
+    TouchDispatcher::instance().touchBegan(1, Vec2(600, 300));
+    step(1);
+    EXPECT_EQ(jump->getOpacity(), 150);
+    TouchDispatcher::instance().touchEnded(1, Vec2(600, 300));
+    right.pressed = false;
+    input.dispatchKey(right);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ShellFixture.h"
+#include "hud/TAKeyControls.h"
 #include "hud/TAPopup.h"
 #include "menus/Finish.h"
 #include "menus/Intro.h"
@@ -274,6 +275,71 @@ TEST_F(Menus, YesStoresTheSettingsAndEndsTheGame) {
     EXPECT_TRUE(fs::exists(file));
 }
 
+// A pad's B asks, in the player's language; the focus starts on "No" and the keys answer "Yes".
+TEST_F(Menus, TheExitQuestionSpeaksThePlayersLanguageAndTheKeysAnswerIt) {
+    Utils::sharedUtils()->language = 1;
+    TAKeyControls::bindMenus();
+    Intro* intro = open(&Intro::scene, Intro::thisLayer);
+    InputEvents& input = InputEvents::instance();
+    GamepadEvent b;
+    b.type = GamepadEvent::Type::ButtonDown;
+    b.button = GamepadButton::B;
+    input.dispatchGamepad(b);
+    app.stepFrames(20);
+    TAPopup* popup = nullptr;
+    for (Node* c : intro->getChildren())
+        if (auto* p = dynamic_cast<TAPopup*>(c)) popup = p;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getLabelContentText()->getString(), "Вы хотите выйти из игры?");
+    auto* no = static_cast<MenuItem*>(popup->getMenuButton()->getChildByTag(0));
+    EXPECT_EQ(labelText(no), "Нет");
+    EXPECT_EQ(labelText(popup->getMenuButton()->getChildByTag(1)), "Да");
+    EXPECT_TRUE(no->isFocused());  // the pad is in use: the focus shows at once
+    auto key = [&](Key k) {
+        KeyEvent e;
+        e.key = k;
+        e.pressed = true;
+        input.dispatchKey(e);
+        e.pressed = false;
+        input.dispatchKey(e);
+        app.step();
+    };
+    key(Key::Down);  // nothing below the two answers, and nothing of the menu under the question
+    EXPECT_TRUE(no->isFocused());
+    key(Key::Right);
+    key(Key::Enter);
+    EXPECT_EQ(host.count("ExitGame"), 1);
+    input.notePointer();
+}
+
+// The menus take the player's own walking and jumping keys from the settings, as play does.
+TEST_F(Menus, TheMenusFollowTheKeysOfTheSettings) {
+    SettingsStore::instance().setString("keys.down", "K");
+    SettingsStore::instance().setString("keys.jump", "J");
+    TAKeyControls::bindMenus();
+    Intro* intro = open(&Intro::scene, Intro::thisLayer);
+    auto key = [&](Key k) {
+        KeyEvent e;
+        e.key = k;
+        e.pressed = true;
+        InputEvents::instance().dispatchKey(e);
+        e.pressed = false;
+        InputEvents::instance().dispatchKey(e);
+        app.step();
+    };
+    key(Key::K);  // shows the focus, on "Start"
+    key(Key::K);
+    ASSERT_NE(intro->getMenu(), nullptr);
+    EXPECT_TRUE(intro->getMenu()->getChildren()[1]->getScaleX() > 1.f);  // "Options", pressed look
+    key(Key::J);
+    app.stepFrames(2);
+    EXPECT_NE(dynamic_cast<TAOptions*>(running()), nullptr);
+    SettingsStore::instance().setString("keys.down", "Down,S");
+    SettingsStore::instance().setString("keys.jump", "Space");
+    TAKeyControls::bindMenus();
+    InputEvents::instance().notePointer();
+}
+
 TEST_F(Menus, MusicThatPlaysGoesOnIntoTheMenu) {
     // After a game over and "Exit" the game music goes on.
     Utils::sharedUtils()->playGameMusic();
@@ -406,7 +472,7 @@ TEST_F(ShopTest, TheArrowsBrowseARing) {
     std::vector<std::string> texts;
     for (Node* c : shop->getChildByTag(Shop::kTagCover)->getChildren())
         if (auto* l = dynamic_cast<LabelBMFont*>(c)) texts.push_back(l->getString());
-    EXPECT_EQ(texts.at(0), "Golg armor");
+    EXPECT_EQ(texts.at(0), "Gold armor");
     EXPECT_EQ(texts.at(1), "Cost:200");
 }
 
@@ -623,3 +689,46 @@ TEST_F(Menus, PlayAgainClearsTheLevelsAndKeepsTheCoins) {
 }
 
 }  // namespace
+
+namespace {
+Rect worldBox(const Node* n) {
+    const Size s = n->getContentSize();
+    const Vec2 a = n->convertToWorldSpace(Vec2(0, 0)), b = n->convertToWorldSpace(Vec2(s.width, s.height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+bool inside(const Rect& r, const Rect& box) {
+    return r.origin.x >= box.origin.x - 0.5f && r.origin.y >= box.origin.y - 0.5f &&
+           r.origin.x + r.size.width <= box.origin.x + box.size.width + 0.5f &&
+           r.origin.y + r.size.height <= box.origin.y + box.size.height + 0.5f;
+}
+}  // namespace
+
+// In both languages every good's description stays right of its picture, below its name, above
+// "Buy it" and clear of the right arrow; every message of "Buy it" stays between the banners.
+TEST_F(ShopTest, DescriptionsAndMessagesStayInsideTheirBoxesInBothLanguages) {
+    const Rect about(520, 168, 310, 176);    // the cover's text box, with the arrow from x 848
+    const Rect between(300, 200, 536, 240);  // between the banners, above the arrows' row
+    for (int lang : {0, 1}) {
+        SCOPED_TRACE(lang);
+        Utils::sharedUtils()->language = lang;
+        shop = open(&Shop::scene, Shop::thisLayer);
+        for (int i = 0; i < 5; ++i) {
+            Node* cover = shop->getChildByTag(Shop::kTagCover);
+            ASSERT_NE(cover, nullptr);
+            const auto& kids = cover->getChildren();
+            const LabelBMFont* description = nullptr;
+            for (Node* c : kids)
+                if (auto* l = dynamic_cast<LabelBMFont*>(c); l && l->getString().size() > 40) description = l;
+            ASSERT_NE(description, nullptr) << i;
+            EXPECT_TRUE(inside(worldBox(description), about)) << description->getString();
+            press(Shop::kTagRight);
+        }
+        for (int coins : {0, 100000, 100000}) {  // too few; bought; already bought
+            Utils::sharedUtils()->coins = coins;
+            shop->buyProduct();
+            ASSERT_NE(message(), nullptr);
+            EXPECT_TRUE(inside(worldBox(message()), between)) << message()->getString();
+            EXPECT_GE(message()->getScale(), Utils::kMinTextScale);
+        }
+    }
+}

@@ -108,13 +108,14 @@ TEST(TextTables, PairKInTheChosenLanguage) {
     EXPECT_STREQ(Texts::text(Texts::Intro, 0, 1), "Играть");
     EXPECT_STREQ(Texts::text(Texts::Shop, 15, 0), "You do not have enough coins to purchase that item");
     EXPECT_STREQ(Texts::text(Texts::GameLayer, 4, 0), "Find the level door\nThe level door opened");
-    EXPECT_STREQ(Texts::text(Texts::Options, 2, 0), "Miusic");  // as the screen shows it
+    EXPECT_STREQ(Texts::text(Texts::Options, 2, 0), "Music");
+    EXPECT_STREQ(Texts::text(Texts::ExitQuestion, 0, 1), "Вы хотите выйти из игры?");
     // The same word in two tables: each scene its own entry.
     EXPECT_STREQ(Texts::text(Texts::MainHUD, 7, 1), "Монет:");
     EXPECT_STREQ(Texts::text(Texts::Shop, 0, 1), "Монет:");
     EXPECT_STREQ(Texts::text(Texts::Intro, 5, 0), "");
     EXPECT_STREQ(Texts::text(Texts::Intro, -1, 0), "");
-    for (Texts::Table t : Texts::All) EXPECT_EQ(t.size() % 2, t.data() == Texts::Untranslated.data() ? 1u : 0u);
+    for (Texts::Table t : Texts::All) EXPECT_EQ(t.size() % 2, 0u);
 }
 
 namespace {

@@ -18,6 +18,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data"
 [ "$settings" = - ] || cp "$here/data/$settings.txt" "$work/data/settings.txt"
+# A settings file may come with the scores it had reached.
+[ "$settings" = - ] || [ ! -f "$here/data/$settings.leaderboard.txt" ] ||
+  cp "$here/data/$settings.leaderboard.txt" "$work/data/leaderboard.txt"
 args=(--assets "$assets" --seed 1 --frames "$frames" --screenshot "$out/$name.png" --dump-state "$work/state.json")
 [ "$replay" = - ] || args+=(--replay "$here/replays/$replay.txt")
 # shellcheck disable=SC2206

@@ -42,7 +42,7 @@ function findChromium() {
 
 // A static server for the site folder only: no path leaves it.
 function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
                   '.data': 'application/octet-stream' };
   const server = http.createServer((req, res) => {
     let url;
@@ -247,6 +247,24 @@ async function main() {
     await page.mouse.click(yes.x, yes.y);
     await until(page, 'the closing screen', () => window.tumblekin.phase() === 'closed', 10);
     await page.screenshot({ path: path.join(out, 'closed.png') });
+
+    // Any window shape shows the whole design area, with bars where the shapes differ: a 4:3
+    // window and a 16:9 one, each from a fresh page.
+    for (const [w, h] of [[1024, 768], [1280, 720]]) {
+      const shaped = await browser.newContext({ viewport: { width: w, height: h }, deviceScaleFactor: 1 });
+      const p = await shaped.newPage();
+      await openGame(p, url, false);
+      const seen = (await state(p)).visible;
+      if (seen.x !== 0 || seen.y !== 0 || seen.width !== W || seen.height !== H)
+        fail(`a ${w} x ${h} window shows ${JSON.stringify(seen)} of the ${W} x ${H} design`);
+      await p.screenshot({ path: path.join(out, `menu-${w}x${h}.png`) });
+      await shaped.close();
+    }
+    const favicon = await page.evaluate(() => {
+      const link = document.querySelector('link[rel="icon"]');
+      return link ? fetch(link.href).then((r) => r.ok && r.headers.get('content-type') === 'image/png') : false;
+    });
+    if (!favicon) fail('the page has no favicon');
 
     const callbacks = f1.callbacks - f0.callbacks;
     const report = {

@@ -73,6 +73,7 @@ void Director::drawFrame(double dt) {
         frameDt_ = dt;
         scheduler_.update(dt);
     }
+    for (size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
     Renderer& r = renderer_ ? *renderer_ : nullRenderer_;
     r.beginFrame(getViewport());
     if (running_) running_->visit(r, Affine::identity(), 1.f);

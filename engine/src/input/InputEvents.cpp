@@ -72,6 +72,10 @@ bool InputEvents::hasHandler(HandlerId id) const {
 
 void InputEvents::dispatchBackKey() {
     if (rawObserver_) rawObserver_(nullptr, nullptr);
+    deliverBackKey();
+}
+
+void InputEvents::deliverBackKey() {
     const std::vector<HandlerPtr> snapshot = handlers_;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         if ((*it)->kind != Kind::Back || (*it)->removed) continue;
@@ -82,6 +86,8 @@ void InputEvents::dispatchBackKey() {
 
 void InputEvents::dispatchKey(const KeyEvent& e) {
     if (rawObserver_) rawObserver_(&e, nullptr);
+    if (e.pressed) lastSource_ = Source::Buttons;
+    if (filter_ && filter_(&e, nullptr)) return;
     const std::vector<HandlerPtr> snapshot = handlers_;
     for (const HandlerPtr& h : snapshot)
         if (h->kind == Kind::Key && !h->removed) h->key(e);
@@ -89,6 +95,9 @@ void InputEvents::dispatchKey(const KeyEvent& e) {
 
 void InputEvents::dispatchGamepad(const GamepadEvent& e) {
     if (rawObserver_) rawObserver_(nullptr, &e);
+    const bool leaning = e.type == GamepadEvent::Type::Axis && (e.value > 0.5f || e.value < -0.5f);
+    if (e.type == GamepadEvent::Type::ButtonDown || leaning) lastSource_ = Source::Buttons;
+    if (filter_ && filter_(nullptr, &e)) return;
     const std::vector<HandlerPtr> snapshot = handlers_;
     for (const HandlerPtr& h : snapshot)
         if (h->kind == Kind::Pad && !h->removed) h->pad(e);

@@ -82,6 +82,7 @@ const Touch* TouchDispatcher::findTouch(int id) const {
 
 void TouchDispatcher::touchesBegan(std::span<const TouchPoint> points) {
     observe(RawPhase::Began, points);
+    if (!points.empty()) InputEvents::instance().notePointer();
     // A touch that begins again without having ended lost its end somewhere: cancel it first.
     std::vector<TouchPoint> stale;
     for (const TouchPoint& p : points)

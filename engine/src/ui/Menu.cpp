@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Director.h"
+#include "engine/ui/FocusNavigator.h"
 
 namespace eng {
 
@@ -68,6 +69,7 @@ bool Menu::onTouchBegan(const Touch& touch) {
     if (touchId_ >= 0 || !enabled_ || !shownAndRunning()) return false;
     MenuItem* item = itemAt(touch.location);
     if (!item) return false;
+    FocusNavigator::instance().hide();  // the finger's press look, not the focus, shows now
     touchId_ = touch.id;
     selected_ = item;
     item->selected();
@@ -106,7 +108,13 @@ void Menu::finishTouch(bool activate) {
     }
 }
 
+void Menu::onEnter() {
+    InputEnabled::onEnter();
+    FocusNavigator::instance().add(this);
+}
+
 void Menu::onExit() {
+    FocusNavigator::instance().remove(this);
     finishTouch(false);
     InputEnabled::onExit();
 }

@@ -24,6 +24,12 @@ void MenuItem::selected() { selected_ = true; }
 void MenuItem::unselected() { selected_ = false; }
 void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
 
+void MenuItem::setFocused(bool focused) {
+    focused_ = focused;
+    if (focused) selected();
+    else unselected();
+}
+
 void MenuItem::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
     refreshSize();
     Node::visit(renderer, parentTransform, parentOpacity);
@@ -75,7 +81,14 @@ void MenuItemLabel::setOpacity(uint8_t o) {
 }
 
 void MenuItemLabel::applyColor() {
-    if (label_) label_->setColor(enabled_ ? color_ : disabledColor_);
+    const bool white = color_.r > 230 && color_.g > 230 && color_.b > 230;
+    const Color3B focus = white ? kFocusOnWhiteColor : kFocusColor;
+    if (label_) label_->setColor(!enabled_ ? disabledColor_ : focused_ ? focus : color_);
+}
+
+void MenuItemLabel::setFocused(bool focused) {
+    MenuItem::setFocused(focused);
+    applyColor();
 }
 
 void MenuItemLabel::setEnabled(bool enabled) {
@@ -133,6 +146,20 @@ void MenuItemSprite::replace(Node*& slot, Node* n) {
 void MenuItemSprite::setNormalImage(Node* n) { replace(normal_, n); }
 void MenuItemSprite::setSelectedImage(Node* n) { replace(selectedImage_, n); }
 void MenuItemSprite::setDisabledImage(Node* n) { replace(disabled_, n); }
+
+void MenuItemSprite::setFocused(bool focused) {
+    if (focused == focused_) return;
+    if (focused) {
+        restScaleX_ = scaleX_;
+        restScaleY_ = scaleY_;
+        setScaleX(restScaleX_ * kFocusZoom);
+        setScaleY(restScaleY_ * kFocusZoom);
+    } else {
+        setScaleX(restScaleX_);
+        setScaleY(restScaleY_);
+    }
+    MenuItem::setFocused(focused);
+}
 
 void MenuItemSprite::refreshSize() {
     if (normal_) setContentSize(normal_->getContentSize());
@@ -236,6 +263,12 @@ void MenuItemToggle::activate() {
     if (MenuItem* item = getSelectedItem(); item && item->isSelected()) item->unselected();
     if (!items_.empty()) setSelectedIndex((index_ + 1) % items_.size());
     MenuItem::activate();
+}
+
+void MenuItemToggle::setFocused(bool focused) {
+    focused_ = focused;
+    if (MenuItem* item = getSelectedItem()) item->setFocused(focused && enabled_);
+    selected_ = focused && enabled_;
 }
 
 void MenuItemToggle::selected() {

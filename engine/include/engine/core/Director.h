@@ -74,6 +74,10 @@ public:
     void addCachePurger(std::function<void()> purge) { purgers_.push_back(std::move(purge)); }
     void purgeCachedData();
 
+    // Runs every frame after the updates and before drawing, also while the game is paused (a
+    // paused game's menus still follow the keys).
+    void addFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+
 private:
     Director();
     void switchScene();
@@ -95,6 +99,7 @@ private:
     Renderer* renderer_ = nullptr;
     NullRenderer nullRenderer_;
     std::vector<std::function<void()>> purgers_;
+    std::vector<std::function<void()>> frameHooks_;
 };
 
 }  // namespace eng

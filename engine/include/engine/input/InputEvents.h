@@ -75,6 +75,19 @@ public:
     void dispatchBackKey();
     void dispatchKey(const KeyEvent& e);
     void dispatchGamepad(const GamepadEvent& e);
+    // The back key as another key or button means it (a pad's B, Backspace in a menu): handlers
+    // hear it, the raw observer does not, since it has seen the key that made it.
+    void deliverBackKey();
+
+    // A key filter is asked first about every key and pad event; answering true keeps the event
+    // from the listeners (the menus' focus takes the arrows and Enter while a menu is up).
+    void setFilter(std::function<bool(const KeyEvent*, const GamepadEvent*)> filter) { filter_ = std::move(filter); }
+
+    // What the player used last: a finger or the mouse, or a key or a pad (a press, or a stick
+    // pushed past half-way). Controls meant for fingers step aside while keys play.
+    enum class Source : uint8_t { Pointer, Buttons };
+    Source lastSource() const { return lastSource_; }
+    void notePointer() { lastSource_ = Source::Pointer; }
 
     // Sees every event before it is dispatched (the replay recorder); a null key and pad is the
     // back key.
@@ -100,6 +113,8 @@ private:
     void forgetOwner(Ref* owner) { removeHandlers(owner); }
 
     RawObserver rawObserver_;
+    std::function<bool(const KeyEvent*, const GamepadEvent*)> filter_;
+    Source lastSource_ = Source::Pointer;
     std::vector<HandlerPtr> handlers_;  // in order of adding
     HandlerId nextId_ = 1;
 };

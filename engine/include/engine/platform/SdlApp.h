@@ -80,6 +80,8 @@ public:
     SDL_Window* window() const { return window_; }
     void drawableSize(int& w, int& h) const;
     void setFullscreen(bool on);
+    // The window's icon, from 8-bit RGBA rows from the top; false (logged) when SDL refuses it.
+    bool setIcon(int width, int height, const uint8_t* rgba);
     bool isFullscreen() const;
     // F11 and Alt+Enter toggle fullscreen; this hears the new state (to remember it).
     void setOnFullscreenChanged(std::function<void(bool)> fn) { onFullscreen_ = std::move(fn); }

@@ -46,6 +46,18 @@ public:
     // The item under the finger being followed, if any.
     MenuItem* getSelectedItem() const { return selected_.get(); }
 
+    // Keys and pads (FocusNavigator): whether the items can take the focus (the in-level pause
+    // button, which the back key works, cannot); menus of a higher priority keep it to
+    // themselves (popups, dialogs); the item the focus starts on (else the first one).
+    void setFocusable(bool focusable) { focusable_ = focusable; }
+    bool isFocusable() const { return focusable_; }
+    void setFocusPriority(int priority) { focusPriority_ = priority; }
+    int getFocusPriority() const { return focusPriority_; }
+    void setDefaultFocus(MenuItem* item) { defaultFocus_ = item; }
+    MenuItem* getDefaultFocus() const { return defaultFocus_; }
+    // Enabled, on stage and shown with every ancestor: the menu takes touches and keys now.
+    bool takesInput() const { return enabled_ && shownAndRunning(); }
+
     // All children, centred on the menu's origin. Rows and columns use each item's size as scaled.
     void alignItemsHorizontally(float padding = kDefaultPadding);
     void alignItemsVertically(float padding = kDefaultPadding);
@@ -53,6 +65,7 @@ public:
     // the widest item, every row as high as its tallest; a short last row is centred.
     void alignItemsInGrid(int perRow, float padding = kDefaultPadding);
 
+    void onEnter() override;
     void onExit() override;
     bool onTouchBegan(const Touch& touch) override;
     void onTouchMoved(const Touch& touch) override;
@@ -69,6 +82,9 @@ private:
     bool tinted_ = false, faded_ = false;
     RefPtr<MenuItem> selected_;
     int touchId_ = -1;  // the touch being followed, -1 when none
+    bool focusable_ = true;
+    int focusPriority_ = 0;
+    MenuItem* defaultFocus_ = nullptr;  // a child, or gone: only compared, never followed
 };
 
 }  // namespace eng

@@ -35,6 +35,9 @@ public:
     bool isSelected() const { return selected_; }
     virtual void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
+    // The keys' focus (FocusNavigator): the pressed look, and for text a lighter colour too.
+    virtual void setFocused(bool focused);
+    bool isFocused() const { return focused_; }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
 
     // Items that follow the size of something they show (a label whose text changed) update
@@ -48,12 +51,17 @@ protected:
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
+    bool focused_ = false;
 };
 
 class MenuItemLabel : public MenuItem {
 public:
     static constexpr float kPressZoom = 1.2f;
     static constexpr Color3B kDefaultDisabledColor{126, 126, 126};
+    // A focused text stands out of its tinted menu in the font's own white, or out of a white
+    // menu in gold.
+    static constexpr Color3B kFocusColor{255, 255, 255};
+    static constexpr Color3B kFocusOnWhiteColor{255, 200, 60};
 
     static MenuItemLabel* create(Node* label, Callback callback = {}) {
         return createAutoreleased<MenuItemLabel>(label, std::move(callback));
@@ -73,6 +81,7 @@ public:
     void unselected() override;
     void activate() override;
     void refreshSize() override;
+    void setFocused(bool focused) override;
 
 private:
     void applyColor();
@@ -108,6 +117,10 @@ public:
     void selected() override;
     void unselected() override;
     void refreshSize() override;
+    // Focused, a picture shows pressed and grows by kFocusZoom, so it stands out of a row of
+    // pictures like it.
+    static constexpr float kFocusZoom = 1.12f;
+    void setFocused(bool focused) override;
 
 private:
     void replace(Node*& slot, Node* n);
@@ -116,6 +129,7 @@ private:
     Node* normal_ = nullptr;  // children
     Node* selectedImage_ = nullptr;
     Node* disabled_ = nullptr;
+    float restScaleX_ = 1.f, restScaleY_ = 1.f;
 };
 
 class MenuItemToggle : public MenuItem {
@@ -140,6 +154,7 @@ public:
     void setColor(const Color3B& c) override;
     void setOpacity(uint8_t o) override;
     void refreshSize() override;
+    void setFocused(bool focused) override;
 
 private:
     void show();

@@ -155,6 +155,19 @@ void SdlApp::applyDrawableSize() {
     if (w > 0 && h > 0) Director::instance().setFrameSize(w, h);
 }
 
+bool SdlApp::setIcon(int width, int height, const uint8_t* rgba) {
+    if (!window_ || !rgba || width <= 0 || height <= 0) return false;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) {
+        ENG_LOGW("the window's icon was refused: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 void SdlApp::setFullscreen(bool on) {
     if (!window_) return;
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
