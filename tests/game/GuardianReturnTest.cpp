@@ -216,23 +216,29 @@ TEST_P(ShippedGuardians, AKnifedOrCrushedGuardianIsBackOnItsFloorAndFiringWithin
         for (Ghost* g : ghosts) {
             SCOPED_TRACE(std::string("ghost born at x ") + std::to_string(g->getBirthPoint().x) + ", " + what);
             showRoomAround(g->getBirthPoint());
-            const int before = int(shell::audio().requests("playEffect").size());
             if (how == How::Knife) knife(g);
             else dropWeightOn(g);
-            bool hidden = false, back = false;
-            int shots = 0;
+            // A ghost flies through walls: it comes back as designed, shooting in that frame.
+            auto shots = [] {
+                int n = 0;
+                for (const auto& r : shell::audio().requests("playEffect"))
+                    n += r.path.find("hit") != std::string::npos;
+                return n;
+            };
+            bool hidden = false, back = false, fired = false;
             for (int f = 0; f < 15 * 60 && !back; ++f) {
                 heroStandsAt(hero()->getPositionX(), hero()->getPositionY() - hero()->getContentSize().height / 2);
+                const int before = shots();
                 step();
                 if (f == 1) liftWeight();
                 if (!g->isVisible()) hidden = true;
-                if (hidden && g->isVisible()) back = true;
+                if (hidden && g->isVisible()) {
+                    back = true;
+                    fired = shots() > before;
+                }
             }
-            const auto& effects = shell::audio().requests("playEffect");
-            for (size_t k = size_t(before); k < effects.size(); ++k)
-                shots += effects[k].path.find("hit") != std::string::npos;
             EXPECT_TRUE(back) << "never came back";
-            EXPECT_GE(shots, 1) << "did not fire on its return";
+            EXPECT_TRUE(fired) << "did not fire on its return";
         }
     }
 }
