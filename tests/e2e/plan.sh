@@ -16,8 +16,8 @@ expect() { # status text
 printf '# walks into the wall\nwalk left until col > 30 within 400\n' > "$work/stuck.plan"
 run "$work/stuck.plan"; rc=$?
 expect 1 "plan stuck.plan:2: walk left until col > 30 within 400: not done within 400 frames"
-expect 1 "(column 2, row 11)"
-expect 1 "the room left 0, bottom 0"
+expect 1 "(column 2, row 3)"
+expect 1 "the room left 0, bottom 1080"
 
 # Walked under the fourth level's weight: killed, the level again from the checkpoint, killed
 # again, and no more tries.

@@ -119,7 +119,13 @@ struct Menus : ::testing::Test {
         Scene* s = Director::instance().getRunningScene();
         return s && !s->getChildren().empty() ? s->getChildren().back() : nullptr;
     }
-    int clicks() const { return int(since("playEffect").size()); }
+    // The buttons' clicks; the demo behind the main menu plays its own sounds (a weight landing,
+    // a spout starting), which are not counted.
+    int clicks() const {
+        int n = 0;
+        for (const auto& r : since("playEffect")) n += r.path == "Mfx/click.ogg";
+        return n;
+    }
     static void setDone(std::initializer_list<int> levels) {
         for (int k : levels) TAGameData::sharedGameData()->setLevelGoal(levelFile(k));
     }
