@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/Messages.h"
+#include "shell/ScreenLayout.h"
 #include "shell/Utils.h"
 #include "shell/VisibleRect.h"
 #include "engine/core/Director.h"
@@ -53,16 +54,18 @@ bool SwipeJoystick::init(int joypos, uint8_t alpha) {
 
     const Rect vr = VisibleRect::getVisibleRect();
     const float w = vr.size.width, h = vr.size.height;
-    const float jumpX = joypos == JOYPOS_LEFT ? 0.10f * w : 0.75f * w;
+    // The level checker keeps pick-ups, locks and hazards from under these: their places are
+    // in shell/ScreenLayout.h.
+    const bool onLeft = joypos == JOYPOS_LEFT;
     jumpButton = picture("btnJump.png");
-    jumpButton->setPosition(jumpX, 0.12f * h);
+    jumpButton->setPosition(screen::jumpButtonX(onLeft, w), screen::buttonY(h));
     jumpButton->setOpacity(opacity);
-    jumpButton->setScale(1.5f);
+    jumpButton->setScale(screen::kButtonScale);
     addChild(jumpButton, 5, kJumpTag);
     kickButton = picture("btnKick.png");
-    kickButton->setPosition(jumpX + 0.15f * w, 0.12f * h);
+    kickButton->setPosition(screen::kickButtonX(onLeft, w), screen::buttonY(h));
     kickButton->setOpacity(opacity);
-    kickButton->setScale(1.5f);
+    kickButton->setScale(screen::kButtonScale);
     addChild(kickButton, 6, kKickTag);
 
     pressedDirection = 0;

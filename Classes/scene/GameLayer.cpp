@@ -24,6 +24,7 @@
 #include "scene/LevelObjects.h"
 #include "scene/LevelPopulation.h"
 #include "shell/Messages.h"
+#include "shell/ScreenLayout.h"
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Tuning.h"
@@ -333,10 +334,7 @@ void GameLayer::setViewPoint(Vec2 p) {
         MW = ms.width * ts.width;
         MH = ms.height * ts.height;
     }
-    int X = p.x < WW * 0.5f ? int(WW * 0.5f) : int(p.x);
-    if (float(X) > MW - WW * 0.5f) X = int(MW - WW * 0.5f);
-    int Y = p.y < WH * 0.5f ? int(WH * 0.5f) : int(p.y);
-    if (float(Y) > MH - WH * 0.5f) Y = int(MH - WH * 0.5f);
+    const int X = screen::clampView(p.x, WW, MW), Y = screen::clampView(p.y, WH, MH);
     setPosition(WW * 0.5f + screenMargin.x - float(X), WH * 0.5f - screenMargin.y - float(Y));
 }
 

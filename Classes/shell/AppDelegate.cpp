@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "menus/PreIntro.h"
+#include "shell/ScreenLayout.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Utils.h"
 #include "engine/audio/AudioEngine.h"
@@ -11,11 +12,11 @@ using namespace eng;
 bool AppDelegate::applicationDidFinishLaunching() {
     Utils* u = Utils::sharedUtils();
     Director& d = Director::instance();
-    d.setDesignResolution(1136, 640, ResolutionPolicy::NoBorder);
-    u->designWidth = 1136;
-    u->designHeight = 640;
-    u->roomWidth = 900;
-    u->roomHeight = 540;
+    d.setDesignResolution(screen::kDesignWidth, screen::kDesignHeight, ResolutionPolicy::NoBorder);
+    u->designWidth = screen::kDesignWidth;
+    u->designHeight = screen::kDesignHeight;
+    u->roomWidth = screen::kRoomWidth;
+    u->roomHeight = screen::kRoomHeight;
     if (d.getRenderer()) d.getRenderer()->setStatsDisplay(false);
     d.setAnimationInterval(1.0 / 60.0);
     d.runWithScene(PreIntro::scene());

@@ -8,16 +8,24 @@
 // legend that turns letters into the level's objects. See art/levels/README.md.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "shell/ScreenLayout.h"
+#include "engine/core/Files.h"
+#include "engine/tilemap/TmxMap.h"
 
 namespace {
 
@@ -150,18 +158,86 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
+// Where each kind's corner goes for it to stand right in its cell (level points, y up): the
+// compiler writes the corner at the cell's top-left plus x, less y, in the editor's terms.
+std::pair<int, int> cornerOffset(const std::string& name,
+                                 const std::vector<std::pair<std::string, std::string>>& props) {
+    static const std::map<std::string, std::pair<int, int>> offsets = {
+        {"Skull", {2, -20}},
+        {"Frog1", {0, -10}},
+        {"Scorp1", {0, -10}},
+        {"Bat", {22, 6}},
+        // Hung from the ceiling above their cell; a weight is placed by its centre.
+        {"StoneFall", {-18, -7}},
+        {"Sprinkle", {0, 21}},
+        {"WaterFall", {0, 7}},
+        {"Weight", {22, 0}}};
+    if (name == "Smoke") {  // out of the wall beside its cell, at the hero's height
+        bool right = false;
+        for (const auto& [k, v] : props) right = right || (k == "Right" && std::atoi(v.c_str()) > 0);
+        return {right ? -45 : 45, 0};
+    }
+    auto it = offsets.find(name);
+    return it == offsets.end() ? std::pair<int, int>{0, 0} : it->second;
+}
+
 #include "check.inc"
+#include "map.inc"
+
+const char* const kUsage =
+    "usage: levelc SOURCE.level TILES_DIR OUT.tmx\n"
+    "       levelc check [--assets RESOURCE_ROOT] LEVEL.level|LEVEL.tmx...\n";
+
+// Checks every level named, and the rooms of all of them against each other.
+int checkAll(int argc, char** argv) {
+    std::filesystem::path root;
+    if (const char* env = std::getenv("TUMBLEKIN_ASSETS")) root = env;
+#ifdef TUMBLEKIN_DEFAULT_ASSETS
+    if (root.empty()) root = TUMBLEKIN_DEFAULT_ASSETS;
+#endif
+    std::vector<std::string> files;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--assets" && i + 1 < argc) root = argv[++i];
+        else if (a.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "levelc: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        } else files.push_back(a);
+    }
+    const ButtonPictures pics = buttonPictures(root);
+    int bad = 0;
+    if (!pics.ok) {
+        std::fprintf(stderr,
+                     "levelc: the touch buttons' pictures (btnJump.png, btnKick.png) are not in the resource root '%s':"
+                     " build the game, or name the root with --assets DIR\n",
+                     root.string().c_str());
+        bad = 1;
+    }
+    std::map<std::string, RoomSeen> layouts;
+    std::deque<Source> sources;  // the legends the levels point into
+    for (const std::string& f : files) {
+        Problems p{f};
+        Level level;
+        if (f.size() > 4 && f.substr(f.size() - 4) == ".tmx") {
+            if (!readMap(f, p, &level)) {
+                ++bad;
+                continue;
+            }
+        } else {
+            sources.push_back(read(f));
+            level = fromSource(sources.back(), f, p);
+        }
+        bad += checkLevel(level, p, pics, &layouts) ? 0 : 1;
+    }
+    return bad ? 1 : 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::string(argv[1]) == "check") {
-        int bad = 0;
-        for (int i = 2; i < argc; ++i) bad += checkLevel(argv[i]) ? 0 : 1;
-        return bad ? 1 : 0;
-    }
+    if (argc >= 3 && std::string(argv[1]) == "check") return checkAll(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: levelc SOURCE.level TILES_DIR OUT.tmx\n       levelc check SOURCE.level...\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     const std::string file = argv[1], tiles = argv[2], outPath = argv[3];
@@ -268,25 +344,9 @@ int main(int argc, char** argv) {
     layer("ai", ai);
 
     x << " <objectgroup id=\"" << id++ << "\" name=\"Objects\">\n";
-    // Where each kind's corner goes for it to stand on the floor of its cell (level points, y up).
-    const std::map<std::string, std::pair<int, int>> offsets = {
-        {"Skull", {2, -20}},
-        {"Frog1", {0, -10}},
-        {"Scorp1", {0, -10}},
-        {"Bat", {22, 6}},
-        // Hung from the ceiling above their cell; a weight is placed by its centre.
-        {"StoneFall", {-18, -7}},
-        {"Sprinkle", {0, 21}},
-        {"WaterFall", {0, 7}},
-        {"Weight", {22, 0}}};
     auto obj = [&](const std::string& name, int c, int r,
                    const std::vector<std::pair<std::string, std::string>>& props) {
-        auto off = offsets.count(name) ? offsets.at(name) : std::pair<int, int>{0, 0};
-        if (name == "Smoke") {  // out of the wall beside its cell, at the hero's height
-            bool right = false;
-            for (const auto& [k, v] : props) right = right || (k == "Right" && std::atoi(v.c_str()) > 0);
-            off = {right ? -45 : 45, 0};
-        }
+        const auto off = cornerOffset(name, props);
         x << "  <object id=\"" << id++ << "\" name=\"" << xmlEscape(name) << "\" x=\"" << c * 45 + off.first
           << "\" y=\"" << r * 45 - off.second << "\" width=\"45\" height=\"45\"";
         if (props.empty()) {
