@@ -204,13 +204,17 @@ int checkAll(int argc, char** argv) {
             return 2;
         } else files.push_back(a);
     }
-    const ButtonPictures pics = buttonPictures(root);
+    if (files.empty()) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    const MeasuredPictures pics = measuredPictures(root);
     int bad = 0;
     if (!pics.ok) {
         std::fprintf(stderr,
-                     "levelc: the touch buttons' pictures (btnJump.png, btnKick.png) are not in the resource root '%s':"
-                     " build the game, or name the root with --assets DIR\n",
-                     root.string().c_str());
+                     "levelc: the resource root '%s' lacks %s, which the rules measure: build the game, or name"
+                     " the root with --assets DIR\n",
+                     root.string().c_str(), pics.missing.c_str());
         bad = 1;
     }
     std::map<std::string, RoomSeen> layouts;
