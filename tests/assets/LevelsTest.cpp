@@ -132,8 +132,8 @@ TEST(ShippedLevels, ShowTheHeroAtTheStartAndEveryItemDoorAndLockWholeInTheirRoom
 // the start was tried. The cases of the levels named here still run and print every failure, but
 // they are skipped instead of failed; a level named here that passes fails its case, so the lists
 // stay exact. Take a level off when its new map lands, and this block out when both are empty.
-const std::set<std::string> kNewMapsAwaitedByTheChecker = {"Lev1", "Lev2", "Lev3", "Lev4", "Lev5", "Lev6", "Intro"};
-const std::set<std::string> kNewMapsAwaitedByTheQuietStart = {"Lev2", "Lev5", "Lev6"};
+const std::set<std::string> kNewMapsAwaitedByTheChecker = {"Lev1", "Lev2", "Lev3", "Intro"};
+const std::set<std::string> kNewMapsAwaitedByTheQuietStart = {"Lev2"};
 // ---------------------------------------------------------------------------------------------
 
 // The outcome of a shipped level's case: passes, or fails while its new map is awaited.
