@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/ScreenLayout.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
@@ -64,8 +65,8 @@ public:
     static bool isInShownRoom(eng::Vec2 p);
     // In the shown room while the world is not frozen: where an actor does its per-frame work.
     static bool isLiveAt(eng::Vec2 p);
-    float designWidth = 1136, designHeight = 640;
-    float roomWidth = 900, roomHeight = 540;
+    float designWidth = screen::kDesignWidth, designHeight = screen::kDesignHeight;
+    float roomWidth = screen::kRoomWidth, roomHeight = screen::kRoomHeight;
     bool isFrozen = false;
     eng::Node* activeDoor = nullptr;  // not owned
     std::string levelFile;
