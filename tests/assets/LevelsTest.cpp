@@ -180,34 +180,12 @@ TEST(ShippedLevels, HoldTheFloorsMarkersAndObjectsOfTheirSources) {
     }
 }
 
-// ---- Expected to fail until the new levels land ---------------------------------------------
-// Today's shipped maps were drawn before the checker's rules of the camera and the buttons, the
-// quiet start, the jumping skulls' marks and the guardians' way back, and before standing still at
-// the start was tried. The cases of the levels named here still run and print every failure, but
-// they are skipped instead of failed; a level named here that passes fails its case, so the lists
-// stay exact. Take a level off when its new map lands, and this block out when both are empty.
-const std::set<std::string> kNewMapsAwaitedByTheChecker = {"Lev4", "Lev5", "Lev6"};
-const std::set<std::string> kNewMapsAwaitedByTheQuietStart = {"Lev5", "Lev6"};
-// ---------------------------------------------------------------------------------------------
-
-// The outcome of a shipped level's case: passes, or fails while its new map is awaited.
-void expectPassOrAwaited(const std::set<std::string>& awaited, const std::string& level, bool passed,
-                         const std::string& failures) {
-    if (!awaited.count(level)) {
-        EXPECT_TRUE(passed) << failures;
-    } else if (passed) {
-        ADD_FAILURE() << level << " passes now: take it off the list of levels whose new maps are awaited";
-    } else {
-        GTEST_SKIP() << level << " fails, as expected until its new map lands:\n" << failures;
-    }
-}
-
 class ShippedLevel : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShippedLevel, PassesTheChecker) {
     const std::string level = GetParam();
     auto run = runTool(assettest::quoted(kLevelc) + " check " + assettest::quoted(kSources / (level + ".level")));
-    expectPassOrAwaited(kNewMapsAwaitedByTheChecker, level, run.exitCode == 0, run.output);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 // Thirty seconds without a touch at the spawn point, in the real game: nothing reaches the hero.
@@ -240,7 +218,7 @@ TEST_P(ShippedLevel, StandingStillAtTheSpawnPointForThirtySecondsCostsNoLife) {
     std::ostringstream why;
     why << "life " << left << " after 1800 frames, first hurt at frame " << firstHurt << ", the hero at " << at.x
         << ", " << at.y;
-    expectPassOrAwaited(kNewMapsAwaitedByTheQuietStart, level, left == 100, why.str());
+    EXPECT_EQ(left, 100) << why.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, ShippedLevel,

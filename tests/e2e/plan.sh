@@ -19,13 +19,13 @@ expect 1 "plan stuck.plan:2: walk left until col > 30 within 400: not done withi
 expect 1 "(column 2, row 3)"
 expect 1 "the room left 0, bottom 1080"
 
-# Walked under the fourth level's weight: killed, the level again from the checkpoint, killed
-# again, and no more tries.
-printf 'checkpoint 1\ngoto col 27 row 7\nwalk right until col > 31 within 600\n' > "$work/crushed.plan"
-run "$work/crushed.plan" Lev4.tmx; rc=$?
-expect 1 "plan: at crushed.plan:3 the hero was killed"
+# Stood under the fifth level's first weight: killed, the level again from the checkpoint,
+# killed again, and no more tries.
+printf 'checkpoint 1\ngoto col 26 row 11\nwalk right until col > 26 within 600\nwait frames 600\n' > "$work/crushed.plan"
+run "$work/crushed.plan" Lev5.tmx; rc=$?
+expect 1 "plan: at crushed.plan:4 the hero was killed"
 expect 1 "again from crushed.plan:1, 0 more tries"
-expect 1 "plan crushed.plan:3: walk right until col > 31 within 600: the hero was killed"
+expect 1 "plan crushed.plan:4: wait frames 600: the hero was killed"
 
 printf 'goto brother\nfly away\n' > "$work/bad.plan"
 run "$work/bad.plan"; rc=$?
