@@ -52,7 +52,8 @@ update-references: build
 # The game killed at random moments, DURABILITY_KILLS times (60 in make test).
 DURABILITY_KILLS ?= 500
 durability: build
-	DURABILITY_KILLS=$(DURABILITY_KILLS) bash tests/e2e/durability.sh build/desktop/tumblekin build/assets
+	DURABILITY_KILLS=$(DURABILITY_KILLS) bash tests/e2e/durability.sh build/desktop/tumblekin build/assets 100 300 \
+	  build/tests/e2e/libslowdisk.so
 
 # The web build: build-web/site is a folder any static server can serve (index.html, game.js,
 # game.wasm, game.data). Its resource root comes from the native build's generators.
