@@ -115,8 +115,8 @@ void MapManager::indexTileKinds() {
     };
     // clang-format on
     const TmxMap& info = tileMap->getMapInfo();
-    uint32_t top = 1;
-    for (const TmxTileset& ts : info.tilesets) top = std::max<uint32_t>(top, ts.firstGid + uint32_t(ts.tileCount));
+    // Ids beyond the last one with properties are of no kind: the tables end there.
+    const uint32_t top = std::max<uint32_t>(1, info.propertiesGidEnd());
     metaKindByGid.assign(top, MO_NONE);
     restrictByGid.assign(top, MO_NONE);
     markerByGid.assign(top, 0);

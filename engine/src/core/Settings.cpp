@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/core/CharConv.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -193,44 +194,11 @@ constexpr size_t kMaxSettingsBytes = 1 << 20;
 
 enum class Read { Missing, Whole, Refused };
 
-// Reads a file of at most kMaxSettingsBytes. Only a regular file is read: a link to a device or
-// a pipe would never end, and its size is checked before a byte is read.
 Read readSettingsFile(const std::string& path, std::string& out, std::string& why) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return Read::Missing;
-        why = std::strerror(errno);
-        return Read::Refused;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = "it is not a plain file";
-        return Read::Refused;
-    }
-    if (st.st_size < 0 || uint64_t(st.st_size) > kMaxSettingsBytes) {
-        ::close(fd);
-        why = "it is " + std::to_string(st.st_size) + " bytes, more than " + std::to_string(kMaxSettingsBytes);
-        return Read::Refused;
-    }
-    // One byte more than the limit shows a file that grew since it was measured.
-    out.resize(kMaxSettingsBytes + 1);
-    size_t got = 0;
-    while (got < out.size()) {
-        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    if (got > kMaxSettingsBytes) {
-        out.clear();
-        why = "it grew past " + std::to_string(kMaxSettingsBytes) + " bytes while it was read";
-        return Read::Refused;
-    }
-    return Read::Whole;
+    bool missing = false;
+    auto text = Files::readPlainFile(path, kMaxSettingsBytes, &why, &missing);
+    out = text ? std::move(*text) : std::string();
+    return text ? Read::Whole : missing ? Read::Missing : Read::Refused;
 }
 
 // Temporary files of saves that never finished: "<file>.tmp-XXXXXX" beside the file.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/Checked.h"
 #include "engine/core/Files.h"
 #include "engine/core/Inflate.h"
 #include "engine/core/Log.h"
@@ -199,8 +200,15 @@ bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFi
     out.columns = optIntAttr(ts, "columns", perRow);
     if (out.columns <= 0) out.columns = std::max(1, perRow);
     out.tileCount = optIntAttr(ts, "tilecount", std::max(0, perRow) * std::max(0, rows));
-    if (out.tileCount <= 0 || out.tileCount > TmxMap::kMaxTiles)
-        return r.fail("tileset \"" + out.name + "\" holds no tiles");
+    if (out.tileCount <= 0 || out.tileCount > TmxMap::kMaxGid)
+        return r.fail("tileset \"" + out.name + "\" holds no tiles, or more than " + std::to_string(TmxMap::kMaxGid));
+    // Every tile's rectangle in the picture must be a number: a huge count or column count would
+    // overflow the last one's corner.
+    const int usedRows = out.tileCount / out.columns + 1;
+    auto right = checkedMul(out.columns, out.tileWidth + out.spacing);
+    auto bottom = checkedMul(usedRows, out.tileHeight + out.spacing);
+    if (!right || !bottom || !checkedAdd(*right, out.margin) || !checkedAdd(*bottom, out.margin))
+        return r.fail("tileset \"" + out.name + "\" places its tiles beyond any picture");
     for (const XmlElement& tile : ts.children) {
         if (tile.name != "tile") continue;
         long long id = -1;
@@ -212,11 +220,23 @@ bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFi
     return true;
 }
 
+bool readTilesetFrom(Reader& r, const XmlElement& ts, const std::string& mapFile, TmxTileset& out);
+
 bool readTileset(Reader& r, const XmlElement& ts, const std::string& mapFile, TmxTileset& out) {
     long long first = 0;
-    if (!parseIntText(ts.attr("firstgid"), first) || first < 1 || first > tmx::kGidMask)
+    if (!parseIntText(ts.attr("firstgid"), first) || first < 1 || first >= TmxMap::kMaxGid)
         return r.fail("a tileset has no valid firstgid");
     out.firstGid = uint32_t(first);
+    if (!readTilesetFrom(r, ts, mapFile, out)) return false;
+    // Tables by global id stay small: a map's ids end below kMaxGid.
+    if (int64_t(out.firstGid) + out.tileCount > TmxMap::kMaxGid)
+        return r.fail("tileset \"" + out.name + "\" has ids up to " +
+                      std::to_string(int64_t(out.firstGid) + out.tileCount - 1) + ", beyond " +
+                      std::to_string(TmxMap::kMaxGid - 1));
+    return true;
+}
+
+bool readTilesetFrom(Reader& r, const XmlElement& ts, const std::string& mapFile, TmxTileset& out) {
     std::string source(ts.attr("source"));
     if (source.empty()) return readTilesetBody(r, ts, mapFile, out);
 
@@ -285,12 +305,17 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
         r.fail("infinite maps are not supported; save it with a fixed size");
         return refuse();
     }
-    if (!intAttr(r, root, "width", map.width, 1, kMaxTiles) || !intAttr(r, root, "height", map.height, 1, kMaxTiles) ||
+    if (!intAttr(r, root, "width", map.width, 1, kMaxCells) || !intAttr(r, root, "height", map.height, 1, kMaxCells) ||
         !intAttr(r, root, "tilewidth", map.tileWidth, 1, kMaxTileSize) ||
         !intAttr(r, root, "tileheight", map.tileHeight, 1, kMaxTileSize))
         return refuse();
-    if (int64_t(map.width) * map.height > kMaxTiles) {
-        r.fail("is " + std::to_string(map.width) + " x " + std::to_string(map.height) + " tiles, too large");
+    // The map's cells, and its extent in points (exact as a float), within the limits.
+    auto cells = checkedMul(map.width, map.height);
+    auto wide = checkedMul(map.width, map.tileWidth), high = checkedMul(map.height, map.tileHeight);
+    if (!cells || *cells > kMaxCells || !wide || *wide > kMaxExtent || !high || *high > kMaxExtent) {
+        r.fail("is " + std::to_string(map.width) + " x " + std::to_string(map.height) + " tiles of " +
+               std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) + ", larger than a map may be (" +
+               std::to_string(kMaxCells) + " tiles, " + std::to_string(kMaxExtent) + " points a side)");
         return refuse();
     }
     readProperties(root, map.properties);
@@ -304,11 +329,16 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
     std::sort(map.tilesets.begin(), map.tilesets.end(),
               [](const TmxTileset& a, const TmxTileset& b) { return a.firstGid < b.firstGid; });
 
-    const float mapHeight = float(map.height * map.tileHeight);
+    const float mapHeight = float(*high);
     int order = 0;
+    size_t objects = 0;
     for (const XmlElement& n : root.children) {
         std::string_view kind = n.name;
         if (kind == "layer") {
+            if (map.layers.size() == kMaxLayers) {
+                r.fail("has more than " + std::to_string(kMaxLayers) + " tile layers");
+                return refuse();
+            }
             TmxLayer layer;
             layer.name = n.attr("name");
             layer.order = order++;
@@ -345,6 +375,10 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
             readProperties(n, group.properties);
             for (const XmlElement& o : n.children) {
                 if (o.name != "object") continue;
+                if (++objects > kMaxObjects) {
+                    r.fail("has more than " + std::to_string(kMaxObjects) + " objects");
+                    return refuse();
+                }
                 TmxObject obj;
                 readProperties(o, obj.values);
                 float x = o.attrFloat("x", 0.f), y = o.attrFloat("y", 0.f);
@@ -371,8 +405,10 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
 }
 
 void TmxMap::indexProperties() {
+    // As long as the highest id that has properties, not the highest id of any tileset.
     uint32_t top = 0;
-    for (const auto& t : tilesets) top = std::max<uint32_t>(top, t.firstGid + uint32_t(t.tileCount));
+    for (const auto& t : tilesets)
+        if (!t.tileProperties.empty()) top = std::max<uint32_t>(top, t.firstGid + t.tileProperties.rbegin()->first + 1);
     propertiesByGid_.assign(top, nullptr);
     for (const auto& t : tilesets)
         for (const auto& [local, props] : t.tileProperties)
