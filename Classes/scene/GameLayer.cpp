@@ -627,7 +627,7 @@ void GameLayer::onCoinFound(Ref* sender) {
     u->play_COIN1();
     int n = coin->getCoins();
     scorePicEffect(coin->getPosition(), "coin.png", n);
-    u->coins += n;
+    u->coins = Utils::addToBalance(u->coins, n);
     TAGameData::sharedGameData()->setCoins(u->coins);
     coin->toBoomDeath();
     if (hud) hud->showCoins();
@@ -810,7 +810,7 @@ void GameLayer::flyScore(Node* node, Vec2 point) {
 }
 
 void GameLayer::addScore(int n) {
-    setScore(getScore() + n);
+    setScore(Utils::addToBalance(getScore(), n));
     if (hud) hud->showScore(score);
 }
 

@@ -53,6 +53,8 @@ public:
     static eng::Animation* noneIfEmpty(eng::Animation* a);
     // Strictly inside a counter-clockwise triangle (y up); edges and clockwise triangles: false.
     static bool pointInTriangle(eng::Vec2 p, eng::Vec2 a, eng::Vec2 b, eng::Vec2 c);
+    // A balance or score with `n` added, held from 0 to tuning::kBalanceCeiling.
+    static int addToBalance(int balance, int n);
 
     // --- shared state ---
     int language = 0;
