@@ -225,7 +225,7 @@ bool readTilesetFrom(Reader& r, const XmlElement& ts, const std::string& mapFile
 bool readTileset(Reader& r, const XmlElement& ts, const std::string& mapFile, TmxTileset& out) {
     long long first = 0;
     if (!parseIntText(ts.attr("firstgid"), first) || first < 1 || first >= TmxMap::kMaxGid)
-        return r.fail("a tileset has no valid firstgid");
+        return r.fail("a tileset's firstgid is not a whole number from 1 to " + std::to_string(TmxMap::kMaxGid - 1));
     out.firstGid = uint32_t(first);
     if (!readTilesetFrom(r, ts, mapFile, out)) return false;
     // Tables by global id stay small: a map's ids end below kMaxGid.
