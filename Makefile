@@ -28,14 +28,16 @@ build-sanitize: deps
 test-sanitize: build-sanitize
 	ctest --preset sanitize -j $(TEST_JOBS) $(CTEST_ARGS)
 
-# Fuzzers: FUZZ_SECONDS each (make fuzz), or a few seconds each as part of make test.
-FUZZ_SECONDS ?= 300
+# Fuzzers: each until it has run FUZZ_RUNS inputs, for at most FUZZ_SECONDS (make fuzz), or a few
+# seconds each as part of make test.
+FUZZ_SECONDS ?= 900
+FUZZ_RUNS ?= 1000000
 build-fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
 	cmake --build --preset fuzz
 
 fuzz: build-fuzz
-	bash scripts/run-fuzzers $(FUZZ_SECONDS)
+	bash scripts/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 fuzz-smoke: build-fuzz
 	bash scripts/run-fuzzers 5
