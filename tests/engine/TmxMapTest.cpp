@@ -187,6 +187,7 @@ TEST_F(TileMaps, BrokenMapsAreRefusedWithTheirFault) {
         {"zlib garbage", withData("<data encoding=\"base64\" compression=\"zlib\">" + base64(bytes) + "</data>"), "does not unpack"},
         {"raw length", withData("<data encoding=\"base64\">" + base64(std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)) + "</data>"), "holds"},
         {"unknown encoding", withData("<data encoding=\"rot13\">x</data>"), "unknown encoding"},
+        {"XML tile id beyond 32 bits", withData("<data><tile gid=\"4294967297\"/>" + repeated("<tile/>", 11) + "</data>"), "tile id out of range"},
         {"gid beyond every tileset", withData("<data encoding=\"csv\">1,2,0,4,0,99,0,0,0,0,0,0</data>"), "beyond every tileset"},
         {"missing picture", replaced("<image source=\"tiles.png\"", "<image source=\"gone.png\""), "gone.png is missing"},
         {"missing tileset", replaced("source=\"tiles.tsx\"", "source=\"nope.tsx\""), "cannot be read"},

@@ -128,7 +128,9 @@ bool readLayerData(Reader& r, const XmlElement& data, TmxLayer& layer) {
         for (const XmlElement& t : data.children) {
             if (t.name != "tile") continue;
             if (layer.gids.size() == count) return r.fail(where + " has more tiles than its size");
-            layer.gids.push_back(uint32_t(t.attrUint("gid", 0)));
+            auto gid = checkedCast<uint32_t>(t.attrUint("gid", 0));
+            if (!gid) return r.fail(where + " has a tile id out of range");
+            layer.gids.push_back(*gid);
         }
     } else if (encoding == "csv") {
         std::string_view text = data.text;
@@ -383,7 +385,9 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
                 readProperties(o, obj.values);
                 float x = o.attrFloat("x", 0.f), y = o.attrFloat("y", 0.f);
                 float w = o.attrFloat("width", 0.f), h = o.attrFloat("height", 0.f);
-                if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h))
+                // Each is written as a whole number of points: one no int holds counts as none.
+                if (!checkedCast<int>(x) || !checkedCast<int>(y) || !checkedCast<int>(w) || !checkedCast<int>(h) ||
+                    !checkedCast<int>(mapHeight - y - h))
                     x = y = w = h = 0.f;
                 // Tile objects are anchored at their bottom edge in the editor, rectangles at their top.
                 bool tileObject = o.attrUint("gid", 0) != 0;
