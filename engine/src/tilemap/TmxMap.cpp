@@ -307,17 +307,17 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
         r.fail("infinite maps are not supported; save it with a fixed size");
         return refuse();
     }
-    if (!intAttr(r, root, "width", map.width, 1, kMaxCells) || !intAttr(r, root, "height", map.height, 1, kMaxCells) ||
+    if (!intAttr(r, root, "width", map.width, 1, kMaxTiles) || !intAttr(r, root, "height", map.height, 1, kMaxTiles) ||
         !intAttr(r, root, "tilewidth", map.tileWidth, 1, kMaxTileSize) ||
         !intAttr(r, root, "tileheight", map.tileHeight, 1, kMaxTileSize))
         return refuse();
     // The map's cells, and its extent in points (exact as a float), within the limits.
     auto cells = checkedMul(map.width, map.height);
     auto wide = checkedMul(map.width, map.tileWidth), high = checkedMul(map.height, map.tileHeight);
-    if (!cells || *cells > kMaxCells || !wide || *wide > kMaxExtent || !high || *high > kMaxExtent) {
+    if (!cells || *cells > kMaxTiles || !wide || *wide > kMaxExtent || !high || *high > kMaxExtent) {
         r.fail("is " + std::to_string(map.width) + " x " + std::to_string(map.height) + " tiles of " +
                std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) + ", larger than a map may be (" +
-               std::to_string(kMaxCells) + " tiles, " + std::to_string(kMaxExtent) + " points a side)");
+               std::to_string(kMaxTiles) + " tiles, " + std::to_string(kMaxExtent) + " points a side)");
         return refuse();
     }
     readProperties(root, map.properties);

@@ -104,7 +104,7 @@ public:
 
     // Limits that keep a hostile file from exhausting memory or time: any map within them loads in
     // a few megabytes and plays at full speed (the largest level is 60 x 24 tiles of 8 layers).
-    static constexpr int kMaxCells = 256 * 256;  // tiles of one layer
+    static constexpr int kMaxTiles = 256 * 256;  // tiles of one layer
     static constexpr size_t kMaxLayers = 32;
     static constexpr size_t kMaxObjects = 2048;
     static constexpr int kMaxTileSize = 4096;
