@@ -37,14 +37,16 @@ build-sanitize: deps
 test-sanitize: build-sanitize
 	ctest --preset sanitize -j $(TEST_JOBS) $(CTEST_ARGS)
 
-# Fuzzers: FUZZ_SECONDS each (make fuzz), or a few seconds each as part of make test.
-FUZZ_SECONDS ?= 300
+# Fuzzers: each until it has run FUZZ_RUNS inputs, for at most FUZZ_SECONDS (make fuzz), or a few
+# seconds each as part of make test.
+FUZZ_SECONDS ?= 900
+FUZZ_RUNS ?= 1000000
 build-fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
 	cmake --build --preset fuzz
 
 fuzz: build-fuzz
-	bash scripts/run-fuzzers $(FUZZ_SECONDS)
+	bash scripts/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 fuzz-smoke: build-fuzz
 	bash scripts/run-fuzzers 5
@@ -70,7 +72,8 @@ update-references: build
 # The game killed at random moments, DURABILITY_KILLS times (60 in make test).
 DURABILITY_KILLS ?= 500
 durability: build
-	DURABILITY_KILLS=$(DURABILITY_KILLS) bash tests/e2e/durability.sh build/desktop/tumblekin build/assets
+	DURABILITY_KILLS=$(DURABILITY_KILLS) bash tests/e2e/durability.sh build/desktop/tumblekin build/assets 100 300 \
+	  build/tests/e2e/libslowdisk.so
 
 # The web build: build-web/site is a folder any static server can serve (index.html, game.js,
 # game.wasm, game.data). Its resource root comes from the native build's generators.

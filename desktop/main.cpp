@@ -255,11 +255,20 @@ public:
         // The slowest frame of a level's intro, its first one aside (that one loads the map).
         if (scene == "GameLayer" && !playing && scene == scene_ && scene != "none")
             introWorst_ = std::max(introWorst_, ms);
+        // Frames of play after the first (which builds the level's population).
+        if (playing && playing_) {
+            ++playFrames_;
+            playTotal_ += ms;
+            playWorst_ = std::max(playWorst_, ms);
+        }
         playing_ = playing;
         scene_ = scene;
     }
     void memory() {
         if (!on_) return;
+        if (playFrames_)
+            std::printf("timing play-frames %llu mean %.3f worst %.3f\n", (unsigned long long)playFrames_,
+                        playTotal_ / double(playFrames_), playWorst_);
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0 || line.rfind("RssAnon:", 0) == 0 ||
@@ -274,6 +283,8 @@ private:
     uint64_t frames_ = 0;
     std::string scene_ = "none";
     bool playing_ = false;
+    uint64_t playFrames_ = 0;
+    double playTotal_ = 0, playWorst_ = 0;
     double introWorst_ = 0;
 };
 

@@ -202,7 +202,7 @@ void Intro::onFacebook() {
     // The button is gone once the flag is set, but a stale press must not pay twice.
     if (!data->isFacebook()) {
         TAGameData::OneWrite reward;  // the coins and the flag that they were paid, together
-        u->coins += kSocialReward;
+        u->coins = Utils::addToBalance(u->coins, kSocialReward);
         data->setCoins(u->coins);
         data->setFacebook();
     }

@@ -61,6 +61,18 @@ std::string GameLayer::clipLevelText(const std::string& s) {
     return s.substr(0, n);
 }
 
+std::string GameLayer::spawnPointFault() const {
+    // The hero would fall for ever beside the map. A level without a spawn point is left to the
+    // assertion where the hero is placed.
+    std::vector<const TmxObject*> spawns = mapManager->getTMXObjects("SpawnPoint");
+    if (spawns.empty()) return {};
+    const int x = MapManager::intValue(*spawns.front(), "x"), y = MapManager::intValue(*spawns.front(), "y");
+    const Size map = mapManager->getTileMap()->getContentSize();
+    if (x >= 0 && y >= 0 && float(x) < map.width && float(y) < map.height) return {};
+    return "its SpawnPoint (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside the map of " +
+           std::to_string(int(map.width)) + " x " + std::to_string(int(map.height)) + " points";
+}
+
 Scene* GameLayer::scene() {
     Scene* scene = Scene::create();
     pMyScene = scene;
@@ -80,9 +92,12 @@ bool GameLayer::init() {
     mapManager = MapManager::create();
     // A level that cannot be played sends the player back to the main menu.
     bool loaded = mapManager->loadLevel(u->levelFile);
-    if (!loaded || mapManager->getTMXObjects("Level").empty()) {
-        ENG_LOGE("level %s cannot be played: %s; back to the main menu", u->levelFile.c_str(),
-                 loaded ? "it has no \"Level\" object" : "its map did not load");
+    std::string fault;
+    if (!loaded) fault = "its map did not load";
+    else if (mapManager->getTMXObjects("Level").empty()) fault = "it has no \"Level\" object";
+    else fault = spawnPointFault();
+    if (!fault.empty()) {
+        ENG_LOGE("level %s cannot be played: %s; back to the main menu", u->levelFile.c_str(), fault.c_str());
         levelBroken = true;
         scheduleOnce(
             "leave", [](double) { Utils::sharedUtils()->goToIntro(); }, 0.0);
@@ -628,7 +643,7 @@ void GameLayer::onCoinFound(Ref* sender) {
     u->play_COIN1();
     int n = coin->getCoins();
     scorePicEffect(coin->getPosition(), "coin.png", n);
-    u->coins += n;
+    u->coins = Utils::addToBalance(u->coins, n);
     TAGameData::sharedGameData()->setCoins(u->coins);
     coin->toBoomDeath();
     if (hud) hud->showCoins();
@@ -811,7 +826,7 @@ void GameLayer::flyScore(Node* node, Vec2 point) {
 }
 
 void GameLayer::addScore(int n) {
-    setScore(getScore() + n);
+    setScore(Utils::addToBalance(getScore(), n));
     if (hud) hud->showScore(score);
 }
 

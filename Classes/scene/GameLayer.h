@@ -122,6 +122,9 @@ public:
     void onBoiledMent2(eng::Ref* sender);
     void onBoiledGhost(eng::Ref* sender);
 
+    // Why the level's spawn point cannot be played, or nothing.
+    std::string spawnPointFault() const;
+
     // --- score ---
     void scoreEffect(eng::Vec2 point, int n);
     void scorePicEffect(eng::Vec2 point, const std::string& picture, int n);

@@ -1,5 +1,9 @@
 #include "shell/TAGameData.h"
 
+#include <algorithm>
+
+#include "shell/Tuning.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
 namespace {
@@ -40,8 +44,19 @@ TAGameData* TAGameData::sharedGameData() {
     return data;
 }
 
-int TAGameData::getCoins() { return store().getInt("coins", 0); }
-void TAGameData::setCoins(int coins) { putInt("coins", coins); }
+int TAGameData::getCoins() {
+    int coins = store().getInt("coins", 0);
+    if (coins < 0) {
+        ENG_LOGE("saved data: a balance of %d coins reads as 0", coins);
+        return 0;
+    }
+    if (coins > tuning::kBalanceCeiling) {
+        ENG_LOGE("saved data: a balance of %d coins reads as the ceiling, %d", coins, tuning::kBalanceCeiling);
+        return tuning::kBalanceCeiling;
+    }
+    return coins;
+}
+void TAGameData::setCoins(int coins) { putInt("coins", std::clamp(coins, 0, tuning::kBalanceCeiling)); }
 int TAGameData::getLanguage() { return store().getInt("lang", 0); }
 void TAGameData::setLanguage(int language) { putInt("lang", language); }
 float TAGameData::getMusicVolume() { return store().getFloat("MusicVolume", 0.2f); }

@@ -172,6 +172,9 @@ inline constexpr int kCloverScore = 20;
 inline constexpr int kBrotherScore = 100;
 inline constexpr int kLockScore = 10;
 
+// Every balance and score stops here rather than wrapping round to a negative number.
+inline constexpr int kBalanceCeiling = 999999999;
+
 inline constexpr int kBrothersPerLevel = 7;  // the last one found opens the level door
 // A lock holds pick-ups and shop goods at most, never immortality.
 inline constexpr TItemType kLastLockedType = IT_HELMET_EX;

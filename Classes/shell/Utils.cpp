@@ -11,8 +11,10 @@
 #include "scene/GameLayer.h"
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
+#include "shell/Tuning.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Checked.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -152,6 +154,7 @@ void Utils::fitLabel(LabelBMFont* label, Size box) {
         if ((c.width * s <= box.width + 0.5f && c.height * s <= box.height + 0.5f) || s - 0.05f < kMinTextScale) return;
     }
 }
+int Utils::addToBalance(int balance, int n) { return eng::saturatingAdd(balance, n, 0, tuning::kBalanceCeiling); }
 
 bool Utils::pointInTriangle(eng::Vec2 p, eng::Vec2 a, eng::Vec2 b, eng::Vec2 c) {
     float s = a.y * c.x - a.x * c.y + (c.y - a.y) * p.x + (a.x - c.x) * p.y;

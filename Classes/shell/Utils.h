@@ -60,6 +60,8 @@ public:
     // shrinks it (to kMinTextScale at the least): a text stays inside its box in any language.
     static constexpr float kMinTextScale = 0.6f;
     static void fitLabel(eng::LabelBMFont* label, eng::Size box);
+    // A balance or score with `n` added, held from 0 to tuning::kBalanceCeiling.
+    static int addToBalance(int balance, int n);
 
     // --- shared state ---
     int language = 0;

@@ -57,9 +57,21 @@ bool MapManager::loadLevel(const std::string& file) {
         if (hidden) hidden->setVisible(false);
     if (groundLayer) groundLayer->setPositionY(groundLayer->getPositionY() + 5);
 
-    for (const char* name : {"TilesMe", "TilesMeGreen", "TilesMeBlue", "TilesMePurple", "TilesMeRed", "Stairs"})
-        if (TmxLayerNode* layer = tileMap->getLayer(name)) createShadow(layer, Vec2(30, 15));
-    if (TmxLayerNode* doors = tileMap->getLayer("Doors")) createShadow(doors, Vec2(50, 30));
+    // One sprite a shadow: a map that would cast more than a level ever does is refused.
+    const char* const shadowed[] = {"TilesMe",    "TilesMeGreen", "TilesMeBlue", "TilesMePurple",
+                                    "TilesMeRed", "Stairs",       "Doors"};
+    size_t shadows = 0;
+    for (const char* name : shadowed)
+        if (TmxLayerNode* layer = tileMap->getLayer(name))
+            for (uint32_t gid : layer->getLayerInfo().gids) shadows += (gid & tmx::kGidMask) != 0;
+    if (shadows > kMaxShadows) {
+        ENG_LOGE("level %s: its tiles would cast %zu shadows, more than a level may (%zu)", file.c_str(), shadows,
+                 kMaxShadows);
+        return false;
+    }
+    for (const char* name : shadowed)
+        if (TmxLayerNode* layer = tileMap->getLayer(name))
+            createShadow(layer, std::string_view(name) == "Doors" ? Vec2(50, 30) : Vec2(30, 15));
     return true;
 }
 
@@ -115,8 +127,8 @@ void MapManager::indexTileKinds() {
     };
     // clang-format on
     const TmxMap& info = tileMap->getMapInfo();
-    uint32_t top = 1;
-    for (const TmxTileset& ts : info.tilesets) top = std::max<uint32_t>(top, ts.firstGid + uint32_t(ts.tileCount));
+    // Ids beyond the last one with properties are of no kind: the tables end there.
+    const uint32_t top = std::max<uint32_t>(1, info.propertiesGidEnd());
     metaKindByGid.assign(top, MO_NONE);
     restrictByGid.assign(top, MO_NONE);
     markerByGid.assign(top, 0);

@@ -22,6 +22,8 @@ public:
     // Loads "Tiles/45/" + file, hides the marker layers, lifts the ground and adds the shadows.
     // False when the map cannot be loaded (the level then has no map).
     bool loadLevel(const std::string& file);
+    // The most shadow-casting tiles a level may have (the shipped ones have under 600).
+    static constexpr size_t kMaxShadows = 8192;
 
     eng::TmxTiledMap* getTileMap() const { return tileMap; }
     void setTileMap(eng::TmxTiledMap* m) { tileMap = m; }

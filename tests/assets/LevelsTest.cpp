@@ -300,7 +300,9 @@ TEST(ShippedLevels, HaveUnderTheButtonsWhatTheCheckerSays) {
         }
     }
     u->isLeft = savedSide;
-    EXPECT_GT(covered, 0);  // today's maps have some, so the comparison means something
+    // The shipped maps keep every room's button corners clear, on either side: the real buttons
+    // cover nothing in any room (the checker's own fixtures show it finding what they do cover).
+    EXPECT_EQ(covered, 0);
 }
 
 // Rooms are compared across levels: all of them at once.

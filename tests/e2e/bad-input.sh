@@ -29,6 +29,7 @@ case "$what" in
   delete) [ -e "$work/assets/$a" ] || { echo "$name: $a is not in the resource root"; exit 1; }
           rm -f "$work/assets/$a" ;;
   settings) cp "$fixtures/$a" "$settings" ;;
+  settings-link) rm -f "$settings"; ln -s "$a" "$settings" ;;
   *) echo "$name: unknown break \"$break\""; exit 1 ;;
 esac
 
@@ -73,6 +74,9 @@ for k in $keeps; do
 done
 if [ "$what" = settings ]; then
   cmp -s "$fixtures/$a" "$settings.bad" || fail "the damaged settings file was not kept whole as settings.txt.bad"
+fi
+if [ "$what" = settings ] || [ "$what" = settings-link ]; then
+  [ -f "$settings" ] && [ ! -L "$settings" ] || fail "the settings file is not a plain file again"
   tail -1 "$settings" | grep -q '^# end$' || fail "the settings file was not written back whole"
 fi
 case "$message" in

@@ -11,10 +11,16 @@
 # price of each good that turned on, plus the social-page reward if its flag turned on; and no
 # good turned off. A run that started L levels (the log says "starting level") may also have
 # bought and used up each good up to L times, and picked coins up, which the check allows for.
+#
+# Then the repair of a damaged settings file is killed, REPAIR_KILLS times (argument 4, default
+# 300): with the disk calls slowed by a preloaded shim (argument 5) a kill lands inside the
+# repair, between its steps, and the next start must still find the coins and finished levels.
 set -euo pipefail
 game="$1"
 assets="$2"
 kills="${DURABILITY_KILLS:-${3:-100}}"
+repairs="${REPAIR_KILLS:-${4:-300}}"
+shim="${5:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -82,6 +88,37 @@ for i in $(seq 1 "$kills"); do
   [ "$drop" -le 0 ] || spent=$(( spent + drop ))
   cp "$settings" "$work/before"
 done
+
+# The repair: a damaged file that still holds the progress, the game killed while it mends it.
+recovered=0 cut=0
+if [ -n "$shim" ] && [ "$repairs" -gt 0 ]; then
+  for i in $(seq 1 "$repairs"); do
+    rm -f "$TUMBLEKIN_DATA_DIR"/settings.txt*
+    { echo '# settings'; echo 'bool "Lev1.tmx" = true'; echo 'bool "Lev2.tmx" = true'; echo 'int "coins" = 1234'
+      # Cut off in the middle of a line, or a line nobody can read before the end marker.
+      if [ $(( i % 2 )) = 0 ]; then printf 'bool "isHel'; else echo 'int "lang" = one'; echo '# end'; fi
+    } >"$settings"
+    LD_PRELOAD="$shim" SLOW_DISK_MS=8 "$game" --assets "$assets" --headless --frames 100000000 >/dev/null 2>&1 &
+    pid=$!
+    ms=$(( RANDOM % 120 ))
+    sleep "0.$(printf %03d "$ms")"
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -f "$settings" ] || cut=$(( cut + 1 ))
+    # The next start, on a disk at full speed.
+    "$game" --assets "$assets" --headless --frames 1 --dump-state "$work/state.json" >/dev/null 2>"$work/log"
+    ! grep -q 'recovered' "$work/log" || recovered=$(( recovered + 1 ))
+    for k in Lev1.tmx Lev2.tmx; do
+      [ "$(flag "$k" "$settings")" = 1 ] || { echo "repair kill $i: $k is no longer finished"; cat "$work/log"; exit 1; }
+    done
+    [ "$(coins "$settings")" = 1234 ] || { echo "repair kill $i: the file holds $(coins "$settings") coins, not 1234"; exit 1; }
+    grep -q '^  "coins": 1234,$' "$work/state.json" || { echo "repair kill $i: the game does not count 1234 coins"; exit 1; }
+    [ -f "$settings.bad" ] || { echo "repair kill $i: the damaged file was not kept as settings.txt.bad"; exit 1; }
+    ! ls "$TUMBLEKIN_DATA_DIR" | grep -q '\.tmp' || { echo "repair kill $i: temporary files were left:" \
+      "$(ls "$TUMBLEKIN_DATA_DIR")"; exit 1; }
+  done
+  echo "repair kills: $repairs, progress kept after every one; $cut left no settings file, $recovered starts recovered it"
+fi
 echo "kills: $kills, settings whole after every one; $exact with the balance checked exactly, $allowed after" \
      "playing ($played levels started); $bought goods bought, $spent coins spent, balance now $(coins "$settings")"
 echo "durability ok"

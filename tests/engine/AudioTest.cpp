@@ -116,6 +116,16 @@ TEST_F(Audio, EffectsOverlapPlayAtTheEffectVolumeAndStopById) {
     audio.playBackgroundMusic("");
     EXPECT_TRUE(null().requests().empty());
     EXPECT_EQ(errors.size(), 2u);
+
+    // An hour of effects keeps only the latest requests: a soak measures the game, not the log.
+    null().clearRequests();
+    for (int i = 0; i < 216000; ++i) audio.stopEffect(audio.playEffect(i % 2 ? "Mfx/jump.ogg" : "Mfx/click.ogg"));
+    EXPECT_LE(null().requests().size(), 4096u);
+    const uint64_t mark = null().recorded();
+    audio.playEffect("Mfx/kick.ogg");
+    ASSERT_EQ(null().requestsSince(mark).size(), 1u);
+    EXPECT_EQ(null().requestsSince(mark)[0].path, "Mfx/kick.ogg");
+    EXPECT_EQ(null().requests().back().path, "Mfx/kick.ogg");
 }
 
 TEST_F(Audio, ANewBackEndGetsTheVolumesAndEndStartsAfresh) {

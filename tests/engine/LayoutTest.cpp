@@ -139,5 +139,17 @@ TEST(Layout, BrokenFilesGiveTheLineAndNoTree) {
     EXPECT_EQ(root->getChildrenCount(), 1u);
     EXPECT_EQ(errors.size(), 1u);
     setLogSink(nullptr);
+
+    // Numbers no layout means are held to what the node can take, or read as the default.
+    root = LayoutReader(lib).read("Layer {\n color: 300 -5 nan\n opacity: 1e300\n tag: 1e300\n z: nan\n scale: 1e300\n}",
+                                  "x.ccbi");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getColor().r, 255);
+    EXPECT_EQ(root->getColor().g, 0);
+    EXPECT_EQ(root->getColor().b, 0);
+    EXPECT_EQ(root->getOpacity(), 255);
+    EXPECT_EQ(root->getTag(), -1);
+    EXPECT_EQ(root->getLocalZOrder(), 0);
+    EXPECT_EQ(root->getScaleX(), 1.f);
 }
 // clang-format on

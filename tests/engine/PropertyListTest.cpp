@@ -54,6 +54,8 @@ TEST(PropertyList, BrokenDocumentsGiveNothingAndSayWhy) {
         {"no plist element", "<dict/>", "no <plist> element"},
         {"empty plist", "<plist></plist>", "empty property list"},
         {"bad integer", "<plist><integer>12abc</integer></plist>", "bad integer"},
+        {"integer far outside 64 bits", "<plist><integer>1e30</integer></plist>", "bad integer"},
+        {"integer not a number", "<plist><integer>nan</integer></plist>", "bad integer"},
         {"bad real", "<plist><real></real></plist>", "bad real"},
         {"unknown element", "<plist><dict><key>a</key><blob/></dict></plist>", "unknown element"},
         {"nested without end", "<plist>" + deep + "</plist>", "nested too deeply"},

@@ -48,6 +48,13 @@ TEST(Replays, TheTextRoundTripsAndBrokenLinesSayWhere) {
         {"x back", "line 1: the frame must be"},
         {"2.5 back", "line 1: the frame must be"},
         {"3 end now", "line 1: end takes nothing"},
+        {"nan back", "line 1: the frame must be"},
+        {"inf back", "line 1: the frame must be"},
+        {"1e300 back", "line 1: the frame must be"},
+        {"1 touch-began nan 10 10", "line 1: touch-began wants"},
+        {"1 touch-began 0 1e300 10", "line 1: touch-began wants"},
+        {"1 touch-cancelled 0.5", "line 1: touch-cancelled wants"},
+        {"1 pad-down nan A", "line 1: pad-down wants"},
     };
     // clang-format on
     for (const auto& [text, expect] : broken) {
@@ -56,6 +63,9 @@ TEST(Replays, TheTextRoundTripsAndBrokenLinesSayWhere) {
         EXPECT_NE(error.find(expect), std::string::npos) << text << " -> " << error;
     }
     EXPECT_FALSE(Replay::loadFile("/nonexistent/replay.txt", &error).has_value());
+    // Sized before it is read: an endless device is refused at once.
+    EXPECT_FALSE(Replay::loadFile("/dev/zero", &error).has_value());
+    EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
 }
 
 TEST(Replays, EventsArriveJustBeforeTheirFrameAndRecordingStampsTheFrameAboutToBeDrawn) {

@@ -1,12 +1,14 @@
 // The settings store: typed values, exact floats, durability of every flush, damaged files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -140,10 +142,66 @@ TEST_F(Settings, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile) {
     store.close();
     EXPECT_GT(store.getInt("coins", 0), 0);
     EXPECT_FALSE(fs::exists(file + ".bad"));
-    // Stray temporary files of killed writers do not count as settings.
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_TRUE(e.path().filename() == "settings.txt" ||
-                    e.path().filename().string().find(".tmp-") != std::string::npos);
+    // The temporary files of killed writers are gone at the next start.
+    for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "settings.txt");
+}
+
+TEST_F(Settings, AMissingFileIsRecoveredFromWhatAKilledRepairOrSaveLeft) {
+    const std::string whole = "# settings\nbool \"Lev1.tmx\" = true\nint \"coins\" = 1234\n# end\n";
+    const std::string damaged = "# settings\nbool \"Lev1.tmx\" = true\nint \"coins\" = 77\nbool \"isHel";
+    const std::string cut = "# settings\nint \"coins\" = 9";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // name beside settings.txt, bytes
+        int coins;
+        bool lev1;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a complete temporary file", {{".tmp-aaaaaa", whole}}, 1234, true},
+        {"the damaged copy alone", {{".bad", damaged}}, 77, true},
+        {"both: the repaired file is newer", {{".bad", damaged}, {".tmp-bbbbbb", whole}}, 1234, true},
+        {"a cut-off temporary file is no settings", {{".tmp-cccccc", cut}}, 0, false},
+        {"a cut-off temporary file beside the copy", {{".tmp-dddddd", cut}, {".bad", damaged}}, 77, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+        for (const auto& [suffix, bytes] : c.files) dir.write("settings.txt" + suffix, bytes);
+        store.close();
+        EXPECT_EQ(store.getInt("coins", 0), c.coins) << c.what;
+        EXPECT_EQ(store.getBool("Lev1.tmx", false), c.lev1) << c.what;
+        // Recovered for good: on disk again, the temporary files gone, the damaged copy kept.
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << c.what;
+        EXPECT_EQ(fs::exists(file), c.lev1) << c.what;
+        store.close();
+        EXPECT_EQ(store.getInt("coins", 0), c.coins) << c.what << ": after a restart";
+        for (const auto& [suffix, bytes] : c.files)
+            if (suffix == ".bad") EXPECT_TRUE(fs::exists(file + ".bad")) << c.what;
+    }
+}
+
+TEST_F(Settings, OnlyAPlainFileOfSensibleSizeIsRead) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", file); }},
+        {"a pipe nobody writes", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a file of 2 MiB",
+         [&] { writeFile("# settings\nint \"coins\" = 5\n" + std::string(2 << 20, '#') + "\n# end\n"); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+        c.make();
+        store.close();
+        EXPECT_EQ(store.getInt("coins", 3), 3) << c.what;
+        // Kept aside as it is, and a plain file written in its place.
+        EXPECT_TRUE(fs::is_symlink(file + ".bad") || fs::exists(file + ".bad")) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.what;
+    }
 }
 
 TEST_F(Settings, DefaultDirectoryFollowsTheOverrideThenXdg) {

@@ -72,6 +72,15 @@ struct TileMaps : ::testing::Test {
     std::string withData(const std::string& dataElement) const {
         return std::regex_replace(small, std::regex("<data encoding=\"csv\">[^<]*</data>"), dataElement);
     }
+    static std::string layerOf(const std::string& map) {
+        size_t from = map.find(" <layer"), to = map.find("</layer>");
+        return map.substr(from, to + 9 - from);
+    }
+    static std::string repeated(const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    }
     std::string replaced(const std::string& from, const std::string& to) const {
         std::string s = small;
         size_t at = s.find(from);
@@ -178,11 +187,20 @@ TEST_F(TileMaps, BrokenMapsAreRefusedWithTheirFault) {
         {"zlib garbage", withData("<data encoding=\"base64\" compression=\"zlib\">" + base64(bytes) + "</data>"), "does not unpack"},
         {"raw length", withData("<data encoding=\"base64\">" + base64(std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)) + "</data>"), "holds"},
         {"unknown encoding", withData("<data encoding=\"rot13\">x</data>"), "unknown encoding"},
+        {"XML tile id beyond 32 bits", withData("<data><tile gid=\"4294967297\"/>" + repeated("<tile/>", 11) + "</data>"), "tile id out of range"},
         {"gid beyond every tileset", withData("<data encoding=\"csv\">1,2,0,4,0,99,0,0,0,0,0,0</data>"), "beyond every tileset"},
         {"missing picture", replaced("<image source=\"tiles.png\"", "<image source=\"gone.png\""), "gone.png is missing"},
         {"missing tileset", replaced("source=\"tiles.tsx\"", "source=\"nope.tsx\""), "cannot be read"},
         {"tileset outside", replaced("source=\"tiles.tsx\"", "source=\"../../../../etc/x.tsx\""), "outside"},
-        {"absurd size", replaced("width=\"4\" height=\"3\" tilewidth", "width=\"400000\" height=\"300000\" tilewidth"), "too large"},
+        {"absurd size", replaced("width=\"4\" height=\"3\" tilewidth", "width=\"400000\" height=\"300000\" tilewidth"), "out of range"},
+        {"more tiles than a map may have", replaced("width=\"4\" height=\"3\" tilewidth", "width=\"257\" height=\"256\" tilewidth"), "larger than a map may be"},
+        {"height times tile height beyond an int", replaced("width=\"4\" height=\"3\" tilewidth=\"45\" tileheight=\"45\"", "width=\"1\" height=\"4194304\" tilewidth=\"45\" tileheight=\"4096\""), "out of range"},
+        {"wider than a float counts", replaced("width=\"4\" height=\"3\" tilewidth=\"45\"", "width=\"65536\" height=\"1\" tilewidth=\"4096\""), "larger than a map may be"},
+        {"first id near 2^29", replaced("firstgid=\"5\"", "firstgid=\"536870000\""), "firstgid"},
+        {"ids beyond the limit", replaced("firstgid=\"5\"", "firstgid=\"1048574\""), "has ids up to 1048577"},
+        {"tile rectangles beyond an int", replaced("tileheight=\"45\" tilecount=\"4\" columns=\"2\"", "tileheight=\"4096\" tilecount=\"1000000\" columns=\"1\""), "beyond any picture"},
+        {"too many layers", replaced(" <objectgroup", repeated(layerOf(small), 32) + " <objectgroup"), "more than 32 tile layers"},
+        {"too many objects", replaced("  <object id=\"1\"", repeated("  <object name=\"Coin\" x=\"1\" y=\"1\"/>\n", 2048) + "  <object id=\"1\""), "more than 2048 objects"},
         {"zero tile size", replaced("tilewidth=\"45\" tileheight=\"45\" infinite", "tilewidth=\"0\" tileheight=\"45\" infinite"), "out of range"},
         {"isometric", replaced("orthogonal", "isometric"), "only orthogonal"},
         {"layer of another size", replaced("name=\"Meta\" width=\"4\"", "name=\"Meta\" width=\"5\""), "not the size"},

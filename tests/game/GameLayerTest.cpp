@@ -19,6 +19,7 @@
 #include "scene/LevelObjects.h"
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
+#include "shell/Tuning.h"
 #include "shell/Utils.h"
 #include "support/BusRecorder.h"
 #include "support/TempDir.h"
@@ -422,6 +423,18 @@ TEST_F(Level, PickUpsAreTakenOnlyWhenTheyHelpAndTheSeventhBrotherOpensTheWay) {
     EXPECT_EQ(u->coins, coinsBefore + value);
     EXPECT_EQ(TAGameData::sharedGameData()->getCoins(), coinsBefore + value);  // persisted at once
     EXPECT_EQ(g->getScore(), scoreBefore + value);
+    // Near the top of an int the balance and the score stop at their ceiling instead of wrapping.
+    for (int start : {tuning::kBalanceCeiling - 1, INT32_MAX - 1}) {
+        u->coins = start;
+        g->setScore(start);
+        Coin* rich = Coin::create(g, 300, 600, 0, g->getMapManager(), false, h);
+        ASSERT_NE(rich, nullptr);
+        post("MSG_COIN", rich);
+        EXPECT_EQ(u->coins, tuning::kBalanceCeiling) << start;
+        EXPECT_EQ(TAGameData::sharedGameData()->getCoins(), tuning::kBalanceCeiling) << start;
+        EXPECT_EQ(g->getScore(), tuning::kBalanceCeiling) << start;
+    }
+    u->coins = coinsBefore;
 
     for (int k = 1; k <= 6; ++k) post("MSG_BROTHER", item(IT_BROTHER, "brother", 1, "MSG_BROTHER"));
     EXPECT_EQ(u->brothersFound, 6);

@@ -256,25 +256,24 @@ TEST_F(Hud, HeadsKeyScoreAndCoins) {
 TEST_F(Hud, PauseSlidesInThenPausesTheEngineAndClosingResumesAtOnce) {
     start();
     auto& audio = shell::audio();  // requests since start-up: count what this test adds
-    const size_t clicks = audio.requests("playEffect").size(), pauses = audio.requests("pauseMusic").size(),
-                 resumes = audio.requests("resumeMusic").size();
+    const uint64_t mark = audio.recorded();
     // Through the pause button, as the player does it.
     TouchDispatcher::instance().touchBegan(1, Vec2(996, 612));
     TouchDispatcher::instance().touchEnded(1, Vec2(996, 612));
     EXPECT_TRUE(hud->getIsPaused());
-    EXPECT_EQ(audio.requests("playEffect").size(), clicks + 1);  // the click
+    EXPECT_EQ(audio.requestsSince(mark, "playEffect").size(), 1u);  // the click
     step(15);
     EXPECT_FALSE(Director::instance().isPaused());  // the game runs during the slide
     EXPECT_GT(hud->getPauseDialog()->getPositionX(), -1300);
     step(16);
     EXPECT_TRUE(Director::instance().isPaused());
     EXPECT_EQ(hud->getPauseDialog()->getPosition(), hud->getPauseShownPosition());
-    EXPECT_EQ(audio.requests("pauseMusic").size(), pauses + 1);
+    EXPECT_EQ(audio.requestsSince(mark, "pauseMusic").size(), 1u);
 
     hud->onPause();  // the back key closes it
     EXPECT_FALSE(hud->getIsPaused());
     EXPECT_FALSE(Director::instance().isPaused());
-    EXPECT_EQ(audio.requests("resumeMusic").size(), resumes + 1);
+    EXPECT_EQ(audio.requestsSince(mark, "resumeMusic").size(), 1u);
     step(31);
     EXPECT_EQ(hud->getPauseDialog()->getPosition(), hud->getPauseHiddenPosition());
 }

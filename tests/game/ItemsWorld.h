@@ -84,12 +84,11 @@ struct ItemsWorld : ::testing::Test {
         u->roomTop = top;
     }
     // Effects played since the last markSounds(); the back end's record is shared with other suites.
-    size_t soundMark = 0;
-    void markSounds() { soundMark = shell::audio().requests().size(); }
+    uint64_t soundMark = 0;
+    void markSounds() { soundMark = shell::audio().recorded(); }
     int soundsSinceMark(const std::string& path) const {
-        const auto& all = shell::audio().requests();
         int n = 0;
-        for (size_t k = soundMark; k < all.size(); ++k) n += all[k].op == "playEffect" && all[k].path == path;
+        for (const auto& r : shell::audio().requestsSince(soundMark, "playEffect")) n += r.path == path;
         return n;
     }
     void heroAt(float x, float y) { hero->setPosition(x, y); }

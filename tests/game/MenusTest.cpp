@@ -60,7 +60,7 @@ struct Menus : ::testing::Test {
         bool isLeft;
         std::string levelFile;
     } saved{};
-    size_t soundMark = 0;  // the audio record is shared: count from here
+    uint64_t soundMark = 0;  // the audio record is shared: count from here
     inline static int run = 0;
 
     void SetUp() override {
@@ -96,14 +96,10 @@ struct Menus : ::testing::Test {
         u->levelFile = saved.levelFile;
         if (!oldRoot.empty()) Files::instance().setRoot(oldRoot);
     }
-    void markSounds() { soundMark = shell::audio().requests().size(); }
+    void markSounds() { soundMark = shell::audio().recorded(); }
     // Requests since the mark, all of them or those of one kind.
     std::vector<NullAudioBackend::Request> since(const std::string& op = {}) const {
-        const auto& all = shell::audio().requests();
-        std::vector<NullAudioBackend::Request> out;
-        for (size_t i = std::min(soundMark, all.size()); i < all.size(); ++i)
-            if (op.empty() || all[i].op == op) out.push_back(all[i]);
-        return out;
+        return shell::audio().requestsSince(soundMark, op);
     }
 
     // Runs the scene and steps past the second before its buttons come.

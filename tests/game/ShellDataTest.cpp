@@ -5,12 +5,15 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Texts.h"
+#include "shell/Tuning.h"
 #include "support/TempDir.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +104,27 @@ TEST_F(Persisted, ValuesThatBelongTogetherReachTheDiskInOneWrite) {
     EXPECT_TRUE(std::get<bool>(disk.at("isHelmet")));
     d->setCoins(150);  // and after it every setter writes through again
     EXPECT_EQ(std::get<int>(onDisk().at("coins")), 150);
+}
+
+TEST_F(Persisted, ABalanceOutsideItsRangeReadsWithinIt) {
+    TAGameData* d = TAGameData::sharedGameData();
+    std::vector<std::string> errors;
+    eng::setLogSink([&](eng::LogLevel, const std::string& m) { errors.push_back(m); });
+    // clang-format off
+    const std::pair<int, int> cases[] = {
+        {-5, 0}, {INT32_MIN, 0}, {INT32_MAX, tuning::kBalanceCeiling}, {tuning::kBalanceCeiling, tuning::kBalanceCeiling},
+    };
+    // clang-format on
+    for (auto [stored, read] : cases) {
+        errors.clear();
+        eng::SettingsStore::instance().setInt("coins", stored);
+        EXPECT_EQ(d->getCoins(), read) << stored;
+        EXPECT_EQ(errors.size(), stored == read ? 0u : 1u) << stored;
+    }
+    eng::setLogSink(nullptr);
+    d->setCoins(-40);  // and nothing out of range is written
+    restart();
+    EXPECT_EQ(std::get<int>(*eng::SettingsStore::instance().value("coins")), 0);
 }
 
 TEST(TextTables, PairKInTheChosenLanguage) {

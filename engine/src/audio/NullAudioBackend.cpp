@@ -1,5 +1,7 @@
 #include "engine/audio/NullAudioBackend.h"
 
+#include <algorithm>
+
 namespace eng {
 
 void NullAudioBackend::preloadMusic(const std::string& path) { record("preloadMusic", path); }
@@ -61,8 +63,16 @@ void NullAudioBackend::shutdown() {
 
 std::vector<NullAudioBackend::Request> NullAudioBackend::requests(const std::string& op) const {
     std::vector<Request> out;
-    for (const Request& r : requests_)
+    for (const Request& r : log_)
         if (r.op == op) out.push_back(r);
+    return out;
+}
+
+std::vector<NullAudioBackend::Request> NullAudioBackend::requestsSince(uint64_t mark, const std::string& op) const {
+    const uint64_t first = recorded_ - log_.size();
+    std::vector<Request> out;
+    for (size_t i = size_t(std::max(mark, first) - first); i < log_.size(); ++i)
+        if (op.empty() || log_[i].op == op) out.push_back(log_[i]);
     return out;
 }
 

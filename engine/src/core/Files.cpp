@@ -1,5 +1,11 @@
 #include "engine/core/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -118,6 +124,43 @@ std::optional<std::string> Files::readText(std::string_view relative) const {
     auto bytes = readBytes(relative);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> Files::readPlainFile(const std::string& path, size_t limit, std::string* why,
+                                                bool* missing) {
+    auto refuse = [&](std::string reason) -> std::optional<std::string> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (missing) *missing = false;
+    // Opened without waiting, so a pipe nobody writes to cannot hold the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (missing) *missing = errno == ENOENT;
+        return refuse(std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("it is not a plain file");
+    }
+    if (st.st_size < 0 || uintmax_t(st.st_size) > limit) {
+        ::close(fd);
+        return refuse("it is " + std::to_string(st.st_size) + " bytes, more than " + std::to_string(limit));
+    }
+    // One byte more than the limit shows a file that grew since it was measured.
+    std::string out(limit + 1, '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got > limit) return refuse("it grew past " + std::to_string(limit) + " bytes while it was read");
+    out.resize(got);
+    return out;
 }
 
 }  // namespace eng

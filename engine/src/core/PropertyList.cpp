@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/CharConv.h"
+#include "engine/core/Checked.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Xml.h"
@@ -41,11 +42,12 @@ std::optional<PlistValue> convert(const XmlElement& n, int depth, std::string& e
     if (name == "string" || name == "data" || name == "date") return PlistValue(std::string(n.text));
     if (name == "integer") {
         double d = 0;
-        if (!parseDouble(n.text, d)) {
+        auto i = parseDouble(n.text, d) ? checkedCast<int64_t>(d) : std::nullopt;
+        if (!i) {
             err = std::string("bad integer '") + n.text + "'";
             return std::nullopt;
         }
-        return PlistValue(int64_t(d));
+        return PlistValue(*i);
     }
     if (name == "real") {
         double d = 0;
@@ -106,9 +108,11 @@ double PlistValue::asDouble(double fallback) const {
 
 int64_t PlistValue::asInt(int64_t fallback) const {
     if (auto* i = std::get_if<int64_t>(&v_)) return *i;
-    double d = asDouble(double(fallback));
-    if (!(d > -9.2e18 && d < 9.2e18)) return fallback;  // also catches NaN
-    return int64_t(d);
+    return checkedCast<int64_t>(asDouble(double(fallback))).value_or(fallback);
+}
+
+float PlistValue::asFloat(float fallback) const {
+    return checkedCast<float>(asDouble(double(fallback))).value_or(fallback);
 }
 
 bool PlistValue::asBool(bool fallback) const {
@@ -189,8 +193,9 @@ bool braceNumbers(std::string_view s, float* out, int count) {
         size_t j = i;
         while (j < s.size() && s[j] != ',' && s[j] != '}' && s[j] != '{') ++j;
         double d = 0;
-        if (n >= count || !parseDouble(s.substr(i, j - i), d) || !std::isfinite(d)) return false;
-        out[n++] = float(d);
+        std::optional<float> v = parseDouble(s.substr(i, j - i), d) ? checkedCast<float>(d) : std::nullopt;
+        if (n >= count || !v) return false;
+        out[n++] = *v;
         i = j;
     }
     return n == count;

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/core/CharConv.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -181,26 +182,154 @@ std::string SettingsStore::serialise(const std::map<std::string, Value, std::les
 
 // ---- loading and saving ----
 
+namespace {
+
+std::function<void(const std::string&)>& flushListener() {
+    static auto* fn = new std::function<void(const std::string&)>();
+    return *fn;
+}
+
+// The settings of a game are a few hundred bytes; anything far larger is not a settings file.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+
+enum class Read { Missing, Whole, Refused };
+
+Read readSettingsFile(const std::string& path, std::string& out, std::string& why) {
+    bool missing = false;
+    auto text = Files::readPlainFile(path, kMaxSettingsBytes, &why, &missing);
+    out = text ? std::move(*text) : std::string();
+    return text ? Read::Whole : missing ? Read::Missing : Read::Refused;
+}
+
+// Temporary files of saves that never finished: "<file>.tmp-XXXXXX" beside the file.
+std::vector<fs::path> leftoverTemporaries(const fs::path& target) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string prefix = target.filename().string() + ".tmp-";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(prefix, 0) == 0) out.push_back(it->path());
+    return out;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Writes `text` whole to a new temporary file beside `target` and syncs it; its name in `tmp`.
+bool writeTemporary(const fs::path& target, const std::string& text, std::string& tmp) {
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    tmp = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        ENG_LOGE("settings: cannot write in %s: %s", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ENG_LOGE("settings: saving %s failed: %s", target.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+    }
+    return ok;
+}
+
+// A rename reaches the disk only once its folder is synced.
+void syncFolder(const fs::path& target) {
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace
+
 void SettingsStore::ensureLoaded() {
     if (loaded_) return;
     loaded_ = true;
     values_.clear();
     if (path_.empty()) return;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // first run: everything reads as its default
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    if (parse(text, values_)) return;
-    std::string bad = path_ + ".bad";
-    std::error_code ec;
-    fs::rename(path_, bad, ec);
-    keptAside_ = !ec;
+    const std::string bad = path_ + ".bad";
+    std::vector<fs::path> temporaries = leftoverTemporaries(path_);
+    std::string text, why;
+    Read read = readSettingsFile(path_, text, why);
+    if (read == Read::Missing) {
+        recover(temporaries, bad);
+        return;
+    }
+    // A save killed before its rename left its temporary file; the settings file is the newer.
+    for (const fs::path& t : temporaries) ::unlink(t.c_str());
+    if (read == Read::Whole && parse(text, values_)) return;
+    if (read == Read::Refused) {
+        values_.clear();
+        ENG_LOGE("settings: %s cannot be read: %s", path_.c_str(), why.c_str());
+    }
+    repair(bad);
+}
+
+void SettingsStore::recover(const std::vector<fs::path>& temporaries, const std::string& bad) {
+    // No settings file, but a kill may have come between two steps of a save or a repair: a
+    // temporary file that was written whole is the newest state, else the damaged copy holds
+    // what could be read of the last one.
+    std::string text, why, from;
+    std::map<std::string, Value, std::less<>> found;
+    fs::file_time_type newest = fs::file_time_type::min();
+    for (const fs::path& t : temporaries) {
+        std::map<std::string, Value, std::less<>> values;
+        std::error_code ec;
+        auto when = fs::last_write_time(t, ec);
+        if (readSettingsFile(t.string(), text, why) == Read::Whole && parse(text, values) && !ec &&
+            (from.empty() || when > newest)) {
+            found = std::move(values);
+            from = t.string();
+            newest = when;
+        }
+    }
+    if (from.empty() && readSettingsFile(bad, text, why) == Read::Whole) {
+        parse(text, found);
+        from = bad;
+    }
+    if (!from.empty()) {
+        values_ = std::move(found);
+        ENG_LOGE("settings: %s is missing; recovered %zu values from %s", path_.c_str(), values_.size(), from.c_str());
+        flush();
+    }
+    for (const fs::path& t : temporaries) ::unlink(t.c_str());
+}
+
+void SettingsStore::repair(const std::string& bad) {
+    // The repaired file is written whole first; only then does the damaged one step aside as
+    // .bad and the repaired one take its place. A kill at any moment leaves the damaged file, or
+    // the .bad copy beside a complete temporary file, which the next start recovers from.
+    std::string tmp;
+    bool written = writeTemporary(path_, serialise(values_), tmp);
+    bool movedAside = written && ::rename(path_.c_str(), bad.c_str()) == 0;
+    keptAside_ = movedAside;
     ENG_LOGE("settings: %s is damaged; kept %zu readable values, moved the file to %s%s", path_.c_str(), values_.size(),
-             bad.c_str(), ec ? " (the move failed)" : "");
-    // What could be read is written back at once: a restart before the next write would
-    // otherwise find no file and start from nothing.
-    if (!ec) flush();
+             bad.c_str(), movedAside ? "" : " (the move failed)");
+    if (!movedAside) {
+        if (written) ::unlink(tmp.c_str());
+        return;
+    }
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        ENG_LOGE("settings: saving %s failed: %s", path_.c_str(), std::strerror(errno));
+        return;  // the complete temporary file stays for the next start
+    }
+    syncFolder(path_);
+    if (flushListener()) flushListener()(path_);
 }
 
 void SettingsStore::wrongType(std::string_view key, const Value& v, const char* wanted) {
@@ -276,28 +405,6 @@ void SettingsStore::setFloat(std::string_view key, float v) { put(key, v); }
 void SettingsStore::setBool(std::string_view key, bool v) { put(key, v); }
 void SettingsStore::setString(std::string_view key, std::string_view v) { put(key, std::string(v)); }
 
-namespace {
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-}  // namespace
-
-namespace {
-std::function<void(const std::string&)>& flushListener() {
-    static auto* fn = new std::function<void(const std::string&)>();
-    return *fn;
-}
-}  // namespace
-
 void SettingsStore::setFlushListener(std::function<void(const std::string& path)> fn) {
     flushListener() = std::move(fn);
 }
@@ -305,32 +412,14 @@ void SettingsStore::setFlushListener(std::function<void(const std::string& path)
 bool SettingsStore::flush() {
     ensureLoaded();
     if (path_.empty()) return false;
-    fs::path target(path_);
-    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-
-    std::string tmpl = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
-    std::string text = serialise(values_);
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        ENG_LOGE("settings: cannot write in %s: %s", dir.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmpl.c_str(), path_.c_str()) == 0;
-    if (!ok) {
+    std::string tmp;
+    if (!writeTemporary(path_, serialise(values_), tmp)) return false;
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
         ENG_LOGE("settings: saving %s failed: %s", path_.c_str(), std::strerror(errno));
-        ::unlink(tmpl.c_str());
+        ::unlink(tmp.c_str());
         return false;
     }
-    // The rename itself must reach the disk too.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    syncFolder(path_);
     if (flushListener()) flushListener()(path_);
     return true;
 }

@@ -1,5 +1,18 @@
 #include "StbCodecs.h"
 
+#include <cstdlib>
+
+namespace {
+// stb sizes its buffers from the picture's header and chunk lengths and grows them while it
+// inflates; this caps every one of them for the picture being read.
+thread_local size_t g_allocationLimit = SIZE_MAX;
+void* boundedMalloc(size_t n) { return n > g_allocationLimit ? nullptr : std::malloc(n); }
+void* boundedRealloc(void* p, size_t n) { return n > g_allocationLimit ? nullptr : std::realloc(p, n); }
+}  // namespace
+
+#define STBI_MALLOC(n) boundedMalloc(n)
+#define STBI_REALLOC(p, n) boundedRealloc(p, n)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -27,9 +40,11 @@ int zlibDecode(const uint8_t* in, int inLen, uint8_t* out, int outLen, bool zlib
                       : stbi_zlib_decode_noheader_buffer(dst, outLen, src, inLen);
 }
 
-uint8_t* loadPng(const uint8_t* data, int size, int& width, int& height, std::string& why) {
+uint8_t* loadPng(const uint8_t* data, int size, int& width, int& height, size_t allocationLimit, std::string& why) {
     int channels = 0;
+    g_allocationLimit = allocationLimit;
     stbi_uc* px = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
+    g_allocationLimit = SIZE_MAX;
     if (!px) why = stbi_failure_reason() ? stbi_failure_reason() : "unreadable";
     return px;
 }

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "engine/core/CharConv.h"
+#include "engine/core/Checked.h"
 #include "engine/core/Director.h"
+#include "engine/core/Files.h"
 #include "engine/input/Touch.h"
 
 namespace eng {
@@ -110,18 +112,23 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
         if (w.empty() || w[0].front() == '#') continue;
         if (w.size() < 2) return fail("expected a frame and an event");
         double frame = 0;
-        if (!toNumber(w[0], frame) || frame < 1 || frame > 1e12 || frame != double(uint64_t(frame)))
-            return fail("the frame must be a whole number from 1");
+        auto whole = toNumber(w[0], frame) ? checkedCast<uint64_t>(frame, 1, uint64_t(1e12)) : std::nullopt;
+        if (!whole || double(*whole) != frame) return fail("the frame must be a whole number from 1");
         ReplayEvent e;
-        e.frame = uint64_t(frame);
+        e.frame = *whole;
         if (e.frame < lastFrame) return fail("frames must not go down");
         lastFrame = e.frame;
         std::string_view kind = w[1];
         auto need = [&](size_t n) { return w.size() == n; };
         double a = 0, b = 0, c = 0;
+        // A touch or pad number: a whole number from 0 to `top`.
+        auto id = [](double v, int top) {
+            auto i = checkedCast<int>(v, 0, top);
+            return i && double(*i) == v;
+        };
         if (kind == "touch-began" || kind == "touch-moved" || kind == "touch-ended") {
-            if (!need(5) || !toNumber(w[2], a) || !toNumber(w[3], b) || !toNumber(w[4], c) || a < 0 || a > 1000 ||
-                a != double(int(a)))
+            if (!need(5) || !toNumber(w[2], a) || !toNumber(w[3], b) || !toNumber(w[4], c) || !id(a, 1000) ||
+                !checkedCast<float>(b) || !checkedCast<float>(c))
                 return fail(std::string(kind) + " wants a touch id and x and y");
             e.kind = kind == "touch-began"   ? ReplayEvent::Kind::TouchBegan
                      : kind == "touch-moved" ? ReplayEvent::Kind::TouchMoved
@@ -129,8 +136,7 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
             e.id = int(a);
             e.point = Vec2(float(b), float(c));
         } else if (kind == "touch-cancelled") {
-            if (!need(3) || !toNumber(w[2], a) || a < 0 || a > 1000 || a != double(int(a)))
-                return fail("touch-cancelled wants a touch id");
+            if (!need(3) || !toNumber(w[2], a) || !id(a, 1000)) return fail("touch-cancelled wants a touch id");
             e.kind = ReplayEvent::Kind::TouchCancelled;
             e.id = int(a);
         } else if (kind == "key-down" || kind == "key-up") {
@@ -145,13 +151,13 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
             if (!need(2)) return fail("back takes nothing");
             e.kind = ReplayEvent::Kind::Back;
         } else if (kind == "pad-down" || kind == "pad-up") {
-            if (!need(4) || !toNumber(w[2], a) || a < 0 || a > 64 || buttonFromName(w[3]) == GamepadButton::Unknown)
+            if (!need(4) || !toNumber(w[2], a) || !id(a, 64) || buttonFromName(w[3]) == GamepadButton::Unknown)
                 return fail(std::string(kind) + " wants a pad number and a button");
             e.kind = kind == "pad-down" ? ReplayEvent::Kind::PadDown : ReplayEvent::Kind::PadUp;
             e.id = int(a);
             e.button = buttonFromName(w[3]);
         } else if (kind == "pad-axis") {
-            if (!need(5) || !toNumber(w[2], a) || a < 0 || a > 64 || axisFromName(w[3]) == GamepadAxis::Unknown ||
+            if (!need(5) || !toNumber(w[2], a) || !id(a, 64) || axisFromName(w[3]) == GamepadAxis::Unknown ||
                 !toNumber(w[4], b) || b < -1 || b > 1)
                 return fail("pad-axis wants a pad number, an axis and a value from -1 to 1");
             e.kind = ReplayEvent::Kind::PadAxis;
@@ -159,8 +165,7 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
             e.axis = axisFromName(w[3]);
             e.value = float(b);
         } else if (kind == "pad-connected" || kind == "pad-disconnected") {
-            if (!need(3) || !toNumber(w[2], a) || a < 0 || a > 64)
-                return fail(std::string(kind) + " wants a pad number");
+            if (!need(3) || !toNumber(w[2], a) || !id(a, 64)) return fail(std::string(kind) + " wants a pad number");
             e.kind = kind == "pad-connected" ? ReplayEvent::Kind::PadConnected : ReplayEvent::Kind::PadDisconnected;
             e.id = int(a);
         } else {
@@ -172,19 +177,13 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
 }
 
 std::optional<Replay> Replay::loadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot be read";
+    std::string why;
+    auto text = Files::readPlainFile(path, kMaxFileBytes, &why);
+    if (!text) {
+        if (error) *error = "cannot be read: " + why;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    if (text.size() > (64u << 20)) {
-        if (error) *error = "is too large";
-        return std::nullopt;
-    }
-    return parse(text, error);
+    return parse(*text, error);
 }
 
 std::string Replay::serialise() const {

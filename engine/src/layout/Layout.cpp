@@ -163,8 +163,8 @@ public:
     Node* create(const LayoutNode&, LayoutReader&) override { return LayerColor::create(Color4B{0, 0, 0, 0}); }
     bool setProperty(Node* node, const LayoutProperty& p, LayoutReader& reader) override {
         if (p.key == "fill") {  // r g b a
-            node->setColor(Color3B{uint8_t(p.f(0)), uint8_t(p.f(1)), uint8_t(p.f(2))});
-            node->setOpacity(uint8_t(p.f(3, 255)));
+            node->setColor(Color3B{p.byte(0), p.byte(1), p.byte(2)});
+            node->setOpacity(p.byte(3, 255));
             return true;
         }
         return NodeLoader::setProperty(node, p, reader);
@@ -243,10 +243,10 @@ bool NodeLoader::setProperty(Node* node, const LayoutProperty& p, LayoutReader& 
         node->setScaleY(p.values.size() > 1 ? p.f(1, 1) : p.f(0, 1));
     } else if (k == "rotation") node->setRotation(p.f(0));
     else if (k == "visible") node->setVisible(p.b(0, true));
-    else if (k == "opacity") node->setOpacity(uint8_t(std::clamp(p.f(0, 255), 0.f, 255.f)));
-    else if (k == "color") node->setColor(Color3B{uint8_t(p.f(0)), uint8_t(p.f(1)), uint8_t(p.f(2))});
-    else if (k == "tag") node->setTag(int(p.f(0, -1)));
-    else if (k == "z") node->setLocalZOrder(int(p.f(0)));
+    else if (k == "opacity") node->setOpacity(p.byte(0, 255));
+    else if (k == "color") node->setColor(Color3B{p.byte(0), p.byte(1), p.byte(2)});
+    else if (k == "tag") node->setTag(p.whole(0, -1));
+    else if (k == "z") node->setLocalZOrder(p.whole(0));
     else if (k == "name") node->setName(p.s(0));
     else if (k == "member") {
         if (reader.owner()) reader.owner()->assignMember(p.s(0), node);

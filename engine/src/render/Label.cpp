@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/core/Checked.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -66,11 +67,15 @@ struct FntLine {
             if (k == key) return v;
         return {};
     }
+    // A whole number an int holds; anything else counts as absent.
     bool num(std::string_view key, long& out) const {
         std::string_view v = get(key);
+        long long n = 0;
         if (v.empty()) return false;
-        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-        return ec == std::errc();
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        auto i = ec == std::errc() ? checkedCast<int>(n) : std::nullopt;
+        if (i) out = *i;
+        return i.has_value();
     }
     long numOr(std::string_view key, long fallback) const {
         long v = fallback;
@@ -160,13 +165,13 @@ bool BMFont::init(std::string_view fntPath, std::string_view text) {
             g.xOffset = float(line.numOr("xoffset", 0));
             g.yOffset = float(line.numOr("yoffset", 0));
             g.xAdvance = float(line.numOr("xadvance", 0));
-            g.page = int(line.numOr("page", 0));
+            g.page = int(line.numOr("page", 0));  // an int by num()
             if (g.rect.size.width < 0 || g.rect.size.height < 0 || g.rect.origin.x < 0 || g.rect.origin.y < 0) continue;
             glyphs_[uint32_t(id)] = g;
         } else if (line.tag == "kerning") {
             long first = 0, second = 0, amount = 0;
-            if (line.num("first", first) && line.num("second", second) && line.num("amount", amount) &&
-                kernings_.size() < kMaxGlyphs * 4)
+            if (line.num("first", first) && line.num("second", second) && line.num("amount", amount) && first >= 0 &&
+                second >= 0 && kernings_.size() < kMaxGlyphs * 4)
                 kernings_[(uint64_t(uint32_t(first)) << 32) | uint32_t(second)] = float(amount);
         }
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/Checked.h"
 #include "engine/core/Files.h"
 #include "engine/core/Inflate.h"
 #include "engine/core/Log.h"
@@ -81,10 +82,7 @@ Texture* fallbackDot() {
     return dot.get();
 }
 
-float f(const PlistValue& d, std::string_view key, float fallback = 0.f) {
-    double v = d[key].asDouble(fallback);
-    return std::isfinite(v) ? float(v) : fallback;
-}
+float f(const PlistValue& d, std::string_view key, float fallback = 0.f) { return d[key].asFloat(fallback); }
 
 Color4F colour(const PlistValue& d, const char* prefix, Color4F fallback) {
     std::string p(prefix);
@@ -169,8 +167,9 @@ bool ParticleSystem::init(const PlistValue& d, std::string_view folder, std::str
     endColorVar_ = colour(d, "finishColorVariance", Color4F{0, 0, 0, 0});
 
     // Pictures are premultiplied, so a "source alpha" factor is already in the colour.
-    uint32_t src = uint32_t(d["blendFuncSource"].asInt(0x302));
-    uint32_t dst = uint32_t(d["blendFuncDestination"].asInt(0x303));
+    // A factor no 32-bit number holds is as unknown as any other.
+    uint32_t src = checkedCast<uint32_t>(d["blendFuncSource"].asInt(0x302)).value_or(~0u);
+    uint32_t dst = checkedCast<uint32_t>(d["blendFuncDestination"].asInt(0x303)).value_or(~0u);
     if (src == 0x302) src = 1;
     static constexpr uint32_t kFactors[] = {0, 1, 0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x308};
     auto valid = [](uint32_t v) {

@@ -1,5 +1,6 @@
 #include "engine/render/SpriteFrame.h"
 
+#include "engine/core/Checked.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
@@ -67,11 +68,9 @@ std::optional<FrameEntry> readFrame(const PlistValue& f, int format) {
     FrameEntry e;
     if (format == 0) {
         // Plain numbers: x, y, width, height, offsetX, offsetY, originalWidth, originalHeight.
-        e.rect = Rect(float(f["x"].asDouble()), float(f["y"].asDouble()), float(f["width"].asDouble()),
-                      float(f["height"].asDouble()));
-        e.offset = Vec2(float(f["offsetX"].asDouble()), float(f["offsetY"].asDouble()));
-        e.original =
-            Size(std::abs(float(f["originalWidth"].asDouble())), std::abs(float(f["originalHeight"].asDouble())));
+        e.rect = Rect(f["x"].asFloat(), f["y"].asFloat(), f["width"].asFloat(), f["height"].asFloat());
+        e.offset = Vec2(f["offsetX"].asFloat(), f["offsetY"].asFloat());
+        e.original = Size(std::abs(f["originalWidth"].asFloat()), std::abs(f["originalHeight"].asFloat()));
     } else if (format == 3) {
         auto r = parseRectString(f["textureRect"].asString());
         if (!r) return std::nullopt;
@@ -115,7 +114,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(std::string_view plistPath, Textu
         ENG_LOGE("%.*s: no \"frames\" dictionary", int(plistPath.size()), plistPath.data());
         return false;
     }
-    int format = int((*plist)["metadata"]["format"].asInt(2));
+    int format = checkedCast<int>((*plist)["metadata"]["format"].asInt(2)).value_or(-1);
     Size texSize = tex->getContentSize();
     int bad = 0;
     for (const auto& [name, f] : frames.asDict()) {

@@ -4,6 +4,7 @@
 #include <png.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,8 +25,40 @@ std::unordered_set<Texture*>& liveTextures() {
 }  // namespace
 
 namespace detail {
+
+namespace {
+uint32_t bigEndian(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// What the desktop's reader refuses before it decodes: every chunk must lie inside the file, as
+// its length says, for stb sizes its buffers by those lengths.
+bool chunksLieInside(const uint8_t* data, size_t size, std::string& why) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
+        why = "no PNG signature";
+        return false;
+    }
+    for (size_t pos = 8; pos + 12 <= size;) {
+        const uint32_t length = bigEndian(data + pos);
+        if (length > size - pos - 12) {
+            why = "a chunk of " + std::to_string(length) + " bytes runs past the end of the file";
+            return false;
+        }
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;
+        pos += 12 + size_t(length);
+    }
+    return true;
+}
+}  // namespace
+
 std::optional<Image> decodePngWithStb(const uint8_t* data, size_t size, std::string_view name) {
     int w = 0, h = 0;
+    std::string why;
+    if (!chunksLieInside(data, size, why)) {
+        ENG_LOGE("%.*s: not a PNG picture (%s)", int(name.size()), name.data(), why.c_str());
+        return std::nullopt;
+    }
     if (size > size_t(INT32_MAX) || !stb::pngInfo(data, int(size), w, h)) {
         ENG_LOGE("%.*s: not a PNG picture", int(name.size()), name.data());
         return std::nullopt;
@@ -35,8 +68,10 @@ std::optional<Image> decodePngWithStb(const uint8_t* data, size_t size, std::str
                  kMaxTextureSide);
         return std::nullopt;
     }
-    std::string why;
-    uint8_t* px = stb::loadPng(data, int(size), w, h, why);
+    // The largest buffer a true picture of this size needs: its pixels at 16 bits a channel with
+    // a filter byte a row, or the file's own chunks; twice that leaves room for stb's doubling.
+    const size_t limit = 2 * std::max(size_t(w) * size_t(h) * 8 + size_t(h), size) + (1u << 16);
+    uint8_t* px = stb::loadPng(data, int(size), w, h, limit, why);
     if (!px) {
         ENG_LOGE("%.*s: broken PNG picture (%s)", int(name.size()), name.data(), why.c_str());
         return std::nullopt;

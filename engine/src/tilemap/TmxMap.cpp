@@ -13,6 +13,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/core/Checked.h"
 #include "engine/core/Files.h"
 #include "engine/core/Inflate.h"
 #include "engine/core/Log.h"
@@ -179,7 +180,9 @@ bool readLayerData(Reader& r, const XmlElement& data, TmxLayer& layer) {
         for (const XmlElement& t : data.children) {
             if (t.name != "tile") continue;
             if (layer.gids.size() == count) return r.fail(where + " has more tiles than its size");
-            layer.gids.push_back(uint32_t(t.attrUint("gid", 0)));
+            auto gid = checkedCast<uint32_t>(t.attrUint("gid", 0));
+            if (!gid) return r.fail(where + " has a tile id out of range");
+            layer.gids.push_back(*gid);
         }
     } else if (encoding == "csv") {
         std::string_view text = data.text;
@@ -261,7 +264,7 @@ bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFi
         for (const XmlElement& tile : ts.children) {
             long long id = -1;
             const XmlElement* image = tile.name == "tile" ? tile.child("image") : nullptr;
-            if (!image || !parseIntText(tile.attr("id"), id) || id < 0 || id >= TmxMap::kMaxTiles) continue;
+            if (!image || !parseIntText(tile.attr("id"), id) || id < 0 || id >= TmxMap::kMaxGid) continue;
             TmxImage picture;
             if (!readImage(r, *image, ownerFile, what + " tile " + std::to_string(id), picture)) return false;
             if (colourAttr(*image, "trans") >= 0) r.skip("transparent colours of single tile pictures");
@@ -270,7 +273,17 @@ bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFi
         }
         if (out.tileImages.empty()) return r.fail(what + " has neither a picture nor pictures of its tiles");
     }
-    if (out.tileCount <= 0 || out.tileCount > TmxMap::kMaxTiles) return r.fail(what + " holds no tiles");
+    if (out.tileCount <= 0 || out.tileCount > TmxMap::kMaxGid)
+        return r.fail(what + " holds no tiles, or more than " + std::to_string(TmxMap::kMaxGid));
+    if (!out.image.empty()) {
+        // Every tile's rectangle in the picture must be a number: a huge count or column count would
+        // overflow the last one's corner.
+        const int usedRows = out.tileCount / out.columns + 1;
+        auto right = checkedMul(out.columns, out.tileWidth + out.spacing);
+        auto bottom = checkedMul(usedRows, out.tileHeight + out.spacing);
+        if (!right || !bottom || !checkedAdd(*right, out.margin) || !checkedAdd(*bottom, out.margin))
+            return r.fail(what + " places its tiles beyond any picture");
+    }
     for (const XmlElement& tile : ts.children) {
         if (tile.name != "tile") continue;
         long long id = -1;
@@ -283,11 +296,23 @@ bool readTilesetBody(Reader& r, const XmlElement& ts, const std::string& ownerFi
     return true;
 }
 
+bool readTilesetFrom(Reader& r, const XmlElement& ts, const std::string& mapFile, TmxTileset& out);
+
 bool readTileset(Reader& r, const XmlElement& ts, const std::string& mapFile, TmxTileset& out) {
     long long first = 0;
-    if (!parseIntText(ts.attr("firstgid"), first) || first < 1 || first > tmx::kGidMask)
-        return r.fail("a tileset has no valid firstgid");
+    if (!parseIntText(ts.attr("firstgid"), first) || first < 1 || first >= TmxMap::kMaxGid)
+        return r.fail("a tileset's firstgid is not a whole number from 1 to " + std::to_string(TmxMap::kMaxGid - 1));
     out.firstGid = uint32_t(first);
+    if (!readTilesetFrom(r, ts, mapFile, out)) return false;
+    // Tables by global id stay small: a map's ids end below kMaxGid.
+    if (int64_t(out.firstGid) + out.tileCount > TmxMap::kMaxGid)
+        return r.fail("tileset \"" + out.name + "\" has ids up to " +
+                      std::to_string(int64_t(out.firstGid) + out.tileCount - 1) + ", beyond " +
+                      std::to_string(TmxMap::kMaxGid - 1));
+    return true;
+}
+
+bool readTilesetFrom(Reader& r, const XmlElement& ts, const std::string& mapFile, TmxTileset& out) {
     std::string source(ts.attr("source"));
     if (source.empty()) return readTilesetBody(r, ts, mapFile, out);
 
@@ -331,6 +356,7 @@ struct MapReader {
     bool infinite;
     std::map<std::string, std::optional<XmlDocument>, std::less<>> templates;  // by asset path; none: unreadable
     int order;
+    size_t objects = 0;
 
     // An infinite map's chunks, wherever they lie, into the smallest rectangle that holds them.
     bool placeChunks(const XmlElement& root) {
@@ -364,7 +390,7 @@ struct MapReader {
             if (n.name == "layer") {
                 if (!readTileLayer(n, outer.inside(r, n))) return false;
             } else if (n.name == "objectgroup") {
-                readObjectGroup(n, outer.inside(r, n));
+                if (!readObjectGroup(n, outer.inside(r, n))) return false;
             } else if (n.name == "group") {
                 if (!readChildren(n, outer.inside(r, n))) return false;
             } else if (n.name == "imagelayer") {
@@ -375,6 +401,8 @@ struct MapReader {
     }
 
     bool readTileLayer(const XmlElement& n, const Inherited& g) {
+        if (map.layers.size() == TmxMap::kMaxLayers)
+            return r.fail("has more than " + std::to_string(TmxMap::kMaxLayers) + " tile layers");
         TmxLayer layer;
         layer.name = n.attr("name");
         layer.order = order++;
@@ -419,7 +447,7 @@ struct MapReader {
         return true;
     }
 
-    void readObjectGroup(const XmlElement& n, const Inherited& g) {
+    bool readObjectGroup(const XmlElement& n, const Inherited& g) {
         TmxObjectGroup group;
         group.name = n.attr("name");
         group.order = order++;
@@ -427,9 +455,14 @@ struct MapReader {
         group.opacity = g.opacity;
         group.drawInFileOrder = n.attr("draworder") == "index";
         readProperties(n, group.properties);
-        for (const XmlElement& o : n.children)
-            if (o.name == "object") group.objects.push_back(readObject(o, g));
+        for (const XmlElement& o : n.children) {
+            if (o.name != "object") continue;
+            if (++objects > TmxMap::kMaxObjects)
+                return r.fail("has more than " + std::to_string(TmxMap::kMaxObjects) + " objects");
+            group.objects.push_back(readObject(o, g));
+        }
         map.objectGroups.push_back(std::move(group));
+        return true;
     }
 
     TmxObject readObject(const XmlElement& o, const Inherited& g) {
@@ -450,7 +483,7 @@ struct MapReader {
         if (base) readProperties(*base, obj.values);
         readProperties(o, obj.values);  // over the template's
         if (o.child("text") || (base && base->child("text"))) r.skip("text objects");
-        uint32_t gid = o.attribute("gid") ? uint32_t(o.attrUint("gid", 0)) : templateGid;
+        uint32_t gid = o.attribute("gid") ? checkedCast<uint32_t>(o.attrUint("gid", 0)).value_or(0) : templateGid;
         const bool tileObject = gid != 0;
         const TmxTileset* ts = map.tilesetFor(gid);
         if (!ts) gid = 0;  // anchored as a tile, drawn as nothing
@@ -594,8 +627,13 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
         !intAttr(r, root, "tilewidth", map.tileWidth, 1, kMaxTileSize) ||
         !intAttr(r, root, "tileheight", map.tileHeight, 1, kMaxTileSize))
         return refuse();
-    if (int64_t(map.width) * map.height > kMaxTiles) {
-        r.fail("is " + std::to_string(map.width) + " x " + std::to_string(map.height) + " tiles, too large");
+    // The map's cells, and its extent in points (exact as a float), within the limits.
+    auto cells = checkedMul(map.width, map.height);
+    auto wide = checkedMul(map.width, map.tileWidth), high = checkedMul(map.height, map.tileHeight);
+    if (!cells || *cells > kMaxTiles || !wide || *wide > kMaxExtent || !high || *high > kMaxExtent) {
+        r.fail("is " + std::to_string(map.width) + " x " + std::to_string(map.height) + " tiles of " +
+               std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) + ", larger than a map may be (" +
+               std::to_string(kMaxTiles) + " tiles, " + std::to_string(kMaxExtent) + " points a side)");
         return refuse();
     }
     readProperties(root, map.properties);
@@ -614,6 +652,14 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
 
     MapReader reader{r, map, root.attrInt("infinite", 0) != 0, {}, 0};
     if (reader.infinite && !reader.placeChunks(root)) return refuse();
+    if (reader.infinite) {
+        // The chunks' rectangle is the map now: it keeps to the same extent as a fixed map.
+        auto wideNow = checkedMul(map.width, map.tileWidth), highNow = checkedMul(map.height, map.tileHeight);
+        if (!wideNow || *wideNow > kMaxExtent || !highNow || *highNow > kMaxExtent) {
+            r.fail("its chunks span more than " + std::to_string(kMaxExtent) + " points a side");
+            return refuse();
+        }
+    }
     if (!reader.readChildren(root, Inherited{})) return refuse();
     if (!unhonoured.empty()) {
         std::string list;
@@ -625,8 +671,10 @@ std::optional<TmxMap> TmxMap::parse(std::string_view xml, std::string_view asset
 }
 
 void TmxMap::indexProperties() {
+    // As long as the highest id that has properties, not the highest id of any tileset.
     uint32_t top = 0;
-    for (const auto& t : tilesets) top = std::max<uint32_t>(top, t.firstGid + uint32_t(t.tileCount));
+    for (const auto& t : tilesets)
+        if (!t.tileProperties.empty()) top = std::max<uint32_t>(top, t.firstGid + t.tileProperties.rbegin()->first + 1);
     propertiesByGid_.assign(top, nullptr);
     for (const auto& t : tilesets)
         for (const auto& [local, props] : t.tileProperties)

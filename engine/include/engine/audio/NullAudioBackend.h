@@ -1,8 +1,11 @@
 #pragma once
 // The silent back end: keeps the state a real one would have (the track, paused or not, the
-// effects started and not stopped) and a list of every request, for tests to read. It never
-// touches files, so it answers the same whatever the asset root holds.
+// effects started and not stopped) and a log of the latest requests, for tests to read. The log
+// is bounded, so an hour of headless play costs no more memory than a minute. It never touches
+// files, so it answers the same whatever the asset root holds.
 
+#include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,20 +42,29 @@ public:
     void setEffectsVolume(float v) override;
     void shutdown() override;
 
-    const std::vector<Request>& requests() const { return requests_; }
-    void clearRequests() { requests_.clear(); }
-    // Requests with this op, in order.
+    // The log keeps the latest kLogLimit requests.
+    static constexpr size_t kLogLimit = 2048;
+    // The kept requests in order, all of them or those with this op.
+    std::vector<Request> requests() const { return {log_.begin(), log_.end()}; }
     std::vector<Request> requests(const std::string& op) const;
+    void clearRequests() { log_.clear(); }
+    // How many requests were ever made: a mark to read the later ones from.
+    uint64_t recorded() const { return recorded_; }
+    // The kept requests made since `recorded()` said `mark`, all or those with this op.
+    std::vector<Request> requestsSince(uint64_t mark, const std::string& op = {}) const;
     const std::string& currentMusic() const { return music_; }
     bool isMusicPaused() const { return paused_; }
     size_t playingEffects() const { return effects_.size(); }
 
 private:
     void record(std::string op, std::string path = {}, bool loop = false, float value = 0.f, EffectId id = 0) {
-        requests_.push_back(Request{std::move(op), std::move(path), loop, value, id});
+        if (log_.size() == kLogLimit) log_.pop_front();
+        log_.push_back(Request{std::move(op), std::move(path), loop, value, id});
+        ++recorded_;
     }
 
-    std::vector<Request> requests_;
+    std::deque<Request> log_;
+    uint64_t recorded_ = 0;
     std::string music_;
     bool paused_ = false;
     std::set<EffectId> effects_;

@@ -32,6 +32,13 @@ public:
 
     static constexpr size_t kMaxFileBytes = 64u << 20;
 
+    // A file outside the root (the player's settings, a replay) read whole, when it is a plain file
+    // of at most `limit` bytes: the size is checked before a byte is read, and a link to a device or
+    // a pipe is refused. Nothing otherwise, with the reason in `why`; `missing` tells a file that
+    // is not there from one that cannot be read.
+    static std::optional<std::string> readPlainFile(const std::string& path, size_t limit, std::string* why = nullptr,
+                                                    bool* missing = nullptr);
+
 private:
     std::string root_;  // canonical, no trailing slash
 };

@@ -38,6 +38,8 @@ public:
     // since packers are not consistent about it.
     double asDouble(double fallback = 0.0) const;
     int64_t asInt(int64_t fallback = 0) const;
+    // The number as a float, or the fallback when it is not a finite number a float can hold.
+    float asFloat(float fallback = 0.f) const;
     bool asBool(bool fallback = false) const;
     std::string asString(std::string_view fallback = {}) const;
     const Dict& asDict() const;

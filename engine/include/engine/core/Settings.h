@@ -1,11 +1,14 @@
 #pragma once
 // The key-value settings store: typed values under case-sensitive keys, kept in one
 // human-readable file. Every flush replaces the file atomically, so a crash or power cut leaves
-// the old or the new file, never a mix. A file that cannot be read back whole is moved aside as
-// "<file>.bad"; the lines that could be read keep their values (written back at once), the rest
-// read as defaults. A value of another type than asked reads as the default too (a whole number
-// stored as a float still reads as an int), and the file is copied aside as "<file>.bad" first,
-// since the next write of that key would replace it.
+// the old or the new file, never a mix. A file that cannot be read back whole is repaired: the
+// lines that could be read keep their values, the rest read as defaults; the repaired file is
+// written whole before the damaged one steps aside as "<file>.bad", so a kill at any moment
+// leaves one of them. A start that finds no file but a complete temporary file of a save, or a
+// .bad copy, recovers from it (and says so in the log); temporary files left by a kill are
+// removed. Only a plain file of at most 1 MiB is read. A value of another type than asked reads
+// as the default too (a whole number stored as a float still reads as an int), and the file is
+// copied aside as "<file>.bad" first, since the next write of that key would replace it.
 //
 // File format, one value per line, closed by an end marker so a cut-off file is noticed:
 //   # settings
@@ -15,6 +18,7 @@
 //   string "name" = "text with \" and \\ escaped"
 //   # end
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -65,6 +69,8 @@ public:
 
 private:
     void ensureLoaded();
+    void recover(const std::vector<std::filesystem::path>& temporaries, const std::string& bad);
+    void repair(const std::string& bad);
     const Value* find(std::string_view key);
     void put(std::string_view key, Value v);
     void wrongType(std::string_view key, const Value& v, const char* wanted);

@@ -63,6 +63,8 @@ public:
     static std::optional<Replay> parse(std::string_view text, std::string* error);
     // From a file on disk (not the asset root): replays are the user's own files.
     static std::optional<Replay> loadFile(const std::string& path, std::string* error);
+    // A replay file larger than this is refused before it is read.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
     std::string serialise() const;
     bool saveFile(const std::string& path) const;
 

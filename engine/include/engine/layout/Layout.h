@@ -23,6 +23,8 @@
 // visible bool, opacity 0..255, color r g b, tag n, z n, name "text", member "text" (handed to
 // the owner as a named node). Other keys belong to the class's loader.
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/Checked.h"
 #include "engine/core/Node.h"
 
 namespace eng {
@@ -48,7 +51,20 @@ struct LayoutProperty {
     std::string key;
     std::vector<LayoutValue> values;
     int line = 0;
-    float f(size_t i, float def = 0) const { return i < values.size() ? float(values[i].number(def)) : def; }
+    // The i-th value as a float, a whole number, or a colour or opacity byte (0 to 255, held there);
+    // the default when it is absent or a number of no such kind (a word, nan, 1e300).
+    float f(size_t i, float def = 0) const {
+        return i < values.size() ? checkedCast<float>(values[i].number(def)).value_or(def) : def;
+    }
+    int whole(size_t i, int def = 0) const {
+        return i < values.size() ? checkedCast<int>(values[i].number(def)).value_or(def) : def;
+    }
+    uint8_t byte(size_t i, uint8_t def = 0) const {
+        if (i >= values.size() || !values[i].isNumber()) return def;
+        double v = values[i].number();
+        if (std::isnan(v)) return def;
+        return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
     std::string s(size_t i) const { return i < values.size() ? values[i].text() : std::string(); }
     bool b(size_t i, bool def = false) const {
         std::string t = s(i);

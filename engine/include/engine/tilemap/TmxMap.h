@@ -129,9 +129,16 @@ public:
     // The properties of a global id (flags ignored); nullptr when the tile has none.
     const TmxProperties* tileProperties(uint32_t gid) const;
 
-    // Limits that keep a hostile file from exhausting memory.
-    static constexpr int kMaxTiles = 4 * 1024 * 1024;
+    // Limits that keep a hostile file from exhausting memory or time: any map within them loads in
+    // a few megabytes and plays at full speed (the largest level is 60 x 24 tiles of 8 layers).
+    static constexpr int kMaxTiles = 256 * 256;  // tiles of one layer
+    static constexpr size_t kMaxLayers = 32;
+    static constexpr size_t kMaxObjects = 2048;
     static constexpr int kMaxTileSize = 4096;
+    static constexpr int kMaxExtent = 1 << 24;  // points a side, where a float still counts exactly
+    static constexpr int kMaxGid = 1 << 20;     // global ids, flags aside, end below this
+    // Highest id that has properties, plus one: what a table of tile kinds by id needs.
+    uint32_t propertiesGidEnd() const { return uint32_t(propertiesByGid_.size()); }
 
 private:
     void indexProperties();
