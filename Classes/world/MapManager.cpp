@@ -8,6 +8,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
 using namespace eng;
@@ -63,17 +64,40 @@ bool MapManager::loadLevel(const std::string& file) {
     return true;
 }
 
-void MapManager::createShadow(TmxLayerNode* layer, Vec2 offset) {
-    if (!layer) return;
+SpriteBatchNode* MapManager::addShadows(TmxLayerNode* layer, Vec2 offset, bool hiddenOnes) {
+    if (!layer) return nullptr;
     const TmxLayer& info = layer->getLayerInfo();
+    // A shadow wholly under opaque tiles of its own layer or of a layer drawn above it, at the
+    // same place, never shows: it is not made.
+    std::vector<const TmxLayerNode*> above;
+    for (const TmxLayerNode* l : tileMap->getLayers())
+        if (l->isVisible() && l->getOpacity() == 255 && l->getPosition() == layer->getPosition() &&
+            l->getLocalZOrder() > layer->getLocalZOrder() - 2)
+            above.push_back(l);
+    auto hidden = [&](const TileSprite& t) {
+        const Vec2 p = t.position + offset;
+        const Size s = t.textureRect.size;
+        const int c0 = int(std::floor(p.x / float(tw))), c1 = int(std::ceil((p.x + s.width) / float(tw))) - 1;
+        const int top = int(std::ceil((p.y + s.height) / float(th))), bottom = int(std::floor(p.y / float(th)));
+        // Rows count from the map's top.
+        for (int col = c0; col <= c1; ++col)
+            for (int row = mapH - top; row <= mapH - 1 - bottom; ++row) {
+                if (col < 0 || row < 0 || col >= mapW || row >= mapH) return false;
+                bool covered = false;
+                for (const TmxLayerNode* l : above) covered = covered || l->isCellOpaque(col, row);
+                if (!covered) return false;
+            }
+        return true;
+    };
     SpriteBatchNode* batch = nullptr;
     TileSprite tile;
     for (int i = 0; i < info.width; ++i) {
         for (int j = 0; j < info.height; ++j) {
             if (!layer->getTileAt(i, j, tile) || !tile.texture) continue;
+            if (hidden(tile) != hiddenOnes) continue;
             if (!batch) {
                 batch = SpriteBatchNode::createWithTexture(tile.texture, 29);
-                if (!batch) return;
+                if (!batch) return nullptr;
                 batch->setPosition(layer->getPosition());
             }
             // A shadow copy may come from another tileset than the first tile's: it cannot
@@ -89,6 +113,24 @@ void MapManager::createShadow(TmxLayerNode* layer, Vec2 offset) {
         }
     }
     if (batch && layer->getParent()) layer->getParent()->addChild(batch, layer->getLocalZOrder() - 2);
+    return batch;
+}
+
+void MapManager::createShadow(TmxLayerNode* layer, Vec2 offset) {
+    if (!layer) return;
+    shadowed.emplace_back(layer, offset);
+    addShadows(layer, offset, false);
+}
+
+void MapManager::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    const bool saving = Renderer::isFillSaving();
+    if (!saving && !hiddenShadowsMade) {
+        hiddenShadowsMade = true;
+        for (const auto& [layer, offset] : shadowed)
+            if (SpriteBatchNode* b = addShadows(layer, offset, true)) hiddenShadows.push_back(b);
+    }
+    for (SpriteBatchNode* b : hiddenShadows) b->setVisible(!saving);
+    Layer::visit(renderer, parentTransform, parentOpacity);
 }
 
 PointIJ MapManager::getIJForPosition(Vec2 p) const {

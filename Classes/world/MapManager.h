@@ -11,6 +11,7 @@
 #include "world/RoomObject.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Sprite.h"
 #include "engine/tilemap/TmxTiledMap.h"
 
 class MapManager : public eng::Layer {
@@ -54,7 +55,10 @@ public:
     // A property read as the leading decimal integer of its text; 0 when missing or not a number.
     static int intValue(const eng::TmxObject& object, const std::string& key);
 
+    // The shadows that can show; those wholly under opaque tiles wait until drawing without the
+    // fill savings asks for them.
     void createShadow(eng::TmxLayerNode* layer, eng::Vec2 offset);
+    void visit(eng::Renderer& renderer, const eng::Affine& parentTransform, float parentOpacity) override;
 
     // --- room objects ---
     // The registered owners in registration order (a copy: the registry may change under a caller
@@ -75,6 +79,8 @@ private:
     void indexTileKinds();
     RoomObject* beside(const eng::Rect& q) const;
     void clearRoomObjects();
+    // The shadow copies of `layer`'s tiles that are (`hidden`) or are not wholly under opaque tiles.
+    eng::SpriteBatchNode* addShadows(eng::TmxLayerNode* layer, eng::Vec2 offset, bool hidden);
 
     eng::TmxTiledMap* tileMap = nullptr;  // a child
     eng::TmxLayerNode* background = nullptr;
@@ -82,7 +88,10 @@ private:
     eng::TmxLayerNode* restrictLayer = nullptr;
     eng::TmxLayerNode* aiLayer = nullptr;
     eng::TmxLayerNode* groundLayer = nullptr;
-    eng::TmxLayerNode* shadowLayer = nullptr;  // stays empty
+    eng::TmxLayerNode* shadowLayer = nullptr;                        // stays empty
+    std::vector<std::pair<eng::TmxLayerNode*, eng::Vec2>> shadowed;  // layers with shadows, and their offsets
+    std::vector<eng::SpriteBatchNode*> hiddenShadows;                // children of the map, once made
+    bool hiddenShadowsMade = false;
 
     int tw = 0, th = 0, mapW = 0, mapH = 0;
     // What each global id means to the three queries, worked out once when the level loads.

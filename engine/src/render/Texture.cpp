@@ -4,6 +4,7 @@
 #include <png.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -142,6 +143,19 @@ static Rect findClearInterior(const std::vector<uint8_t>& rgba, int w, int h) {
     return Rect(float(l), float(t), float(r - l + 1), float(b - t + 1));
 }
 
+static Rect seeThroughBounds(const std::vector<uint8_t>& rgba, int w, int h) {
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &rgba[size_t(y) * size_t(w) * 4];
+        for (int x = 0; x < w; ++x)
+            if (row[size_t(x) * 4 + 3] != 255) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = y;
+            }
+    }
+    return x1 < 0 ? Rect() : Rect(float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1));
+}
+
 static bool allOpaque(const std::vector<uint8_t>& rgba) {
     for (size_t i = 3; i < rgba.size(); i += 4)
         if (rgba[i] != 255) return false;
@@ -165,6 +179,7 @@ Texture* Texture::createFromFile(std::string_view assetPath) {
     t->height_ = img->height;
     t->opaque_ = allOpaque(img->rgba);
     t->clearInterior_ = findClearInterior(img->rgba, img->width, img->height);
+    if (!t->opaque_) t->seeThrough_ = seeThroughBounds(img->rgba, img->width, img->height);
     t->pixels_ = std::move(img->rgba);
     liveTextures().insert(t);
     return t;
@@ -183,6 +198,7 @@ Texture* Texture::createFromImage(Image image, std::string_view key, bool premul
     t->height_ = image.height;
     t->opaque_ = allOpaque(image.rgba);
     t->clearInterior_ = findClearInterior(image.rgba, image.width, image.height);
+    if (!t->opaque_) t->seeThrough_ = seeThroughBounds(image.rgba, image.width, image.height);
     t->pixels_ = std::move(image.rgba);
     (void)key;
     liveTextures().insert(t);

@@ -63,6 +63,9 @@ public:
     // middle), in texels from the top-left and kept two texels clear of anything drawn; zero size
     // when there is none. Drawing may leave it out: nothing there shows.
     const Rect& getClearInterior() const { return clearInterior_; }
+    // The smallest rectangle, in texels from the top-left, holding every texel that is not fully
+    // opaque; outside it the picture hides whatever is drawn below. Zero size for an opaque picture.
+    const Rect& getSeeThroughBounds() const { return seeThrough_; }
 
     // --- for the back end ---
     // The pixels to upload; for file pictures they are decoded again if they were dropped.
@@ -96,6 +99,7 @@ private:
     int width_ = 0, height_ = 0;
     bool opaque_ = false;
     Rect clearInterior_;
+    Rect seeThrough_;
     std::vector<uint8_t> pixels_;
     uint32_t gpuName_ = 0;
     uint32_t gpuGeneration_ = 0;
