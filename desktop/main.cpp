@@ -239,6 +239,13 @@ public:
         // The slowest frame of a level's intro, its first one aside (that one loads the map).
         if (scene == "GameLayer" && !playing && scene == scene_ && scene != "none")
             introWorst_ = std::max(introWorst_, ms);
+        // From the level's start through its first second of play: the frames that miss 60 Hz.
+        if (scene == "GameLayer" && playedFrames_ < 60) {
+            if (ms > 1000.0 / 60.0) ++slowFrames_;
+            worstToPlay_ = std::max(worstToPlay_, ms);
+            if (playing && ++playedFrames_ == 60)
+                std::printf("timing start-to-play-slow-frames %lld %d %.3f\n", end, slowFrames_, worstToPlay_);
+        }
         playing_ = playing;
         scene_ = scene;
     }
@@ -258,6 +265,8 @@ private:
     uint64_t frames_ = 0;
     std::string scene_ = "none";
     bool playing_ = false;
+    int playedFrames_ = 0, slowFrames_ = 0;
+    double worstToPlay_ = 0;
     double introWorst_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -182,6 +183,7 @@ void GlRenderer::purgeShaders() {
         *p = {};
     }
     boundProgram_ = 0;
+    warmNext_ = 0;  // new programs, new shader variants
 }
 
 bool GlRenderer::initGl() {
@@ -222,6 +224,7 @@ void GlRenderer::contextLost() {
     ready_ = false;
     textured_ = plain_ = flat_ = {};
     nearest_.clear();
+    warmNext_ = 0;
     scissor_.reset();
     vbo_ = ibo_ = 0;
     boundProgram_ = boundTexture_ = 0;
@@ -284,9 +287,6 @@ void GlRenderer::beginFrame(const Viewport& v) {
         glDisable(GL_SCISSOR_TEST);
         scissor_.reset();
     }
-    glClearColor(float(clear_.r) / 255.f, float(clear_.g) / 255.f, float(clear_.b) / 255.f, float(clear_.a) / 255.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(v.x, v.y, v.width, v.height);
     // Design points to clip space.
     float w = v.designSize.width > 0 ? v.designSize.width : 1.f,
           h = v.designSize.height > 0 ? v.designSize.height : 1.f;
@@ -301,6 +301,89 @@ void GlRenderer::beginFrame(const Viewport& v) {
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, x));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)offsetof(Vertex, r));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, u));
+    // Warm-up draws land before the clear, so nothing of them shows.
+    if (warmWanted_) warmSome();
+    glClearColor(float(clear_.r) / 255.f, float(clear_.g) / 255.f, float(clear_.b) / 255.f, float(clear_.a) / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(v.x, v.y, v.width, v.height);
+}
+
+namespace {
+// The pipeline states the game draws with: program (tinted, untinted), blending (off,
+// premultiplied, additive), texture filter (linear, nearest), clipping (off, on) and picture
+// sides (powers of two or not, which the software rasteriser compiles apart); and the flat
+// colour program with each blending and clipping.
+constexpr int kTexturedStates = 2 * 3 * 2 * 2 * 2;
+constexpr int kWarmStates = kTexturedStates + 3 * 2;
+}  // namespace
+
+bool GlRenderer::warmPipelines() {
+    warmWanted_ = warmNext_ < kWarmStates;
+    return !warmWanted_;
+}
+
+void GlRenderer::warmSome() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (int k = 0; k < 2; ++k) {
+        // Two by two texels, and three by three: a power of two a side and not.
+        if (!warmTextures_[k]) {
+            Image white;
+            white.width = white.height = 2 + k;
+            white.rgba.assign(size_t(white.width * white.height * 4), 255);
+            warmTextures_[k] = Texture::createFromImage(std::move(white), "warm-up");
+        }
+        Texture* t = warmTextures_[k].get();
+        if (t && (!t->gpuName() || t->gpuGeneration() != generation_)) uploadTexture(*t);
+    }
+    Quad q;
+    q.setPositions({0, 0}, {1, 0}, {0, 1}, {1, 1});
+    q.setTexCoords({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(Quad)), &q);
+    // A few states a frame, for at most a few milliseconds: the compiles are what costs.
+    while (warmNext_ < kWarmStates && Clock::now() - start < std::chrono::milliseconds(3)) {
+        int k = warmNext_++;
+        const bool flat = k >= kTexturedStates;
+        if (flat) k -= kTexturedStates;
+        const bool clip = k % 2;
+        k /= 2;
+        const int blend = k % 3;
+        k /= 3;
+        const bool nearest = !flat && k % 2;
+        k /= 2;
+        const int sides = flat ? 0 : k % 2;
+        const int kind = flat ? 2 : k / 2;  // 0 tinted, 1 untinted, 2 flat
+        Texture* warmTexture = warmTextures_[sides].get();
+        Program& p = kind == 0 ? textured_ : kind == 1 ? plain_ : flat_;
+        if (!program(p, kind == 0 ? kTexturedFragment : kind == 1 ? kPlainFragment : kFlatFragment)) continue;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, projection_);
+        if (p.uTexture >= 0) glUniform1i(p.uTexture, 0);
+        if (!flat && warmTexture) {
+            glBindTexture(GL_TEXTURE_2D, warmTexture->gpuName());
+            const GLint f = nearest ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+        }
+        if (blend == 0) glDisable(GL_BLEND);
+        else {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, blend == 1 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+        }
+        if (clip) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 1, 1);
+        } else glDisable(GL_SCISSOR_TEST);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glFinish();  // the compile happens here, not in the first frame drawn with the state
+    }
+    glDisable(GL_SCISSOR_TEST);
+    scissor_.reset();
+    // What the frame sets next is set again.
+    boundProgram_ = boundTexture_ = 0;
+    blending_.reset();
+    boundBlend_.reset();
+    if (warmNext_ >= kWarmStates) warmWanted_ = false;
 }
 
 void GlRenderer::endFrame() {
