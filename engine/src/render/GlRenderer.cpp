@@ -309,16 +309,29 @@ void GlRenderer::beginFrame(const Viewport& v) {
 }
 
 namespace {
-// The pipeline states the game draws with: program (tinted, untinted), blending (off,
-// premultiplied, additive), texture filter (linear, nearest), clipping (off, on) and picture
-// sides (powers of two or not, which the software rasteriser compiles apart); and the flat
-// colour program with each blending and clipping.
-constexpr int kTexturedStates = 2 * 3 * 2 * 2 * 2;
-constexpr int kWarmStates = kTexturedStates + 3 * 2;
+// The pipeline states a level draws with (seen in play of every level): program, blending,
+// texture filter, clipping and whether the picture's sides are powers of two, which the software
+// rasteriser compiles apart.
+struct WarmState {
+    uint8_t program;  // 0 tinted, 1 untinted, 2 flat colour
+    uint8_t blend;    // 0 off, 1 premultiplied, 2 additive
+    bool nearest, clip, powerOfTwo;
+};
+// clang-format off
+constexpr WarmState kWarmStates[] = {
+    {0, 0, true, false, false}, {0, 1, false, false, true}, {0, 1, false, false, false},
+    {0, 1, false, true, true},  {0, 1, false, true, false}, {0, 1, true, false, false},
+    {0, 1, true, true, true},   {0, 2, false, true, true},  {1, 0, true, true, false},
+    {1, 1, false, false, false}, {1, 1, false, true, true}, {1, 1, true, false, true},
+    {1, 1, true, false, false}, {1, 1, true, true, true},   {1, 1, true, true, false},
+    {2, 1, false, false, true}, {2, 1, false, true, true},
+};
+// clang-format on
+constexpr int kWarmCount = int(sizeof kWarmStates / sizeof kWarmStates[0]);
 }  // namespace
 
 bool GlRenderer::warmPipelines() {
-    warmWanted_ = warmNext_ < kWarmStates;
+    warmWanted_ = warmNext_ < kWarmCount;
     return !warmWanted_;
 }
 
@@ -341,19 +354,11 @@ void GlRenderer::warmSome() {
     q.setTexCoords({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(Quad)), &q);
     // A few states a frame, for at most a few milliseconds: the compiles are what costs.
-    while (warmNext_ < kWarmStates && Clock::now() - start < std::chrono::milliseconds(3)) {
-        int k = warmNext_++;
-        const bool flat = k >= kTexturedStates;
-        if (flat) k -= kTexturedStates;
-        const bool clip = k % 2;
-        k /= 2;
-        const int blend = k % 3;
-        k /= 3;
-        const bool nearest = !flat && k % 2;
-        k /= 2;
-        const int sides = flat ? 0 : k % 2;
-        const int kind = flat ? 2 : k / 2;  // 0 tinted, 1 untinted, 2 flat
-        Texture* warmTexture = warmTextures_[sides].get();
+    while (warmNext_ < kWarmCount && Clock::now() - start < std::chrono::milliseconds(3)) {
+        const WarmState& w = kWarmStates[warmNext_++];
+        const int kind = w.program, blend = w.blend;
+        const bool flat = kind == 2, nearest = w.nearest, clip = w.clip;
+        Texture* warmTexture = warmTextures_[w.powerOfTwo ? 0 : 1].get();
         Program& p = kind == 0 ? textured_ : kind == 1 ? plain_ : flat_;
         if (!program(p, kind == 0 ? kTexturedFragment : kind == 1 ? kPlainFragment : kFlatFragment)) continue;
         glUseProgram(p.id);
@@ -383,7 +388,7 @@ void GlRenderer::warmSome() {
     boundProgram_ = boundTexture_ = 0;
     blending_.reset();
     boundBlend_.reset();
-    if (warmNext_ >= kWarmStates) warmWanted_ = false;
+    if (warmNext_ >= kWarmCount) warmWanted_ = false;
 }
 
 void GlRenderer::endFrame() {
