@@ -59,7 +59,9 @@ public:
         Mix_VolumeMusic(mixerVolume(v));
     }
 
-    void preloadEffect(const std::string& path) override { chunk(path); }
+    // Decoded when first played (a short effect takes a fraction of a millisecond), so start-up
+    // does not wait for every effect of the game.
+    void preloadEffect(const std::string&) override {}
 
     EffectId playEffect(const std::string& path, bool loop, float volume) override {
         Mix_Chunk* c = chunk(path);
