@@ -306,6 +306,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tumblekin: no game data in %s (give --assets DIR)\n", assets.c_str());
         return 1;
     }
+    if (!o.headless) AppDelegate::prefetchSplash();  // decoded while the window opens
     std::string dataDir = eng::SettingsStore::defaultDirectory("tumblekin", "TUMBLEKIN_DATA_DIR");
     eng::SettingsStore::instance().setFilePath(dataDir + "/settings.txt");
 

@@ -173,6 +173,11 @@ static std::optional<Image> loadAsset(std::string_view assetPath) {
 Texture* Texture::createFromFile(std::string_view assetPath) {
     auto img = loadAsset(assetPath);
     if (!img) return nullptr;
+    return createFromDecoded(assetPath, std::move(*img));
+}
+
+Texture* Texture::createFromDecoded(std::string_view assetPath, Image decoded) {
+    std::optional<Image> img(std::move(decoded));
     Texture* t = createAutoreleased<Texture>();
     t->path_ = std::string(assetPath);
     t->width_ = img->width;
@@ -257,7 +262,13 @@ Texture* TextureCache::addImage(std::string_view assetPath) {
     std::string key = cacheKey(assetPath);
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second.get();
-    Texture* t = Texture::createFromFile(key);
+    Texture* t = nullptr;
+    if (auto p = prefetched_.find(key); p != prefetched_.end()) {
+        std::optional<Image> img = p->second.get();
+        prefetched_.erase(p);
+        if (img) t = Texture::createFromDecoded(key, std::move(*img));
+    }
+    if (!t) t = Texture::createFromFile(key);
     if (!t) return nullptr;
     textures_.emplace(key, RefPtr<Texture>(t));
     return t;
@@ -273,7 +284,19 @@ void TextureCache::removeTextureForKey(std::string_view assetPath) {
     if (it != textures_.end()) textures_.erase(it);
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::prefetch(const std::vector<std::string>& assetPaths) {
+    for (const std::string& path : assetPaths) {
+        std::string key = cacheKey(path);
+        if (textures_.count(key) || prefetched_.count(key)) continue;
+        // Reading and decoding touch nothing shared but the files (the root is set before).
+        prefetched_.emplace(key, std::async(std::launch::async, [key] { return loadAsset(key); }));
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    prefetched_.clear();  // waits for any decode still running
+}
 
 void TextureCache::reloadAllTextures() {
     Texture::forEachLive([](Texture& t) {
