@@ -2,7 +2,8 @@
 // at 1136 x 640: the main menu with its demo level, the busiest room of every level with the HUD,
 // the shop and the finish screen with its fireworks. Per scene: the median frame, its draw calls
 // and what they may be at most (one per atlas, tile layer, label, particle system, loose picture
-// and colour layer on screen). Then a coin's settings flush inside rendered frames.
+// and colour layer on screen), and the ratio of frames with every fill saving on to frames with
+// all of them off, drawn in alternation. Then a coin's settings flush inside rendered frames.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/render_bench [--frames N]
 #include <GLES2/gl2.h>
@@ -84,6 +85,7 @@ void count(const eng::Node* n, Drawables& d) {
 struct Figures {
     std::string scene;
     double medianMs = 0, p95Ms = 0, cpuMs = 0;
+    double plainMedianMs = 0, plainCpuMs = 0;  // every fill saving off
     uint32_t drawCalls = 0, quads = 0;
     long rssKb = 0;
     double growthKbPerFrame = 0;
@@ -91,22 +93,35 @@ struct Figures {
 };
 std::vector<Figures> g_results;
 
+// Frames with every fill saving on and with all off, one after the other, so that both see the
+// same load from the rest of the machine; the figures of the scene are those with the savings.
 void measure(const std::string& name, int frames) {
-    std::vector<double> ms;
+    std::vector<double> ms, plainMs;
     std::vector<double> calls, quads;
+    double cpu = 0, plainCpu = 0;
     const long rss0 = bench::residentKb();
-    const double cpu0 = cpuMs();
     for (int i = 0; i < frames; ++i) {
-        ms.push_back(timedFrame());
-        calls.push_back(g_app->renderer().getFrameStats().drawCalls);
-        quads.push_back(g_app->renderer().getFrameStats().quads);
+        for (bool saving : {true, false}) {
+            eng::Renderer::setFillSaving(saving);
+            const double cpu0 = cpuMs();
+            const double t = timedFrame();
+            (saving ? cpu : plainCpu) += cpuMs() - cpu0;
+            (saving ? ms : plainMs).push_back(t);
+            if (saving) {
+                calls.push_back(g_app->renderer().getFrameStats().drawCalls);
+                quads.push_back(g_app->renderer().getFrameStats().quads);
+            }
+        }
     }
+    eng::Renderer::setFillSaving(true);
     Figures f;
-    f.cpuMs = (cpuMs() - cpu0) / frames;
+    f.cpuMs = cpu / frames;
+    f.plainCpuMs = plainCpu / frames;
     f.scene = name;
     f.rssKb = bench::residentKb();
-    f.growthKbPerFrame = double(f.rssKb - rss0) / frames;
+    f.growthKbPerFrame = double(f.rssKb - rss0) / frames / 2;
     f.medianMs = bench::median(ms);
+    f.plainMedianMs = bench::median(plainMs);
     f.p95Ms = bench::quantile(ms, 0.95);
     f.drawCalls = uint32_t(bench::quantile(calls, 1.0));
     f.quads = uint32_t(bench::median(quads));
@@ -119,6 +134,8 @@ void measure(const std::string& name, int frames) {
         "(%+.1f kB a frame)\n",
         name.c_str(), f.medianMs, f.p95Ms, f.cpuMs, f.drawCalls, d.total(), d.batches, d.tileLayers, d.labels,
         d.particles, d.loose, d.colourLayers, f.quads, double(f.rssKb) / 1024, f.growthKbPerFrame);
+    std::printf("%-26s fill savings on/off: %.2f (%.2f / %.2f ms median; CPU %.2f / %.2f ms)\n", name.c_str(),
+                f.medianMs / f.plainMedianMs, f.medianMs, f.plainMedianMs, f.cpuMs, f.plainCpuMs);
     std::fflush(stdout);
     g_results.push_back(f);
 }
@@ -172,41 +189,6 @@ int main(int argc, char** argv) {
         }
         settle(120);
         measure(level + " busiest room + HUD", frames);
-        if (getenv("EXPERIMENT")) {
-            std::vector<eng::Node*> big, layers, batches, labels;
-            std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
-                if (auto* sp = dynamic_cast<eng::Sprite*>(n);
-                    sp && !sp->getBatchNode() && sp->getContentSize().width >= 1000 && sp->isVisible())
-                    big.push_back(n);
-                if (dynamic_cast<eng::TmxLayerNode*>(n) && n->isVisible()) layers.push_back(n);
-                if (dynamic_cast<eng::SpriteBatchNode*>(n) && n->isVisible()) batches.push_back(n);
-                for (auto* c : n->getChildren()) walk(c);
-            };
-            walk(eng::Director::instance().getRunningScene());
-            for (auto* n : big) {
-                n->setVisible(false);
-                measure("  without big " + std::to_string(int(n->getContentSize().width)) + "x" +
-                            std::to_string(int(n->getContentSize().height)),
-                        frames);
-                n->setVisible(true);
-            }
-            for (auto* n : layers) {
-                n->setVisible(false);
-                measure("  without layer " + static_cast<eng::TmxLayerNode*>(n)->getLayerName(), frames);
-                n->setVisible(true);
-            }
-            for (auto* n : batches) n->setVisible(false);
-            measure("  without batches", frames);
-            for (auto* n : batches) n->setVisible(true);
-            for (auto* n : big) n->setVisible(false);
-            for (auto* n : layers) n->setVisible(false);
-            for (auto* n : batches) n->setVisible(false);
-            measure("  nothing but HUD", frames);
-            for (auto* n : big) n->setVisible(true);
-            for (auto* n : layers) n->setVisible(true);
-            for (auto* n : batches) n->setVisible(true);
-            break;
-        }
     }
 
     // A coin picked up in play writes the settings file and flushes it on the frame thread.
@@ -243,6 +225,9 @@ int main(int argc, char** argv) {
     settle(120);
     measure("finish with fireworks", frames);
 
+    std::printf("frame with fill savings / without, by scene:");
+    for (const Figures& f : g_results) std::printf("  %s %.2f;", f.scene.c_str(), f.medianMs / f.plainMedianMs);
+    std::printf("\n");
     eng::Director::instance().end();
     app.shutdown();
     return 0;

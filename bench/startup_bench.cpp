@@ -1,6 +1,8 @@
 // The whole program, started again and again: start-up to the first drawn frame, the frame that
 // builds the main menu with its demo, every level's load from "Start" to the first playing frame
-// (the intro's 3.7 s of title left out), and the resident memory in the menu and in each level.
+// (the intro's 3.7 s of title left out), the frames over 16.7 ms from the level's start to its
+// first second of play, with the driver's shader cache warm and cold, and the resident memory in
+// the menu and in each level.
 // Medians over the runs. The program prints its own steady-clock stamps with --timings.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/startup_bench build/desktop/tumblekin build/assets [runs]
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +40,8 @@ struct Run {
     long long spawned = 0;
     std::map<std::string, Stamp> stamps;
     long rssKb = 0, peakKb = 0, anonKb = 0, fileKb = 0;
+    int slowFrames = -1;  // frames over 16.7 ms from the level's start to 1 s of play
+    double worstToPlay = 0;
     bool ok = false;
 };
 
@@ -79,7 +84,10 @@ Run run(const std::vector<std::string>& args) {
         else if (what == "VmHWM:") in >> r.peakKb;
         else if (what == "RssAnon:") in >> r.anonKb;
         else if (what == "RssFile:") in >> r.fileKb;
-        else {
+        else if (what == "start-to-play-slow-frames") {
+            long long at = 0;
+            in >> at >> r.slowFrames >> r.worstToPlay;
+        } else {
             Stamp s;
             in >> s.at >> s.frameMs;
             r.stamps.emplace(what, s);
@@ -155,27 +163,45 @@ int main(int argc, char** argv) {
     report("  of it the process's own (anonymous)", menuAnon, "MB");
     report("  of it mapped code of the program and libraries", menuFile, "MB");
 
+    // Each level with the driver's shader cache on disk as a second run finds it (warm) and
+    // with it switched off (cold: every shader variant compiled in the run itself).
     const char* levels[] = {"Lev1.tmx", "Lev2.tmx", "Lev3.tmx", "Lev4.tmx", "Lev5.tmx", "Lev6.tmx"};
-    for (const char* level : levels) {
-        std::vector<double> load, rss, intro;
-        for (int i = 0; i < std::max(3, runs / 2); ++i) {
-            Run r = run(with({"--level", level, "--frames", "240"}));
-            if (!r.ok || !r.stamps.count("level-start") || !r.stamps.count("scene-GameLayer") ||
-                !r.stamps.count("playing"))
-                continue;
-            // Start to the level scene's first frame, plus the frame that builds the play.
-            load.push_back(ms(r.stamps["level-start"].at, r.stamps["scene-GameLayer"].at) +
-                           r.stamps["playing"].frameMs);
-            rss.push_back(double(r.rssKb) / 1024);
-            intro.push_back(r.stamps["intro-worst-frame"].frameMs);
+    for (const char* cache : {"warm", "cold"}) {
+        setenv("MESA_SHADER_CACHE_DISABLE", std::string(cache) == "cold" ? "true" : "false", 1);
+        std::vector<double> slowAll;
+        for (const char* level : levels) {
+            std::vector<double> load, rss, anon, intro, slow, worst;
+            for (int i = 0; i < std::max(3, runs / 2); ++i) {
+                Run r = run(with({"--level", level, "--frames", "320"}));
+                if (!r.ok || !r.stamps.count("level-start") || !r.stamps.count("scene-GameLayer") ||
+                    !r.stamps.count("playing"))
+                    continue;
+                // Start to the level scene's first frame, plus the frame that builds the play.
+                load.push_back(ms(r.stamps["level-start"].at, r.stamps["scene-GameLayer"].at) +
+                               r.stamps["playing"].frameMs);
+                rss.push_back(double(r.rssKb) / 1024);
+                anon.push_back(double(r.anonKb) / 1024);
+                intro.push_back(r.stamps["intro-worst-frame"].frameMs);
+                if (r.slowFrames >= 0) {
+                    slow.push_back(r.slowFrames);
+                    slowAll.push_back(r.slowFrames);
+                    worst.push_back(r.worstToPlay);
+                }
+            }
+            const std::string l = std::string(level) + " (" + cache + " shader cache)";
+            report((l + ": load to the first playing frame").c_str(), load, "ms");
+            report((l + ": slowest intro frame").c_str(), intro, "ms");
+            report((l + ": frames over 16.7 ms, start to 1 s of play").c_str(), slow, "");
+            report((l + ": the slowest of them").c_str(), worst, "ms");
+            report((l + ": resident memory").c_str(), rss, "MB");
+            report((l + ":   of it the process's own").c_str(), anon, "MB");
         }
-        std::string name = std::string(level) + ": load to the first playing frame";
-        report(name.c_str(), load, "ms");
-        name = std::string(level) + ": slowest intro frame";
-        report(name.c_str(), intro, "ms");
-        name = std::string(level) + ": resident memory";
-        report(name.c_str(), rss, "MB");
+        const double total = std::accumulate(slowAll.begin(), slowAll.end(), 0.0);
+        std::printf("%s shader cache: frames over 16.7 ms from the start of a level to 1 s of play: %.0f in %zu runs\n",
+                    cache, total, slowAll.size());
+        std::fflush(stdout);
     }
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
     std::filesystem::remove_all(tmpl);
     return 0;
 }

@@ -261,6 +261,13 @@ public:
             playTotal_ += ms;
             playWorst_ = std::max(playWorst_, ms);
         }
+        // From the level's start through its first second of play: the frames that miss 60 Hz.
+        if (scene == "GameLayer" && playedFrames_ < 60) {
+            if (ms > 1000.0 / 60.0) ++slowFrames_;
+            worstToPlay_ = std::max(worstToPlay_, ms);
+            if (playing && ++playedFrames_ == 60)
+                std::printf("timing start-to-play-slow-frames %lld %d %.3f\n", end, slowFrames_, worstToPlay_);
+        }
         playing_ = playing;
         scene_ = scene;
     }
@@ -285,6 +292,8 @@ private:
     bool playing_ = false;
     uint64_t playFrames_ = 0;
     double playTotal_ = 0, playWorst_ = 0;
+    int playedFrames_ = 0, slowFrames_ = 0;
+    double worstToPlay_ = 0;
     double introWorst_ = 0;
 };
 
@@ -324,6 +333,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tumblekin: no game data in %s (give --assets DIR)\n", assets.c_str());
         return 1;
     }
+    if (!o.headless) AppDelegate::prefetchSplash();  // decoded while the window opens
     std::string dataDir = eng::SettingsStore::defaultDirectory("tumblekin", "TUMBLEKIN_DATA_DIR");
     eng::SettingsStore::instance().setFilePath(dataDir + "/settings.txt");
 

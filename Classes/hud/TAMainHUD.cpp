@@ -104,6 +104,25 @@ void TAMainHUD::onExit() {
     NotificationCenter::instance().removeAllObservers(this);
 }
 
+std::optional<Rect> TAMainHUD::getRoomWindow() const {
+    const Sprite* f = screenFrame;
+    Texture* t = f ? f->getTexture() : nullptr;
+    if (!t || f->getOpacity() != 255 || f->isFlippedX() || f->isFlippedY() || f->isTextureRectRotated()) return {};
+    const float tw = float(t->getPixelsWide()), th = float(t->getPixelsHigh());
+    if (!(f->getTextureRect() == Rect(0, 0, tw, th)) || !(f->getContentSize() == Size(tw, th))) return {};
+    for (const Node* n = f; n; n = n->getParent()) {
+        if (!n->isVisible()) return {};
+        if (n != f && n->isCascadeOpacityEnabled() && n->getOpacity() != 255) return {};
+    }
+    const Affine m = f->getNodeToWorldTransform();
+    if (m.b != 0.f || m.c != 0.f) return {};
+    const Rect see = t->getSeeThroughBounds();
+    if (see.size.width <= 0.f) return {};
+    // Texels from the top-left to the frame's own points, y up, and on to the screen.
+    const Vec2 a = m.apply({see.getMinX(), th - see.getMaxY()}), b = m.apply({see.getMaxX(), th - see.getMinY()});
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
 void TAMainHUD::initJoystick() {
     control = SwipeJoystick::create(Utils::sharedUtils()->isLeft ? JOYPOS_LEFT : JOYPOS_RIGHT, 150);
     if (control) addChild(control, 10);

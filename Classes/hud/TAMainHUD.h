@@ -1,4 +1,6 @@
 #pragma once
+
+#include <optional>
 // The layer above the level: the frame around the room, the top strip with the gauges, score,
 // coins, brothers' heads and the key, the bottom strip with the equipment worn, the touch and
 // desktop controls, the pause button and the pause dialog that slides in from the left.
@@ -101,6 +103,9 @@ public:
     SwipeJoystick* getControl() const { return control; }
     TAKeyControls* getKeyControls() const { return keyControls; }
     eng::Sprite* getScreenFrame() const { return screenFrame; }
+    // Where the level can show through the screen frame, in design points: the frame hides
+    // everything outside. Nothing while the frame does not hide it (not shown, faded, turned).
+    std::optional<eng::Rect> getRoomWindow() const;
     eng::Sprite* getTopPanel() const { return topPanel; }
     eng::Sprite* getHeadsPanel() const { return headsPanel; }
     eng::Sprite* getItemPanel() const { return itemPanel; }

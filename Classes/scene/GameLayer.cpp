@@ -462,6 +462,28 @@ void GameLayer::clearAll() {
     removeAllChildren(true);
 }
 
+void GameLayer::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    // The HUD's frame, drawn over the level, hides all of it but the room window: the rest of
+    // the map is not drawn at all.
+    // The intro's frames have time to spare: the driver gets the pipeline states of play ready.
+    if (!hud) renderer.warmPipelines();
+    const std::optional<Rect> window = hud && Renderer::isFillSaving() ? hud->getRoomWindow() : std::nullopt;
+    if (!window) {
+        InputEnabled<Layer>::visit(renderer, parentTransform, parentOpacity);
+        return;
+    }
+    const std::optional<Rect> outer = renderer.getClip();
+    Rect clip = *window;
+    if (outer) {
+        const float x0 = std::max(clip.getMinX(), outer->getMinX()), y0 = std::max(clip.getMinY(), outer->getMinY());
+        const float x1 = std::min(clip.getMaxX(), outer->getMaxX()), y1 = std::min(clip.getMaxY(), outer->getMaxY());
+        clip = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    }
+    renderer.setClip(clip);
+    InputEnabled<Layer>::visit(renderer, parentTransform, parentOpacity);
+    renderer.setClip(outer);
+}
+
 void GameLayer::onExit() {
     InputEnabled::onExit();
     if (hud) hud->setPauseAllowed(nullptr);

@@ -32,6 +32,7 @@ public:
     void onExit() override;
     void update(double dt) override;
     void onBackKey() override;
+    void visit(eng::Renderer& renderer, const eng::Affine& parentTransform, float parentOpacity) override;
 
     virtual Hero* getPlayer() const { return player; }
     virtual void setPlayer(Hero* h) { player = h; }

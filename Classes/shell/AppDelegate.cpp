@@ -7,8 +7,14 @@
 #include "shell/Utils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/render/Texture.h"
 
 using namespace eng;
+
+void AppDelegate::prefetchSplash() {
+    // The splash's layout names them: its title's font and its picture.
+    TextureCache::instance().prefetch({"fonts/f8_100sd.png", "splash_brothers.png"});
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     Utils* u = Utils::sharedUtils();

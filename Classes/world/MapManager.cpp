@@ -8,6 +8,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
 using namespace eng;
@@ -75,32 +76,98 @@ bool MapManager::loadLevel(const std::string& file) {
     return true;
 }
 
-void MapManager::createShadow(TmxLayerNode* layer, Vec2 offset) {
-    if (!layer) return;
+SpriteBatchNode* MapManager::addShadows(TmxLayerNode* layer, Vec2 offset, bool whole) {
+    if (!layer) return nullptr;
     const TmxLayer& info = layer->getLayerInfo();
+    // Opaque tiles of the layer itself or of a layer drawn above its shadows, at the same place,
+    // hide the shadows under them: a shadow is cut at the cell edges and only the pieces over
+    // cells without such a tile are made.
+    std::vector<const TmxLayerNode*> above;
+    for (const TmxLayerNode* l : tileMap->getLayers())
+        if (l->isVisible() && l->getOpacity() == 255 && l->getPosition() == layer->getPosition() &&
+            l->getLocalZOrder() > layer->getLocalZOrder() - 2)
+            above.push_back(l);
+    auto covered = [&](int col, int row) {
+        if (col < 0 || row < 0 || col >= mapW || row >= mapH) return false;
+        for (const TmxLayerNode* l : above)
+            if (l->isCellOpaque(col, row)) return true;
+        return false;
+    };
     SpriteBatchNode* batch = nullptr;
     TileSprite tile;
+    auto add = [&](const Rect& picture, const Rect& place) {
+        Sprite* s = Sprite::createWithTexture(tile.texture);
+        if (!s) return;
+        s->setTextureRect(picture);
+        s->setColor(Color3B{48, 48, 48});
+        s->setOpacity(170);
+        batch->addChild(s);
+        s->setPosition(Vec2(place.getMidX(), place.getMidY()));
+    };
     for (int i = 0; i < info.width; ++i) {
         for (int j = 0; j < info.height; ++j) {
             if (!layer->getTileAt(i, j, tile) || !tile.texture) continue;
             if (!batch) {
                 batch = SpriteBatchNode::createWithTexture(tile.texture, 29);
-                if (!batch) return;
+                if (!batch) return nullptr;
                 batch->setPosition(layer->getPosition());
             }
             // A shadow copy may come from another tileset than the first tile's: it cannot
             // join this batch, and is left out rather than drawn on its own.
             if (tile.texture != batch->getTexture()) continue;
-            Sprite* s = Sprite::createWithTexture(tile.texture);
-            if (!s) continue;
-            s->setTextureRect(tile.textureRect);
-            s->setColor(Color3B{48, 48, 48});
-            s->setOpacity(170);
-            batch->addChild(s);
-            s->setPosition(tile.position + offset);
+            // The shadow is centred on the tile's corner moved by the offset.
+            const Rect pic = tile.textureRect;
+            const Vec2 centre = tile.position + offset;
+            const Rect place(centre.x - pic.size.width / 2, centre.y - pic.size.height / 2, pic.size.width,
+                             pic.size.height);
+            if (whole) {
+                add(pic, place);
+                continue;
+            }
+            const int c0 = int(std::floor(place.getMinX() / float(tw)));
+            const int c1 = int(std::ceil(place.getMaxX() / float(tw))) - 1;
+            const int b0 = int(std::floor(place.getMinY() / float(th)));  // cells counted up from the bottom
+            const int b1 = int(std::ceil(place.getMaxY() / float(th))) - 1;
+            for (int col = c0; col <= c1; ++col)
+                for (int up = b0; up <= b1; ++up) {
+                    if (covered(col, mapH - 1 - up)) continue;
+                    const float x0 = std::max(place.getMinX(), float(col * tw));
+                    const float x1 = std::min(place.getMaxX(), float((col + 1) * tw));
+                    const float y0 = std::max(place.getMinY(), float(up * th));
+                    const float y1 = std::min(place.getMaxY(), float((up + 1) * th));
+                    if (x1 <= x0 || y1 <= y0) continue;
+                    // The same texels at the same places: texture rows run down from the top.
+                    add(Rect(pic.getMinX() + (x0 - place.getMinX()), pic.getMinY() + (place.getMaxY() - y1), x1 - x0,
+                             y1 - y0),
+                        Rect(x0, y0, x1 - x0, y1 - y0));
+                }
         }
     }
     if (batch && layer->getParent()) layer->getParent()->addChild(batch, layer->getLocalZOrder() - 2);
+    return batch;
+}
+
+void MapManager::createShadow(TmxLayerNode* layer, Vec2 offset) {
+    if (!layer) return;
+    shadowed.emplace_back(layer, offset);
+    const bool saving = Renderer::isFillSaving();
+    if (SpriteBatchNode* b = addShadows(layer, offset, !saving)) (saving ? shownShadows : wholeShadows).push_back(b);
+    (saving ? shownShadowsMade : wholeShadowsMade) = true;
+}
+
+void MapManager::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    // Drawing without the fill savings (to compare) shows every shadow whole, as made before them.
+    const bool saving = Renderer::isFillSaving();
+    bool& made = saving ? shownShadowsMade : wholeShadowsMade;
+    if (!made) {
+        made = true;
+        for (const auto& [layer, offset] : shadowed)
+            if (SpriteBatchNode* b = addShadows(layer, offset, !saving))
+                (saving ? shownShadows : wholeShadows).push_back(b);
+    }
+    for (SpriteBatchNode* b : shownShadows) b->setVisible(saving);
+    for (SpriteBatchNode* b : wholeShadows) b->setVisible(!saving);
+    Layer::visit(renderer, parentTransform, parentOpacity);
 }
 
 PointIJ MapManager::getIJForPosition(Vec2 p) const {

@@ -11,6 +11,7 @@
 #include "world/RoomObject.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Sprite.h"
 #include "engine/tilemap/TmxTiledMap.h"
 
 class MapManager : public eng::Layer {
@@ -56,7 +57,10 @@ public:
     // A property read as the leading decimal integer of its text; 0 when missing or not a number.
     static int intValue(const eng::TmxObject& object, const std::string& key);
 
+    // The parts of the tiles' shadows that can show; the shadows whole wait until drawing without
+    // the fill savings asks for them.
     void createShadow(eng::TmxLayerNode* layer, eng::Vec2 offset);
+    void visit(eng::Renderer& renderer, const eng::Affine& parentTransform, float parentOpacity) override;
 
     // --- room objects ---
     // The registered owners in registration order (a copy: the registry may change under a caller
@@ -77,6 +81,8 @@ private:
     void indexTileKinds();
     RoomObject* beside(const eng::Rect& q) const;
     void clearRoomObjects();
+    // The shadow copies of `layer`'s tiles: `whole`, or only their pieces not under opaque tiles.
+    eng::SpriteBatchNode* addShadows(eng::TmxLayerNode* layer, eng::Vec2 offset, bool whole);
 
     eng::TmxTiledMap* tileMap = nullptr;  // a child
     eng::TmxLayerNode* background = nullptr;
@@ -84,7 +90,12 @@ private:
     eng::TmxLayerNode* restrictLayer = nullptr;
     eng::TmxLayerNode* aiLayer = nullptr;
     eng::TmxLayerNode* groundLayer = nullptr;
-    eng::TmxLayerNode* shadowLayer = nullptr;  // stays empty
+    eng::TmxLayerNode* shadowLayer = nullptr;                        // stays empty
+    std::vector<std::pair<eng::TmxLayerNode*, eng::Vec2>> shadowed;  // layers with shadows, and their offsets
+    // Children of the map: the shadows' pieces that show, and (made only when drawing without the
+    // fill savings) the shadows whole.
+    std::vector<eng::SpriteBatchNode*> shownShadows, wholeShadows;
+    bool shownShadowsMade = false, wholeShadowsMade = false;
 
     int tw = 0, th = 0, mapW = 0, mapH = 0;
     // What each global id means to the three queries, worked out once when the level loads.

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -118,7 +119,8 @@ std::map<std::string, std::vector<std::string>> spriteTable() {
 }
 
 struct Frame {
-    int x, y, w, h;
+    int x, y, w, h;              // the stored pixels in the atlas
+    int wholeW = 0, wholeH = 0;  // the frame before its transparent border was cut off
 };
 
 // Reads a frame list; false when it is missing or not the expected layout.
@@ -139,8 +141,16 @@ bool readFrameList(const std::string& group, std::map<std::string, Frame>& frame
         for (pugi::xml_node e = d.child("key"); e; e = e.next_sibling("key"))
             if (std::string(e.text().get()) == "frame") {
                 std::string v = e.next_sibling("string").text().get();
-                if (std::regex_match(v, m, rect))
-                    frames[k.text().get()] = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+                if (std::regex_match(v, m, rect)) {
+                    Frame& f = frames[k.text().get()];
+                    f.x = std::stoi(m[1]), f.y = std::stoi(m[2]), f.w = std::stoi(m[3]), f.h = std::stoi(m[4]);
+                }
+            } else if (std::string(e.text().get()) == "sourceSize") {
+                std::string v = e.next_sibling("string").text().get();
+                if (std::regex_match(v, m, size)) {
+                    Frame& f = frames[k.text().get()];
+                    f.wholeW = std::stoi(m[1]), f.wholeH = std::stoi(m[2]);
+                }
             }
     }
     for (pugi::xml_node k = meta.child("key"); k; k = k.next_sibling("key"))
@@ -227,7 +237,11 @@ TEST(ArtTest, TheEngineLoadsEveryAtlasWithEveryNamedFrame) {
             eng::SpriteFrame* f = cache.getSpriteFrameByName(n + ".png");
             ASSERT_NE(f, nullptr) << n;
             EXPECT_FALSE(f->isRotated()) << n;
-            EXPECT_EQ(f->getOriginalSize().width, f->getRect().size.width) << n;
+            // Stored trimmed: the stored pixels lie inside the whole frame.
+            const eng::Size whole = f->getOriginalSize(), kept = f->getRect().size;
+            const eng::Vec2 at = f->getOffset();
+            EXPECT_LE(std::fabs(at.x) * 2, whole.width - kept.width) << n;
+            EXPECT_LE(std::fabs(at.y) * 2, whole.height - kept.height) << n;
         }
     }
     // The content sizes the movement code probes with.
@@ -268,8 +282,8 @@ TEST(ArtTest, FrameSizesTheMovementCodeRelies) {
         for (const auto& [name, f] : frames)
             if (std::regex_match(name, re)) {
                 ++matched;
-                EXPECT_EQ(f.w, a.w) << name;
-                EXPECT_EQ(f.h, a.h) << name;
+                EXPECT_EQ(f.wholeW, a.w) << name;
+                EXPECT_EQ(f.wholeH, a.h) << name;
             }
         EXPECT_GT(matched, 0) << a.pattern;
     }

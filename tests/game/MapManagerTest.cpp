@@ -1,6 +1,8 @@
 // The level map's queries, its layers and shadows, and the room-object registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "support/TempDir.h"
@@ -9,6 +11,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
 #include "engine/platform/HeadlessApp.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
 using namespace eng;
@@ -73,18 +76,63 @@ TEST_F(LevelMap, LayersShadowsAndObjects) {
     EXPECT_FLOAT_EQ(map->getGroundLayer()->getPositionY(), 5.f);
     EXPECT_EQ(map->getShadowLayer(), nullptr);
 
-    // TilesMe (z 2) gets a shadow batch at z 0 with one dark copy per tile, offset by (30, 15).
+    // TilesMe (z 2) gets a shadow batch at z 0 of dark copies of its tiles, centred on their
+    // corners moved by (30, 15); only what is not under an opaque tile is made.
     TmxLayerNode* tiles = map->getTileMap()->getLayer("TilesMe");
-    SpriteBatchNode* shadow = nullptr;
-    for (Node* c : map->getTileMap()->getChildren())
-        if (auto* b = dynamic_cast<SpriteBatchNode*>(c)) shadow = b;
+    auto shadowOf = [](MapManager* m) {
+        SpriteBatchNode* shadow = nullptr;
+        for (Node* c : m->getTileMap()->getChildren())
+            if (auto* b = dynamic_cast<SpriteBatchNode*>(c)) shadow = b;
+        return shadow;
+    };
+    SpriteBatchNode* shadow = shadowOf(map);
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->getLocalZOrder(), tiles->getLocalZOrder() - 2);
-    ASSERT_EQ(shadow->getChildrenCount(), 2u);
+    ASSERT_GT(shadow->getChildrenCount(), 0u);
     auto* s = static_cast<Sprite*>(shadow->getChildren()[0]);
-    EXPECT_EQ(s->getPosition(), Vec2(45 + 30, 0 + 15));
     EXPECT_EQ(s->getColor(), (Color3B{48, 48, 48}));
     EXPECT_EQ(s->getOpacity(), 170);
+
+    // Drawn without the fill savings, one whole copy per tile.
+    Renderer::setFillSaving(false);
+    MapManager* plain = MapManager::create();
+    ASSERT_TRUE(plain->loadLevel("level.tmx"));
+    Renderer::setFillSaving(true);
+    SpriteBatchNode* whole = shadowOf(plain);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->getChildrenCount(), 2u);
+    EXPECT_EQ(static_cast<Sprite*>(whole->getChildren()[0])->getPosition(), Vec2(45 + 30, 0 + 15));
+
+    // The pieces lie inside the whole copies, each within one cell that no opaque tile covers,
+    // and leave out nothing else.
+    auto box = [](Node* n) { return n->getBoundingBox(); };
+    float wholeVisibleArea = 0, pieceArea = 0;
+    for (Node* w : whole->getChildren()) {
+        const Rect r = box(w);
+        // Outside the map nothing covers a shadow.
+        for (int col = -1; col <= 15; ++col)
+            for (int row = -1; row <= 4; ++row) {
+                const float x0 = std::max(r.getMinX(), col * 45.f), x1 = std::min(r.getMaxX(), col * 45.f + 45);
+                const float y0 = std::max(r.getMinY(), (3 - row) * 45.f), y1 = std::min(r.getMaxY(), (4 - row) * 45.f);
+                if (x1 > x0 && y1 > y0 && !tiles->isCellOpaque(col, row)) wholeVisibleArea += (x1 - x0) * (y1 - y0);
+            }
+    }
+    for (Node* p : shadow->getChildren()) {
+        const Rect r = box(p);
+        pieceArea += r.size.width * r.size.height;
+        const int col = int(std::floor(r.getMinX() / 45)), row = 3 - int(std::floor(r.getMinY() / 45));
+        EXPECT_LE(r.getMaxX(), col * 45.f + 45) << "a piece crosses a cell edge";
+        EXPECT_FALSE(tiles->isCellOpaque(col, row)) << "a piece under an opaque tile";
+        bool inside = false;
+        for (Node* w : whole->getChildren()) {
+            const Rect o = box(w);
+            inside = inside || (r.getMinX() >= o.getMinX() && r.getMaxX() <= o.getMaxX() &&
+                                r.getMinY() >= o.getMinY() && r.getMaxY() <= o.getMaxY());
+        }
+        EXPECT_TRUE(inside);
+    }
+    EXPECT_FLOAT_EQ(pieceArea, wholeVisibleArea);
+    EXPECT_LT(pieceArea, 2 * 45.f * 45.f) << "the fixture's wall tiles are opaque: some shadow is hidden";
 
     auto coins = map->getTMXObjects("Coin");
     ASSERT_EQ(coins.size(), 2u);

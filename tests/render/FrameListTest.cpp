@@ -172,6 +172,26 @@ TEST_F(FrameLists, PicturesArePremultipliedAndCachedOnce) {
     EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.end()), (std::vector<uint8_t>{128, 50, 0, 128, 0, 0, 0, 0}));
 }
 
+// A picture decoded ahead on a worker thread is the same texture, with the same pixels, as one
+// decoded at its first use; a broken one is refused at its use as ever.
+TEST_F(FrameLists, PrefetchedPicturesMatchThoseDecodedAtFirstUse) {
+    assets.png("half.png", 2, 1, [](int x, int) {
+        return x == 0 ? Color4B{255, 100, 0, 128} : Color4B{10, 20, 30, 0};
+    });
+    assets.write("bad.png", "hello, not a picture");
+    TextureCache::instance().prefetch({"half.png", "./bad.png", "missing.png"});
+    Texture* t = TextureCache::instance().addImage("./half.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TextureCache::instance().addImage("half.png"), t);
+    const auto& px = *t->pixelsForUpload();
+    EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.end()), (std::vector<uint8_t>{128, 50, 0, 128, 0, 0, 0, 0}));
+    EXPECT_FALSE(t->isOpaque());
+    rt::LogCapture log;
+    EXPECT_EQ(TextureCache::instance().addImage("bad.png"), nullptr);
+    EXPECT_FALSE(log.errors.empty());
+    TextureCache::instance().removeAllTextures();  // waits for what is still being decoded
+}
+
 TEST_F(FrameLists, ASceneChangePurgeEmptiesEveryCacheButDrawnSpritesKeepTheirPictures) {
     assets.write("batch/hero.plist",
                  frameList("<key>g1.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>",

@@ -275,15 +275,16 @@ TEST_F(GlTest, AFrameWithAnEmptyMiddleDrawsItsBordersOnlyAndLetsTheMiddleThrough
     s->setPosition(568, 320);  // covers 368..768 x 160..480
     scene->addChild(s);
     gl.frame();
-    EXPECT_EQ(gl.gl().getFrameStats().drawCalls, 2u);  // the ground, then the frame
-    EXPECT_COLOR(gl.at(568, 320), kRed);               // the middle
-    EXPECT_COLOR(gl.at(380, 280), kWhite);             // left border, lower half (y up)
-    EXPECT_COLOR(gl.at(380, 400), kBlue);              // left border, upper half
-    EXPECT_COLOR(gl.at(568, 470), kBlue);              // top border
-    EXPECT_COLOR(gl.at(568, 165), kWhite);             // bottom border
-    EXPECT_COLOR(gl.at(760, 170), kWhite);             // bottom-right corner
-    EXPECT_COLOR(gl.at(412, 320), kRed);               // just inside the left border
-    EXPECT_COLOR(gl.at(770, 320), kRed);               // just outside the picture
+    // The ground, then the frame: its opaque bands without blending, the ring by the hole blended.
+    EXPECT_EQ(gl.gl().getFrameStats().drawCalls, 3u);
+    EXPECT_COLOR(gl.at(568, 320), kRed);    // the middle
+    EXPECT_COLOR(gl.at(380, 280), kWhite);  // left border, lower half (y up)
+    EXPECT_COLOR(gl.at(380, 400), kBlue);   // left border, upper half
+    EXPECT_COLOR(gl.at(568, 470), kBlue);   // top border
+    EXPECT_COLOR(gl.at(568, 165), kWhite);  // bottom border
+    EXPECT_COLOR(gl.at(760, 170), kWhite);  // bottom-right corner
+    EXPECT_COLOR(gl.at(412, 320), kRed);    // just inside the left border
+    EXPECT_COLOR(gl.at(770, 320), kRed);    // just outside the picture
 }
 
 TEST_F(GlTest, TheStatsDisplayDrawsInTheCornerWithoutCountingItself) {

@@ -7,6 +7,7 @@
 #include "RenderTestSupport.h"
 #include "support/TiledExamples.h"
 #include "engine/core/Node.h"
+#include "engine/render/Renderer.h"
 #include "engine/tilemap/TmxTiledMap.h"
 
 using namespace eng;
@@ -232,4 +233,38 @@ TEST(TileMapDraw, TheEditorsSandboxMapOfPicturesPerTile) {
     EXPECT_EQ(groups, 8);
     EXPECT_EQ(gl.gl().getFrameStats().drawCalls, 1u + 8u);
     EXPECT_COLOR(gl.at(700, 630), (Color4B{0x27, 0xb9, 0x9a, 255}));  // the sky: the map's background colour
+}
+
+// The fill savings leave out tiles under an opaque tile of a layer above, and draw opaque tiles
+// first without blending; the picture is the same to the bit as drawn without them.
+TEST(TileMapDraw, TilesUnderOpaqueTilesOfALayerAboveAreLeftOutWithTheSamePicture) {
+    rt::EngineReset reset;
+    rt::TempAssets assets;
+    rt::GlApp gl;
+    ASSERT_TRUE(gl.ok()) << "no GLES2 context on the offscreen driver";
+    // Tile 1 opaque quarters, tile 2 half see-through magenta.
+    assets.png("Tiles/45/two.png", 80, 40, [](int x, int y) {
+        return x < 40 ? quarters(x, y) : Color4B{255, 0, 255, 128};
+    });
+    assets.write("Tiles/45/covered.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" orientation="orthogonal" renderorder="right-down" width="3" height="1" tilewidth="40" tileheight="40">
+ <tileset firstgid="1" name="two" tilewidth="40" tileheight="40" tilecount="2" columns="2">
+  <image source="two.png" width="80" height="40"/>
+ </tileset>
+ <layer id="1" name="low" width="3" height="1"><data encoding="csv">1,1,1</data></layer>
+ <layer id="2" name="high" width="3" height="1"><data encoding="csv">2147483649,2,0</data></layer>
+</map>)");
+    ASSERT_NE(showMap("Tiles/45/covered.tmx"), nullptr);
+    auto draw = [&](bool saving) {
+        Renderer::setFillSaving(saving);
+        gl.frame();
+        return std::make_pair(gl.gl().readPixels(0, 0, 120, 40), gl.gl().getFrameStats().quads);
+    };
+    const auto [plain, plainQuads] = draw(false);
+    const auto [saved, savedQuads] = draw(true);
+    Renderer::setFillSaving(true);
+    EXPECT_EQ(plainQuads, 5u);
+    EXPECT_EQ(savedQuads, 4u) << "the low tile under the opaque one is left out; under the see-through one it is not";
+    EXPECT_TRUE(plain == saved) << "the picture changed";
+    EXPECT_COLOR(gl.at(30, 30), kRed);  // the opaque tile on top, flipped: its red quarter comes to the right
 }

@@ -1,5 +1,5 @@
-// atlaspack: packs the frames artgen drew for one atlas group into a power-of-two picture and its
-// frame list, and draws the labelled contact sheets the art is reviewed on.
+// atlaspack: packs the frames artgen drew for one atlas group, their transparent borders cut off,
+// into a power-of-two picture and its frame list, and draws the labelled contact sheets the art is reviewed on.
 //
 //   atlaspack pack GROUP FRAMES_DIR OUT_DIR      -> OUT_DIR/GROUP.png, OUT_DIR/GROUP.plist
 //   atlaspack sheet FRAMES_DIR ASSET_DIR OUT_DIR -> OUT_DIR/<group>.png, one sheet per group
@@ -57,9 +57,41 @@ std::vector<std::string> readList(const fs::path& path) {
 
 struct Placed {
     std::string name;
-    Image img;
-    int x = 0, y = 0;
+    Image img;                                  // the stored pixels: the frame trimmed
+    int x = 0, y = 0;                           // where they are in the atlas
+    int srcW = 0, srcH = 0, left = 0, top = 0;  // the whole frame, and where the stored pixels sit in it
 };
+
+// Cuts the transparent border off a frame, keeping one clear texel around what shows, so that a
+// sprite drawn between pixels or scaled samples the same nothing at its edge as before the cut.
+void trim(Placed& f) {
+    const Image& in = f.img;
+    f.srcW = in.w, f.srcH = in.h;
+    int x0 = in.w, y0 = in.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x)
+            if (in.px[(size_t(y) * in.w + x) * 4 + 3] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = y;
+            }
+    if (x1 < 0) x0 = y0 = x1 = y1 = 0;  // nothing shows: one clear texel
+    x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+    x1 = std::min(in.w - 1, x1 + 1), y1 = std::min(in.h - 1, y1 + 1);
+    Image out;
+    out.w = x1 - x0 + 1, out.h = y1 - y0 + 1;
+    out.px.resize(size_t(out.w) * out.h * 4);
+    for (int y = 0; y < out.h; ++y)
+        std::copy_n(&in.px[(size_t(y0 + y) * in.w + x0) * 4], size_t(out.w) * 4, &out.px[size_t(y) * out.w * 4]);
+    f.left = x0, f.top = y0;
+    f.img = std::move(out);
+}
+
+// A number of half pixels as the frame list writes it.
+std::string halves(int twice) {
+    std::string s = std::to_string(twice / 2);
+    if (twice % 2) s = (twice < 0 && twice / 2 == 0 ? "-" : "") + s + ".5";
+    return s;
+}
 
 constexpr int kPad = 2;  // extruded border around every frame; neighbours are 2 * kPad apart
 
@@ -93,6 +125,7 @@ int pack(const std::string& group, const fs::path& framesDir, const fs::path& ou
     for (size_t i = 0; i < names.size(); ++i) {
         frames[i].name = names[i];
         if (!readPng(framesDir / group / (names[i] + ".png"), frames[i].img)) return 1;
+        trim(frames[i]);
     }
     std::vector<Placed*> order;
     for (auto& f : frames) order.push_back(&f);
@@ -127,10 +160,13 @@ int pack(const std::string& group, const fs::path& framesDir, const fs::path& ou
         o << "    <key>" << f.name << ".png</key>\n    <dict>\n";
         o << "      <key>frame</key><string>{{" << f.x << "," << f.y << "},{" << f.img.w << "," << f.img.h
           << "}}</string>\n";
-        o << "      <key>offset</key><string>{0,0}</string>\n";
+        // Centre of the stored pixels from the centre of the whole frame, y up.
+        const int ox = 2 * f.left + f.img.w - f.srcW, oy = f.srcH - 2 * f.top - f.img.h;
+        o << "      <key>offset</key><string>{" << halves(ox) << "," << halves(oy) << "}</string>\n";
         o << "      <key>rotated</key><false/>\n";
-        o << "      <key>sourceColorRect</key><string>{{0,0},{" << f.img.w << "," << f.img.h << "}}</string>\n";
-        o << "      <key>sourceSize</key><string>{" << f.img.w << "," << f.img.h << "}</string>\n";
+        o << "      <key>sourceColorRect</key><string>{{" << f.left << "," << f.top << "},{" << f.img.w << ","
+          << f.img.h << "}}</string>\n";
+        o << "      <key>sourceSize</key><string>{" << f.srcW << "," << f.srcH << "}</string>\n";
         o << "    </dict>\n";
     }
     o << "  </dict>\n  <key>metadata</key>\n  <dict>\n";

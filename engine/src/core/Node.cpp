@@ -254,6 +254,8 @@ bool LayerColor::init(const Color4B& color, float width, float height) {
 
 void LayerColor::draw(Renderer& renderer, const Affine& transform, float opacity) {
     auto a = static_cast<uint8_t>(std::lround(float(opacity_) * opacity));
+    // A layer of alpha 1/255 or less (the menus' catch-all for touches) changes no pixel one can see.
+    if (a <= 1 && Renderer::isFillSaving()) return;
     renderer.fillRect(transform, Rect(0, 0, contentSize_.width, contentSize_.height),
                       Color4B{color_.r, color_.g, color_.b, a});
 }

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/core/Director.h"
@@ -32,6 +34,15 @@ varying mediump vec2 v_texCoord;
 uniform sampler2D u_texture;
 void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+// Untinted quads at full opacity: the multiply by white left out.
+const char* kPlainFragment = R"(
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
 }
 )";
 
@@ -88,6 +99,35 @@ GLuint link(const char* vs, const char* fs) {
     return p;
 }
 
+bool nearInteger(float x) { return std::fabs(x - std::round(x)) < 1e-3f; }
+
+// Every quad upright, on whole pixels, and one texel to a pixel with texel edges on pixel edges:
+// each pixel centre then samples a texel centre, where nearest and bilinear filtering agree.
+bool onePixelPerTexel(const Quad* quads, size_t count, const Viewport& v, float texW, float texH) {
+    const float sx = v.designSize.width > 0 ? float(v.width) / v.designSize.width : 1.f;
+    const float sy = v.designSize.height > 0 ? float(v.height) / v.designSize.height : 1.f;
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        if (q.bl.y != q.br.y || q.tl.y != q.tr.y || q.bl.x != q.tl.x || q.br.x != q.tr.x) return false;
+        if (q.bl.v != q.br.v || q.tl.v != q.tr.v || q.bl.u != q.tl.u || q.br.u != q.tr.u) return false;
+        const float x0 = q.bl.x * sx, x1 = q.br.x * sx, y0 = q.bl.y * sy, y1 = q.tl.y * sy;
+        if (!nearInteger(x0) || !nearInteger(x1) || !nearInteger(y0) || !nearInteger(y1)) return false;
+        const float u0 = q.bl.u * texW, u1 = q.br.u * texW, v0 = q.bl.v * texH, v1 = q.tl.v * texH;
+        if (!nearInteger(u0) || !nearInteger(v0)) return false;
+        if (std::fabs(std::fabs(u1 - u0) - std::fabs(x1 - x0)) > 1e-3f ||
+            std::fabs(std::fabs(v1 - v0) - std::fabs(y1 - y0)) > 1e-3f)
+            return false;
+    }
+    return true;
+}
+
+bool allWhite(const Quad* quads, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        for (const Vertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr})
+            if ((v->r & v->g & v->b & v->a) != 255) return false;
+    return true;
+}
+
 }  // namespace
 
 GlRenderer::GlRenderer() {
@@ -120,26 +160,30 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::buildPrograms() {
-    if (!textured_.id) {
-        textured_.id = link(kVertexShader, kTexturedFragment);
-        textured_.uProjection = glGetUniformLocation(textured_.id, "u_projection");
-        textured_.uTexture = glGetUniformLocation(textured_.id, "u_texture");
-    }
-    if (!flat_.id) {
-        flat_.id = link(kVertexShader, kFlatFragment);
-        flat_.uProjection = glGetUniformLocation(flat_.id, "u_projection");
-    }
+    // The tinted program draws everything; the other two are built when first needed.
     boundProgram_ = 0;
-    return textured_.id && flat_.id;
+    return program(textured_, kTexturedFragment);
+}
+
+bool GlRenderer::program(Program& p, const char* fragment) {
+    if (p.id) return true;
+    if (p.failed) return false;
+    p.id = link(kVertexShader, fragment);
+    p.failed = p.id == 0;
+    p.uProjection = glGetUniformLocation(p.id, "u_projection");
+    p.uTexture = glGetUniformLocation(p.id, "u_texture");
+    boundProgram_ = 0;
+    return p.id != 0;
 }
 
 void GlRenderer::purgeShaders() {
     if (!ready_) return;
-    if (textured_.id) glDeleteProgram(textured_.id);
-    if (flat_.id) glDeleteProgram(flat_.id);
-    textured_ = {};
-    flat_ = {};
+    for (Program* p : {&textured_, &plain_, &flat_}) {
+        if (p->id) glDeleteProgram(p->id);
+        *p = {};
+    }
     boundProgram_ = 0;
+    warmNext_ = 0;  // new programs, new shader variants
 }
 
 bool GlRenderer::initGl() {
@@ -178,8 +222,10 @@ bool GlRenderer::initGl() {
 
 void GlRenderer::contextLost() {
     ready_ = false;
-    textured_ = {};
-    flat_ = {};
+    textured_ = plain_ = flat_ = {};
+    nearest_.clear();
+    warmNext_ = 0;
+    scissor_.reset();
     vbo_ = ibo_ = 0;
     boundProgram_ = boundTexture_ = 0;
     boundBlend_.reset();
@@ -208,6 +254,7 @@ bool GlRenderer::uploadTexture(Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    nearest_.erase(name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.getPixelsWide(), t.getPixelsHigh(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  px->data());
     t.uploaded(name, generation_, this);
@@ -227,17 +274,19 @@ void GlRenderer::releaseTexture(uint32_t name, uint32_t generation) {
     if (!ready_ || generation != generation_) return;
     GLuint n = name;
     if (boundTexture_ == n) boundTexture_ = 0;
+    nearest_.erase(n);
     glDeleteTextures(1, &n);
 }
 
 void GlRenderer::beginFrame(const Viewport& v) {
     Renderer::beginFrame(v);
     if (!ready_) return;
-    if (!textured_.id || !flat_.id) buildPrograms();
+    if (!textured_.id) buildPrograms();
     glViewport(0, 0, v.drawableWidth, v.drawableHeight);
-    glClearColor(float(clear_.r) / 255.f, float(clear_.g) / 255.f, float(clear_.b) / 255.f, float(clear_.a) / 255.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(v.x, v.y, v.width, v.height);
+    if (scissor_ != std::optional<std::array<int, 4>>()) {
+        glDisable(GL_SCISSOR_TEST);
+        scissor_.reset();
+    }
     // Design points to clip space.
     float w = v.designSize.width > 0 ? v.designSize.width : 1.f,
           h = v.designSize.height > 0 ? v.designSize.height : 1.f;
@@ -252,6 +301,94 @@ void GlRenderer::beginFrame(const Viewport& v) {
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, x));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)offsetof(Vertex, r));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, u));
+    // Warm-up draws land before the clear, so nothing of them shows.
+    if (warmWanted_) warmSome();
+    glClearColor(float(clear_.r) / 255.f, float(clear_.g) / 255.f, float(clear_.b) / 255.f, float(clear_.a) / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(v.x, v.y, v.width, v.height);
+}
+
+namespace {
+// The pipeline states a level draws with (seen in play of every level): program, blending,
+// texture filter, clipping and whether the picture's sides are powers of two, which the software
+// rasteriser compiles apart.
+struct WarmState {
+    uint8_t program;  // 0 tinted, 1 untinted, 2 flat colour
+    uint8_t blend;    // 0 off, 1 premultiplied, 2 additive
+    bool nearest, clip, powerOfTwo;
+};
+// clang-format off
+constexpr WarmState kWarmStates[] = {
+    {0, 0, true, false, false}, {0, 1, false, false, true}, {0, 1, false, false, false},
+    {0, 1, false, true, true},  {0, 1, false, true, false}, {0, 1, true, false, false},
+    {0, 1, true, true, true},   {0, 2, false, true, true},  {1, 0, true, true, false},
+    {1, 1, false, false, false}, {1, 1, false, true, true}, {1, 1, true, false, true},
+    {1, 1, true, false, false}, {1, 1, true, true, true},   {1, 1, true, true, false},
+    {2, 1, false, false, true}, {2, 1, false, true, true},
+};
+// clang-format on
+constexpr int kWarmCount = int(sizeof kWarmStates / sizeof kWarmStates[0]);
+}  // namespace
+
+bool GlRenderer::warmPipelines() {
+    warmWanted_ = warmNext_ < kWarmCount;
+    return !warmWanted_;
+}
+
+void GlRenderer::warmSome() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (int k = 0; k < 2; ++k) {
+        // Two by two texels, and three by three: a power of two a side and not.
+        if (!warmTextures_[k]) {
+            Image white;
+            white.width = white.height = 2 + k;
+            white.rgba.assign(size_t(white.width * white.height * 4), 255);
+            warmTextures_[k] = Texture::createFromImage(std::move(white), "warm-up");
+        }
+        Texture* t = warmTextures_[k].get();
+        if (t && (!t->gpuName() || t->gpuGeneration() != generation_)) uploadTexture(*t);
+    }
+    Quad q;
+    q.setPositions({0, 0}, {1, 0}, {0, 1}, {1, 1});
+    q.setTexCoords({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(Quad)), &q);
+    // A few states a frame, for at most a few milliseconds: the compiles are what costs.
+    while (warmNext_ < kWarmCount && Clock::now() - start < std::chrono::milliseconds(3)) {
+        const WarmState& w = kWarmStates[warmNext_++];
+        const int kind = w.program, blend = w.blend;
+        const bool flat = kind == 2, nearest = w.nearest, clip = w.clip;
+        Texture* warmTexture = warmTextures_[w.powerOfTwo ? 0 : 1].get();
+        Program& p = kind == 0 ? textured_ : kind == 1 ? plain_ : flat_;
+        if (!program(p, kind == 0 ? kTexturedFragment : kind == 1 ? kPlainFragment : kFlatFragment)) continue;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, projection_);
+        if (p.uTexture >= 0) glUniform1i(p.uTexture, 0);
+        if (!flat && warmTexture) {
+            glBindTexture(GL_TEXTURE_2D, warmTexture->gpuName());
+            const GLint f = nearest ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+        }
+        if (blend == 0) glDisable(GL_BLEND);
+        else {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, blend == 1 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+        }
+        if (clip) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 1, 1);
+        } else glDisable(GL_SCISSOR_TEST);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glFinish();  // the compile happens here, not in the first frame drawn with the state
+    }
+    glDisable(GL_SCISSOR_TEST);
+    scissor_.reset();
+    // What the frame sets next is set again.
+    boundProgram_ = boundTexture_ = 0;
+    blending_.reset();
+    boundBlend_.reset();
+    if (warmNext_ >= kWarmCount) warmWanted_ = false;
 }
 
 void GlRenderer::endFrame() {
@@ -264,7 +401,13 @@ void GlRenderer::endFrame() {
 
 void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) {
     if (!ready_) return;
-    const Program& prog = texture ? textured_ : flat_;
+    const bool saving = isFillSaving();
+    Program* chosen = &flat_;
+    if (texture)
+        chosen = saving && blend == BlendFunc::premultiplied() && allWhite(quads, count) ? &plain_ : &textured_;
+    if (!program(*chosen, chosen == &flat_ ? kFlatFragment : chosen == &plain_ ? kPlainFragment : kTexturedFragment))
+        chosen = &textured_;
+    const Program& prog = *chosen;
     if (!prog.id) return;
     if (boundProgram_ != prog.id) {
         glUseProgram(prog.id);
@@ -278,11 +421,23 @@ void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, si
             glBindTexture(GL_TEXTURE_2D, texture->gpuName());
             boundTexture_ = texture->gpuName();
         }
+        // Nearest texels cost the software rasteriser far less than bilinear, and give the same
+        // picture where every pixel centre falls on a texel centre.
+        const bool nearest = saving && onePixelPerTexel(quads, count, getViewport(), float(texture->getPixelsWide()),
+                                                        float(texture->getPixelsHigh()));
+        bool& isNearest = nearest_[texture->gpuName()];
+        if (isNearest != nearest) {
+            const GLint f = nearest ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+            isNearest = nearest;
+        }
     }
+    applyClip();
     // An opaque picture drawn at full opacity covers what is below exactly as blending would;
     // without blending the software rasteriser need not read the frame back (opaque tiles).
     bool blending = true;
-    if (texture && texture->isOpaque() && blend == BlendFunc::premultiplied()) {
+    if (texture && (texture->isOpaque() || (submitOpaque_ && saving)) && blend == BlendFunc::premultiplied()) {
         blending = false;
         for (size_t i = 0; i < count && !blending; ++i)
             blending = quads[i].bl.a != 255 || quads[i].br.a != 255 || quads[i].tl.a != 255 || quads[i].tr.a != 255;
@@ -298,6 +453,26 @@ void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, si
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Quad)), quads);
     glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
+}
+
+void GlRenderer::applyClip() {
+    std::optional<std::array<int, 4>> want;
+    if (clip_) {
+        // Whole pixels that hold any part of the clip: never less than it.
+        const Viewport& v = getViewport();
+        const float sx = v.designSize.width > 0 ? float(v.width) / v.designSize.width : 1.f;
+        const float sy = v.designSize.height > 0 ? float(v.height) / v.designSize.height : 1.f;
+        const int x0 = v.x + int(std::floor(clip_->getMinX() * sx)), x1 = v.x + int(std::ceil(clip_->getMaxX() * sx));
+        const int y0 = v.y + int(std::floor(clip_->getMinY() * sy)), y1 = v.y + int(std::ceil(clip_->getMaxY() * sy));
+        want = std::array<int, 4>{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    if (want == scissor_) return;
+    if (!want) glDisable(GL_SCISSOR_TEST);
+    else {
+        if (!scissor_) glEnable(GL_SCISSOR_TEST);
+        glScissor((*want)[0], (*want)[1], (*want)[2], (*want)[3]);
+    }
+    scissor_ = want;
 }
 
 std::vector<uint8_t> GlRenderer::readPixels(int x, int y, int width, int height) const {

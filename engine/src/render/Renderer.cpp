@@ -1,15 +1,28 @@
 #include "engine/render/Renderer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace eng {
+
+bool Renderer::fillSaving_ = [] {
+    const char* e = std::getenv("TUMBLEKIN_FILL_SAVING");
+    return !(e && std::strcmp(e, "0") == 0);
+}();
 
 void Renderer::beginFrame(const Viewport& viewport) {
     viewport_ = viewport;
     current_ = {};
     pending_.clear();
     pendingTexture_ = nullptr;
+    clip_.reset();
+}
+
+void Renderer::setClip(const std::optional<Rect>& clip) {
+    if (clip.has_value() == clip_.has_value() && (!clip || *clip == *clip_)) return;
+    flush();
+    clip_ = clip;
 }
 
 void Renderer::endFrame() {
@@ -34,11 +47,14 @@ void Renderer::fillRect(const Affine& t, const Rect& r, const Color4B& color) {
     drawQuads(nullptr, BlendFunc::premultiplied(), &q, 1);
 }
 
-void Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) {
+void Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, size_t count, bool opaqueTexels) {
     if (count == 0) return;
-    if (!pending_.empty() && (texture != pendingTexture_ || !(blend == pendingBlend_))) flush();
+    if (!pending_.empty() &&
+        (texture != pendingTexture_ || !(blend == pendingBlend_) || opaqueTexels != pendingOpaque_))
+        flush();
     pendingTexture_ = texture;
     pendingBlend_ = blend;
+    pendingOpaque_ = opaqueTexels;
     while (count > 0) {
         size_t room = kMaxQuadsPerDraw - pending_.size();
         size_t n = std::min(room, count);
@@ -51,6 +67,7 @@ void Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, s
 
 void Renderer::flush() {
     if (pending_.empty()) return;
+    submitOpaque_ = pendingOpaque_;
     submit(pendingTexture_, pendingBlend_, pending_.data(), pending_.size());
     ++current_.drawCalls;
     current_.quads += uint32_t(pending_.size());

@@ -1,5 +1,7 @@
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -219,6 +221,22 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, float opacity) {
         rect_.size == Size(tw, th)) {
         const float s0 = hole.getMinX() / tw, s1 = hole.getMaxX() / tw;
         const float t0 = 1.f - hole.getMaxY() / th, t1 = 1.f - hole.getMinY() / th;  // t runs up
+        // Where the picture is opaque (outside its see-through texels, one texel further so that
+        // filtering never reaches them) it needs no blending; the ring between that and the hole does.
+        const Rect& see = texture_->getSeeThroughBounds();
+        const float x0 = std::max(0.f, see.getMinX() - 1), x1 = std::min(tw, see.getMaxX() + 1);
+        const float y0 = std::max(0.f, see.getMinY() - 1), y1 = std::min(th, see.getMaxY() + 1);
+        if (Renderer::isFillSaving() && q.bl.a == 255 && see.size.width > 0 && x0 <= hole.getMinX() &&
+            x1 >= hole.getMaxX() && y0 <= hole.getMinY() && y1 >= hole.getMaxY()) {
+            const float a0 = x0 / tw, a1 = x1 / tw, b0 = 1.f - y1 / th, b1 = 1.f - y0 / th;
+            const Quad opaque[4] = {part(q, 0, 0, 1, b0), part(q, 0, b1, 1, 1), part(q, 0, b0, a0, b1),
+                                    part(q, a1, b0, 1, b1)};
+            const Quad ring[4] = {part(q, a0, b0, a1, t0), part(q, a0, t1, a1, b1), part(q, a0, t0, s0, t1),
+                                  part(q, s1, t0, a1, t1)};
+            renderer.drawQuads(texture_.get(), blend_, opaque, 4, true);
+            renderer.drawQuads(texture_.get(), blend_, ring, 4);
+            return;
+        }
         const Quad bands[4] = {part(q, 0, 0, 1, t0), part(q, 0, t1, 1, 1), part(q, 0, t0, s0, t1),
                                part(q, s1, t0, 1, t1)};
         renderer.drawQuads(texture_.get(), blend_, bands, 4);

@@ -177,6 +177,19 @@ static Rect findClearInterior(const std::vector<uint8_t>& rgba, int w, int h) {
     return Rect(float(l), float(t), float(r - l + 1), float(b - t + 1));
 }
 
+static Rect seeThroughBounds(const std::vector<uint8_t>& rgba, int w, int h) {
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &rgba[size_t(y) * size_t(w) * 4];
+        for (int x = 0; x < w; ++x)
+            if (row[size_t(x) * 4 + 3] != 255) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = y;
+            }
+    }
+    return x1 < 0 ? Rect() : Rect(float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1));
+}
+
 static bool allOpaque(const std::vector<uint8_t>& rgba) {
     for (size_t i = 3; i < rgba.size(); i += 4)
         if (rgba[i] != 255) return false;
@@ -194,12 +207,18 @@ static std::optional<Image> loadAsset(std::string_view assetPath) {
 Texture* Texture::createFromFile(std::string_view assetPath) {
     auto img = loadAsset(assetPath);
     if (!img) return nullptr;
+    return createFromDecoded(assetPath, std::move(*img));
+}
+
+Texture* Texture::createFromDecoded(std::string_view assetPath, Image decoded) {
+    std::optional<Image> img(std::move(decoded));
     Texture* t = createAutoreleased<Texture>();
     t->path_ = std::string(assetPath);
     t->width_ = img->width;
     t->height_ = img->height;
     t->opaque_ = allOpaque(img->rgba);
     t->clearInterior_ = findClearInterior(img->rgba, img->width, img->height);
+    if (!t->opaque_) t->seeThrough_ = seeThroughBounds(img->rgba, img->width, img->height);
     t->pixels_ = std::move(img->rgba);
     liveTextures().insert(t);
     return t;
@@ -218,6 +237,7 @@ Texture* Texture::createFromImage(Image image, std::string_view key, bool premul
     t->height_ = image.height;
     t->opaque_ = allOpaque(image.rgba);
     t->clearInterior_ = findClearInterior(image.rgba, image.width, image.height);
+    if (!t->opaque_) t->seeThrough_ = seeThroughBounds(image.rgba, image.width, image.height);
     t->pixels_ = std::move(image.rgba);
     (void)key;
     liveTextures().insert(t);
@@ -276,7 +296,13 @@ Texture* TextureCache::addImage(std::string_view assetPath) {
     std::string key = cacheKey(assetPath);
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second.get();
-    Texture* t = Texture::createFromFile(key);
+    Texture* t = nullptr;
+    if (auto p = prefetched_.find(key); p != prefetched_.end()) {
+        std::optional<Image> img = p->second.get();
+        prefetched_.erase(p);
+        if (img) t = Texture::createFromDecoded(key, std::move(*img));
+    }
+    if (!t) t = Texture::createFromFile(key);
     if (!t) return nullptr;
     textures_.emplace(key, RefPtr<Texture>(t));
     return t;
@@ -292,7 +318,19 @@ void TextureCache::removeTextureForKey(std::string_view assetPath) {
     if (it != textures_.end()) textures_.erase(it);
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::prefetch(const std::vector<std::string>& assetPaths) {
+    for (const std::string& path : assetPaths) {
+        std::string key = cacheKey(path);
+        if (textures_.count(key) || prefetched_.count(key)) continue;
+        // Reading and decoding touch nothing shared but the files (the root is set before).
+        prefetched_.emplace(key, std::async(std::launch::async, [key] { return loadAsset(key); }));
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    prefetched_.clear();  // waits for any decode still running
+}
 
 void TextureCache::reloadAllTextures() {
     Texture::forEachLive([](Texture& t) {

@@ -105,6 +105,28 @@ Size drawnSize(const TmxTileset& ts, uint32_t gid) {
     return s;
 }
 
+// Which tiles of a tileset are wholly opaque, read while the picture's pixels are still in memory
+// (before its first upload); none when they are not.
+std::vector<bool> opaqueTiles(const TmxTileset& ts, const TmxTilesetTexture& t) {
+    std::vector<bool> out;
+    Texture* tex = t.texture.get();
+    if (!tex || tex->gpuName() != 0 || ts.tileCount <= 0) return out;
+    const std::vector<uint8_t>* px = tex->pixelsForUpload();
+    const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+    if (!px || px->size() != size_t(w) * size_t(h) * 4) return out;
+    out.assign(size_t(ts.tileCount), false);
+    for (uint32_t id = 0; id < uint32_t(ts.tileCount); ++id) {
+        const Rect r = t.rectFor(ts, id);
+        const int x0 = int(r.getMinX()), y0 = int(r.getMinY()), x1 = int(r.getMaxX()), y1 = int(r.getMaxY());
+        if (r.size.width <= 0 || x0 < 0 || y0 < 0 || x1 > w || y1 > h) continue;
+        bool opaque = true;
+        for (int y = y0; y < y1 && opaque; ++y)
+            for (int x = x0; x < x1 && opaque; ++x) opaque = (*px)[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] == 255;
+        out[id] = opaque;
+    }
+    return out;
+}
+
 void colourQuad(Quad& q, Color3B colour, float alpha) {
     setPremultipliedColor(q.bl, colour, alpha);
     q.br = {q.br.x, q.br.y, q.bl.r, q.bl.g, q.bl.b, q.bl.a, q.br.u, q.br.v};
@@ -133,6 +155,7 @@ std::shared_ptr<const TmxTilesetTextures> loadTilesetTextures(const TmxMap& map)
             ENG_LOGE("tile map %s: tileset \"%s\": %s", map.path.c_str(), ts.name.c_str(), fault.c_str());
             return nullptr;
         }
+        t.opaque = opaqueTiles(ts, t);
     }
     return out;
 }
@@ -175,6 +198,20 @@ Texture* TmxLayerNode::getTexture() const {
     return nullptr;
 }
 
+bool TmxLayerNode::isCellOpaque(int col, int row) const {
+    const uint32_t gid = getTileGIDAt(col, row);
+    const TmxTileset* ts = map_->tilesetFor(gid);
+    if (!ts || ts->offsetX != 0 || ts->offsetY != 0) return false;
+    const Size size = drawnSize(*ts, gid);
+    if (size.width != float(map_->tileWidth) || size.height != float(map_->tileHeight)) return false;
+    return (*textures_)[size_t(ts - map_->tilesets.data())].isOpaque((gid & tmx::kGidMask) - ts->firstGid);
+}
+
+void TmxLayerNode::setCoveredCells(std::vector<uint8_t> covered) {
+    covered_ = std::move(covered);
+    drawnValid_ = false;
+}
+
 bool TmxLayerNode::getTileAt(int col, int row, TileSprite& out) const {
     uint32_t gid = getTileGIDAt(col, row);
     const TmxTileset* ts = map_->tilesetFor(gid);
@@ -207,24 +244,32 @@ void TmxLayerNode::draw(Renderer& renderer, const Affine& t, float parentOpacity
     const float alpha = float(opacity_) / 255.f * parentOpacity;
     // The tiles never change, so while the layer stays where it is on screen (the camera moves
     // only from room to room) the quads of the last frame are drawn again as they are.
-    const DrawnKey key{t, alpha, color_, c0, c1, r0, r1};
+    // Covered cells are left out only while the layers covering them are drawn at full opacity.
+    const bool cull = Renderer::isFillSaving() && parentOpacity >= 1.f && !covered_.empty();
+    const DrawnKey key{t, alpha, color_, c0, c1, r0, r1, cull};
     if (!(drawnValid_ && drawnKey_ == key)) {
-        buildQuads(t, alpha, c0, c1, r0, r1);
+        buildQuads(t, alpha, c0, c1, r0, r1, cull);
         drawnKey_ = key;
         drawnValid_ = true;
     }
     for (size_t s = 0; s < drawn_.size(); ++s) {
         if (drawn_[s].empty()) continue;
-        renderer.drawQuads((*textures_)[s].texture.get(), BlendFunc::premultiplied(), drawn_[s].data(),
-                           drawn_[s].size());
-        renderer.flush();  // one draw call per tileset and layer
+        // Tiles of one layer do not overlap, so the opaque ones may go first, without blending.
+        Texture* tex = (*textures_)[s].texture.get();
+        const size_t opaque = drawnOpaque_[s];
+        renderer.drawQuads(tex, BlendFunc::premultiplied(), drawn_[s].data(), opaque, true);
+        renderer.drawQuads(tex, BlendFunc::premultiplied(), drawn_[s].data() + opaque, drawn_[s].size() - opaque);
+        renderer.flush();  // one draw call per tileset and layer (two with opaque tiles)
     }
 }
 
-void TmxLayerNode::buildQuads(const Affine& t, float alpha, int c0, int c1, int r0, int r1) {
+void TmxLayerNode::buildQuads(const Affine& t, float alpha, int c0, int c1, int r0, int r1, bool cull) {
     const TmxLayer& info = getLayerInfo();
     const int tw = map_->tileWidth, th = map_->tileHeight;
     drawn_.resize(map_->tilesets.size());
+    drawnOpaque_.assign(map_->tilesets.size(), 0);
+    const bool sortOpaque = Renderer::isFillSaving() && alpha >= 1.f;
+    std::vector<Quad> seeThrough;
     // One pass per tileset keeps each tileset's tiles in one draw call.
     for (size_t s = 0; s < map_->tilesets.size(); ++s) {
         std::vector<Quad>& quads = drawn_[s];
@@ -232,23 +277,33 @@ void TmxLayerNode::buildQuads(const Affine& t, float alpha, int c0, int c1, int 
         const TmxTilesetTexture& tex = (*textures_)[s];
         if (!tex.texture) continue;
         const TmxTileset& ts = map_->tilesets[s];
+        const bool inCell = ts.offsetX == 0 && ts.offsetY == 0;
+        seeThrough.clear();
         for (int row = r0; row <= r1; ++row) {
             for (int col = c0; col <= c1; ++col) {
-                uint32_t gid = info.gids[size_t(row) * size_t(info.width) + size_t(col)];
+                const size_t cell = size_t(row) * size_t(info.width) + size_t(col);
+                uint32_t gid = info.gids[cell];
                 uint32_t id = gid & tmx::kGidMask;
                 if (id < ts.firstGid || id >= ts.firstGid + uint32_t(ts.tileCount)) continue;
                 Rect px = tex.rectFor(ts, id - ts.firstGid);
                 if (px.size.width <= 0.f) continue;  // a gap in a collection
                 const Size size = drawnSize(ts, gid);
+                // A tile that stays inside its cell, under an opaque tile of a layer above, never shows.
+                if (cull && inCell && cell < covered_.size() && covered_[cell] && size.width == float(tw) &&
+                    size.height == float(th))
+                    continue;
                 float x0 = float(col * tw + ts.offsetX), y0 = float((map_->height - 1 - row) * th - ts.offsetY);
                 float x1 = x0 + size.width, y1 = y0 + size.height;
                 Quad q;
                 q.setPositions(t.apply({x0, y0}), t.apply({x1, y0}), t.apply({x0, y1}), t.apply({x1, y1}));
                 q.setTexCoords(tileCorners(px, *tex.texture, gid));
                 colourQuad(q, color_, alpha);
-                quads.push_back(q);
+                if (sortOpaque && tex.isOpaque(id - ts.firstGid)) quads.push_back(q);
+                else seeThrough.push_back(q);
             }
         }
+        drawnOpaque_[s] = quads.size();
+        quads.insert(quads.end(), seeThrough.begin(), seeThrough.end());
     }
 }
 
@@ -344,6 +399,41 @@ bool TmxTiledMap::init(std::string_view assetPath) {
         objectGroups_.push_back(group);
     }
     return true;
+}
+
+void TmxTiledMap::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    if (visible_ && Renderer::isFillSaving()) findCoveredCells();
+    Node::visit(renderer, parentTransform, parentOpacity);
+}
+
+void TmxTiledMap::findCoveredCells() {
+    // Found again only when a layer is shown, hidden, moved, faded or reordered.
+    std::vector<float> key;
+    key.reserve(layers_.size() * 5);
+    for (const TmxLayerNode* l : layers_)
+        key.insert(key.end(), {float(l->isVisible()), l->getPositionX(), l->getPositionY(), float(l->getOpacity()),
+                               float(l->getLocalZOrder())});
+    if (key == coverKey_) return;
+    coverKey_ = std::move(key);
+    const size_t cells = size_t(map_->width) * size_t(map_->height);
+    // Layers in drawing order: z-order, then the order they were added in.
+    std::vector<TmxLayerNode*> order;
+    for (Node* c : children_)
+        if (auto* l = dynamic_cast<TmxLayerNode*>(c)) order.push_back(l);
+    std::vector<uint8_t> above(cells, 0);
+    for (size_t k = order.size(); k-- > 0;) {
+        TmxLayerNode* l = order[k];
+        const TmxLayer& info = l->getLayerInfo();
+        // Cells line up only between layers of the map's size at the map's own place.
+        const bool placed = info.width == map_->width && info.height == map_->height && l->getPosition() == Vec2() &&
+                            l->getScaleX() == 1.f && l->getScaleY() == 1.f && l->getRotation() == 0.f;
+        const bool anyAbove = std::find(above.begin(), above.end(), 1) != above.end();
+        l->setCoveredCells(placed && anyAbove ? above : std::vector<uint8_t>());
+        if (!placed || !l->isVisible() || l->getOpacity() != 255) continue;
+        for (int row = 0; row < map_->height; ++row)
+            for (int col = 0; col < map_->width; ++col)
+                if (l->isCellOpaque(col, row)) above[size_t(row) * size_t(map_->width) + size_t(col)] = 1;
+    }
 }
 
 TmxObjectGroupNode* TmxTiledMap::getObjectGroupNode(std::string_view name) const {

@@ -1,10 +1,12 @@
 #pragma once
-// The GLES2 back end: two shader programs (textured-tinted and flat colour), one streamed vertex
+// The GLES2 back end: three shader programs (textured-tinted, textured untinted, flat colour), one streamed vertex
 // buffer, premultiplied-alpha blending. Needs a current GLES2 context for everything it does.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -43,6 +45,7 @@ public:
     void captureNextFrame(const std::string& path) { pendingCapture_ = path; }
 
     void releaseTexture(uint32_t name, uint32_t generation) override;
+    bool warmPipelines() override;
 
 protected:
     void submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) override;
@@ -51,11 +54,21 @@ private:
     struct Program {
         uint32_t id = 0;
         int uProjection = -1, uTexture = -1;
+        bool failed = false;
     };
     bool buildPrograms();
+    // Builds `p` from `fragment` if it is not built yet; false when GL refuses it.
+    bool program(Program& p, const char* fragment);
+    void applyClip();
+    void warmSome();
     bool uploadTexture(Texture& t);
 
-    Program textured_, flat_;
+    Program textured_, plain_, flat_;             // tinted, untinted, flat colour
+    std::unordered_map<uint32_t, bool> nearest_;  // textures set to nearest filtering, by GL name
+    std::optional<std::array<int, 4>> scissor_;   // as last set; nothing while off
+    bool warmWanted_ = false;
+    int warmNext_ = 0;                 // the next pipeline state to warm up
+    RefPtr<Texture> warmTextures_[2];  // sides a power of two, and not
     uint32_t vbo_ = 0, ibo_ = 0;
     uint32_t generation_ = 1;
     bool ready_ = false;

@@ -5,6 +5,7 @@
 // headless play, tests and benchmarks read the same figures.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -93,16 +94,35 @@ public:
     virtual void beginFrame(const Viewport& viewport);
     virtual void endFrame();
 
+    // Asks the back end to get every pipeline state the game draws with ready (the driver compiles
+    // a shader variant for each the first time it is used), a few at the start of each frame
+    // while nothing of them shows; call it in every frame that may take the time (a level's
+    // intro). True once all are ready.
+    virtual bool warmPipelines() { return true; }
+
     // Hands a texture to the back end now rather than at its first draw (a GPU copy for GLES2;
     // nothing for the null back end).
     virtual void prepareTexture(Texture* texture) {}
 
     // A solid rectangle in node space.
     virtual void fillRect(const Affine& transform, const Rect& rect, const Color4B& color);
-    // Quads in design points. A null texture draws flat colour.
-    void drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, size_t count);
+    // Quads in design points. A null texture draws flat colour. `opaqueTexels`: every texel the
+    // quads show is fully opaque (as whole opaque tiles are), so at full opacity they need no blending.
+    void drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, size_t count, bool opaqueTexels = false);
     // Ends the batch being gathered (the next quads start a new draw call).
     void flush();
+
+    // Draws after this are limited to `clip` (design points, screen axes); nothing for no limit.
+    // Only a saving: callers clip where what lies outside is covered anyway.
+    void setClip(const std::optional<Rect>& clip);
+    const std::optional<Rect>& getClip() const { return clip_; }
+
+    // The ways of shading fewer pixels for the same picture (nearest texels for quads lying 1:1
+    // on whole pixels, a shader without the colour multiply for untinted quads, clipping, culling
+    // what is covered, leaving out layers nothing of which shows). On unless switched off, which
+    // the benchmarks do to compare (and TUMBLEKIN_FILL_SAVING=0 in the environment, to compare pictures).
+    static void setFillSaving(bool on) { fillSaving_ = on; }
+    static bool isFillSaving() { return fillSaving_; }
 
     // Counts of the last finished frame, and of the frame being drawn.
     const FrameStats& getFrameStats() const { return last_; }
@@ -119,13 +139,18 @@ protected:
     // One draw call of `count` quads of one texture and blend state.
     virtual void submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) = 0;
 
+    std::optional<Rect> clip_;
+    bool submitOpaque_ = false;  // what drawQuads was told of the batch being submitted
+
 private:
+    static bool fillSaving_;
     void drawStats();
 
     Viewport viewport_;
     std::vector<Quad> pending_;
     Texture* pendingTexture_ = nullptr;
     BlendFunc pendingBlend_;
+    bool pendingOpaque_ = false;
     FrameStats current_, last_;
     bool statsDisplay_ = false;
     double measuredFrameTime_ = 1.0 / 60.0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ class Texture : public Ref {
 public:
     // From a picture in the asset root; autoreleased; nullptr when it cannot be read.
     static Texture* createFromFile(std::string_view assetPath);
+    // From a picture of the asset root already decoded and premultiplied.
+    static Texture* createFromDecoded(std::string_view assetPath, Image premultiplied);
     // From memory (premultiplied or not); `key` names it in logs.
     static Texture* createFromImage(Image image, std::string_view key, bool premultiplied = false);
     ~Texture() override;
@@ -63,6 +66,9 @@ public:
     // middle), in texels from the top-left and kept two texels clear of anything drawn; zero size
     // when there is none. Drawing may leave it out: nothing there shows.
     const Rect& getClearInterior() const { return clearInterior_; }
+    // The smallest rectangle, in texels from the top-left, holding every texel that is not fully
+    // opaque; outside it the picture hides whatever is drawn below. Zero size for an opaque picture.
+    const Rect& getSeeThroughBounds() const { return seeThrough_; }
 
     // --- for the back end ---
     // The pixels to upload; for file pictures they are decoded again if they were dropped.
@@ -96,6 +102,7 @@ private:
     int width_ = 0, height_ = 0;
     bool opaque_ = false;
     Rect clearInterior_;
+    Rect seeThrough_;
     std::vector<uint8_t> pixels_;
     uint32_t gpuName_ = 0;
     uint32_t gpuGeneration_ = 0;
@@ -108,6 +115,9 @@ public:
     static TextureCache& instance();
 
     Texture* addImage(std::string_view assetPath);
+    // Starts decoding these pictures on a worker thread (while the window opens, say); the first
+    // addImage of one of them takes its pixels from there, waiting for them if need be.
+    void prefetch(const std::vector<std::string>& assetPaths);
     Texture* getTextureForKey(std::string_view assetPath) const;
     void removeTextureForKey(std::string_view assetPath);
     void removeAllTextures();
@@ -118,6 +128,7 @@ public:
 private:
     TextureCache();
     std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
+    std::map<std::string, std::future<std::optional<Image>>, std::less<>> prefetched_;
 };
 
 }  // namespace eng

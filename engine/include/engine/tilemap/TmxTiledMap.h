@@ -32,7 +32,9 @@ struct TileSprite {
 struct TmxTilesetTexture {
     RefPtr<Texture> texture;          // empty where the pictures failed
     std::map<uint32_t, Rect> packed;  // a collection's tiles in the texture (pixels), by local id
+    std::vector<bool> opaque;         // by local id: every texel of the tile fully opaque
     Rect rectFor(const TmxTileset& ts, uint32_t localId) const;
+    bool isOpaque(uint32_t localId) const { return localId < opaque.size() && opaque[localId]; }
 };
 using TmxTilesetTextures = std::vector<TmxTilesetTexture>;  // by tileset index
 // nullptr, with the reason logged, when a picture cannot be loaded or a collection does not fit
@@ -54,12 +56,17 @@ public:
     bool getTileAt(int col, int row, TileSprite& out) const;
     // The picture of the first tileset the layer uses (for batch nodes of copies of its tiles).
     Texture* getTexture() const;
+    // The cell holds a fully opaque tile that fills exactly that cell: whatever lies below it there
+    // does not show while the layer is drawn at full opacity.
+    bool isCellOpaque(int col, int row) const;
+    // Cells (row by row) whose tiles are not drawn because layers above cover them; empty for none.
+    void setCoveredCells(std::vector<uint8_t> covered);
 
     void draw(Renderer& renderer, const Affine& transform, float opacity) override;
 
 private:
     // The quads of the cells from column c0 to c1 and row r0 to r1, by tileset.
-    void buildQuads(const Affine& transform, float alpha, int c0, int c1, int r0, int r1);
+    void buildQuads(const Affine& transform, float alpha, int c0, int c1, int r0, int r1, bool cull);
 
     // What the quads drawn last were built for.
     struct DrawnKey {
@@ -67,10 +74,12 @@ private:
         float alpha;
         Color3B color;
         int c0, c1, r0, r1;
+        bool cull;
         bool operator==(const DrawnKey& o) const {
             const Affine &x = transform, &y = o.transform;
             return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty &&
-                   alpha == o.alpha && color == o.color && c0 == o.c0 && c1 == o.c1 && r0 == o.r0 && r1 == o.r1;
+                   alpha == o.alpha && color == o.color && c0 == o.c0 && c1 == o.c1 && r0 == o.r0 && r1 == o.r1 &&
+                   cull == o.cull;
         }
     };
 
@@ -78,7 +87,9 @@ private:
     size_t index_ = 0;
     std::shared_ptr<const TmxTilesetTextures> textures_;
     int reachCols_ = 0, reachRows_ = 0;     // how far a tile may draw outside its cell, in cells
-    std::vector<std::vector<Quad>> drawn_;  // by tileset index
+    std::vector<std::vector<Quad>> drawn_;  // by tileset index, the opaque tiles first
+    std::vector<size_t> drawnOpaque_;       // by tileset index: how many of drawn_ are opaque
+    std::vector<uint8_t> covered_;
     DrawnKey drawnKey_{};
     bool drawnValid_ = false;
 };
@@ -124,7 +135,12 @@ public:
     // The drawn tile objects of a group; nullptr when it holds none.
     TmxObjectGroupNode* getObjectGroupNode(std::string_view name) const;
 
+    void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) override;
+
 private:
+    // Tells each layer which of its cells the layers drawn above it cover.
+    void findCoveredCells();
+    std::vector<float> coverKey_;  // what the covered cells were found for
     std::shared_ptr<const TmxMap> map_;
     std::vector<TmxLayerNode*> layers_;              // children
     std::vector<TmxObjectGroupNode*> objectGroups_;  // children

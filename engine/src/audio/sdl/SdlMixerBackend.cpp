@@ -59,7 +59,13 @@ public:
         Mix_VolumeMusic(mixerVolume(v));
     }
 
-    void preloadEffect(const std::string& path) override { chunk(path); }
+    // Decoded when first played (a short effect takes a fraction of a millisecond), so start-up
+    // does not wait for every effect of the game; a missing one is still named now.
+    void preloadEffect(const std::string& path) override {
+        if (chunks_.count(path) || failed_.count(path) || Files::instance().exists(path)) return;
+        ENG_LOGE("audio: effect '%s' cannot be read; it stays silent", path.c_str());
+        failed_.insert(path);
+    }
 
     EffectId playEffect(const std::string& path, bool loop, float volume) override {
         Mix_Chunk* c = chunk(path);
