@@ -134,7 +134,8 @@ bool GameLayer::init() {
 
 namespace {
 // What the first playing frame shows besides the map: the HUD, its gauges, and the on-screen
-// controls. The pause dialog and its big font wait for the first pause. The actors' atlases are added from the sprite-group table.
+// controls. The pause dialog and its big font wait for the first pause. The actors' atlases are added from the
+// sprite-group table.
 // clang-format off
 const char* const kStartPictures[] = {
     "screen.png", "panel.png", "hpanel.png", "itemPanel.png", "btnPause.png", "btnPause_s.png",

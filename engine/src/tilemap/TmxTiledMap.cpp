@@ -22,7 +22,8 @@ std::optional<Image> readPicture(const std::string& path) {
 std::optional<Image> keyedImage(const std::string& path, int transparentColor) {
     auto image = readPicture(path);
     if (!image) return std::nullopt;
-    const uint8_t r = uint8_t(transparentColor >> 16), g = uint8_t(transparentColor >> 8), b = uint8_t(transparentColor);
+    const uint8_t r = uint8_t(transparentColor >> 16), g = uint8_t(transparentColor >> 8),
+                  b = uint8_t(transparentColor);
     for (size_t i = 0; i + 3 < image->rgba.size(); i += 4) {
         uint8_t* p = &image->rgba[i];
         if (p[0] == r && p[1] == g && p[2] == b) p[0] = p[1] = p[2] = p[3] = 0;
