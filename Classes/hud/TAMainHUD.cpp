@@ -71,7 +71,10 @@ void TAMainHUD::onEnter() {
     initJoystick();
     initTopPanel();
     initPauseMenu();
-    initPauseLayer();
+    const Vec2 c = VisibleRect::center();
+    const float H = VisibleRect::getVisibleRect().size.height;
+    pauseHiddenPosition = Vec2(-1300, c.y + 0.05f * H);
+    pauseShownPosition = Vec2(c.x, c.y + 0.05f * H);
     showKeysHint();
     if (Utils::sharedUtils()->isImmortal) {
         immortalSign = picture("gmode.png");
@@ -212,10 +215,7 @@ void TAMainHUD::initPauseLayer() {
     pauseLayer->setPosition(0, 0);
     addChild(pauseLayer, 101);
 
-    const Vec2 c = VisibleRect::center();
     const float H = VisibleRect::getVisibleRect().size.height;
-    pauseHiddenPosition = Vec2(-1300, c.y + 0.05f * H);
-    pauseShownPosition = Vec2(c.x, c.y + 0.05f * H);
     pauseDialog = picture("dlgbody.png");
     pauseDialog->setPosition(pauseHiddenPosition);
     pauseLayer->addChild(pauseDialog);
@@ -418,8 +418,13 @@ void TAMainHUD::onPause() {
     showPauseScreen(isPaused);
 }
 
+Sprite* TAMainHUD::pauseDialogBuilt() {
+    if (!pauseLayer && isRunning()) initPauseLayer();
+    return pauseDialog;
+}
+
 void TAMainHUD::showPauseScreen(bool open) {
-    if (!pauseDialog) {
+    if (!pauseDialogBuilt()) {
         // No dialog to slide (the HUD is off stage): pause or resume at once.
         setPauseGame(open && isPaused);
         return;

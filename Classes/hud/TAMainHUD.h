@@ -112,7 +112,9 @@ public:
     eng::LabelBMFont* getScoreLabel() const { return scoreLabel; }
     eng::LabelBMFont* getCoinsLabel() const { return coinsLabel; }
     eng::Menu* getPauseMenu() const { return pauseMenu; }
-    eng::Sprite* getPauseDialog() const { return pauseDialog; }
+    // The pause dialog, built when first shown (or asked for here) rather than at the level's
+    // start: its plate and big font are not drawn until the player pauses.
+    eng::Sprite* getPauseDialog() { return pauseDialogBuilt(); }
     eng::Sprite* getImmortalSign() const { return immortalSign; }
     eng::Vec2 getPauseShownPosition() const { return pauseShownPosition; }
     eng::Vec2 getPauseHiddenPosition() const { return pauseHiddenPosition; }
@@ -123,6 +125,7 @@ private:
     void initTopPanel();
     void initPauseMenu();
     void initPauseLayer();
+    eng::Sprite* pauseDialogBuilt();
     void showKeysHint();
     void blink(int tag);
     float firstIconX() const;

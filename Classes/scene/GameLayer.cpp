@@ -133,13 +133,14 @@ bool GameLayer::init() {
 }
 
 namespace {
-// What the first playing frame shows besides the map: the HUD, its gauges and big font, and the
-// on-screen controls. The actors' atlases are added from the sprite-group table.
+// What the first playing frame shows besides the map: the HUD, its gauges, and the on-screen
+// controls. The pause dialog and its big font wait for the first pause. The actors' atlases are added from the
+// sprite-group table.
 // clang-format off
 const char* const kStartPictures[] = {
-    "screen.png", "panel.png", "hpanel.png", "itemPanel.png", "dlgbody.png", "btnPause.png", "btnPause_s.png",
+    "screen.png", "panel.png", "hpanel.png", "itemPanel.png", "btnPause.png", "btnPause_s.png",
     "liframe.png", "life.png", "exframe.png", "exp.png", "Gfx/joystick_background.png", "Gfx/joystick_thumb.png",
-    "btnJump.png", "btnKick.png", "fonts/f8_50sd.png"};
+    "btnJump.png", "btnKick.png"};
 // clang-format on
 }  // namespace
 

@@ -13,7 +13,7 @@ using namespace eng;
 
 void AppDelegate::prefetchSplash() {
     // The splash's layout names them: its title's font and its picture.
-    TextureCache::instance().prefetch({"fonts/f8_100sd.png", "splash_brothers.png"});
+    TextureCache::instance().prefetch({"fonts/f8_100sd_title.png", "splash_brothers.png"});
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -513,8 +513,10 @@ TEST(LevelStart, TheIntroDecodesTheHudAndTheAtlasesBeforeThePlayBegins) {
     GameLayer* game = scene ? dynamic_cast<GameLayer*>(scene->getChildren().front()) : nullptr;
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->getPlayer(), nullptr);
-    for (const char* picture : {"screen.png", "dlgbody.png", "fonts/f8_50sd.png", "batch/hero.png", "batch/enimes.png"})
+    for (const char* picture : {"screen.png", "batch/hero.png", "batch/enimes.png"})
         EXPECT_TRUE(cached(picture)) << picture;
+    // The pause dialog's plate and big font wait for the first pause.
+    for (const char* picture : {"dlgbody.png", "fonts/f8_50sd.png"}) EXPECT_FALSE(cached(picture)) << picture;
     app.step();
     ASSERT_NE(game->getPlayer(), nullptr);
     EXPECT_FALSE(game->isScheduled("warm"));

@@ -309,6 +309,20 @@ TEST_F(GlTest, ALostContextIsRebuiltAndTheNextFrameMatches) {
     img.width = img.height = 2;
     img.rgba.assign(16, 255);
     RefPtr<Texture> memory = Texture::createFromImage(img, "memory");
+    // One that can be remade drops its pixels after the upload and is remade, premultiplied as at
+    // first, for the new context.
+    Image half;
+    half.width = half.height = 2;
+    for (int i = 0; i < 4; ++i) half.rgba.insert(half.rgba.end(), {255, 0, 0, 128});
+    int remakes = 0;
+    RefPtr<Texture> remade = Texture::createFromImage(half, "remade", false, [&]() -> std::optional<Image> {
+        ++remakes;
+        return half;
+    });
+    Sprite* c = Sprite::createWithTexture(remade.get());
+    c->setScale(10);
+    c->setPosition(500, 400);
+    scene->addChild(c);
     Sprite* a = Sprite::createWithSpriteFrameName("quad_rot.png");
     a->setScale(10);
     a->setPosition(300, 200);
@@ -330,6 +344,8 @@ TEST_F(GlTest, ALostContextIsRebuiltAndTheNextFrameMatches) {
     auto after = gl.gl().readPixels(0, 0, 1136, 640);
     EXPECT_TRUE(before == after) << "the frame after the new context differs";
     EXPECT_COLOR(gl.at(700, 200), kWhite);
+    EXPECT_EQ(remakes, 1);
+    EXPECT_NEAR(gl.at(500, 400).r, 128, 2);  // premultiplied again
     observer.stop();
 }
 

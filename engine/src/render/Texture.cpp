@@ -244,6 +244,15 @@ Texture* Texture::createFromImage(Image image, std::string_view key, bool premul
     return t;
 }
 
+Texture* Texture::createFromImage(Image image, std::string_view key, bool premultiplied, Remake remake) {
+    Texture* t = createFromImage(std::move(image), key, premultiplied);
+    if (t) {
+        t->remake_ = std::move(remake);
+        t->remakePremultiplied_ = premultiplied;
+    }
+    return t;
+}
+
 Texture::~Texture() {
     liveTextures().erase(this);
     if (gpu_ && gpuName_) gpu_->releaseTexture(gpuName_, gpuGeneration_);
@@ -255,6 +264,15 @@ const std::vector<uint8_t>* Texture::pixelsForUpload() {
         // A picture that changed size on disk would no longer match its frames: keep it blank.
         if (img && img->width == width_ && img->height == height_) pixels_ = std::move(img->rgba);
         else pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+    } else if (pixels_.empty() && remake_) {
+        auto img = remake_();
+        if (img && img->width == width_ && img->height == height_ &&
+            img->rgba.size() == size_t(width_) * size_t(height_) * 4) {
+            if (!remakePremultiplied_) premultiplyAlpha(*img);
+            pixels_ = std::move(img->rgba);
+        } else {
+            pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+        }
     }
     return &pixels_;
 }
@@ -263,7 +281,7 @@ void Texture::uploaded(uint32_t name, uint32_t generation, TextureGpu* gpu) {
     gpuName_ = name;
     gpuGeneration_ = generation;
     gpu_ = gpu;
-    if (!path_.empty()) std::vector<uint8_t>().swap(pixels_);
+    if (!path_.empty() || remake_) std::vector<uint8_t>().swap(pixels_);
 }
 
 void Texture::forEachLive(const std::function<void(Texture&)>& fn) {

@@ -19,16 +19,24 @@ std::optional<Image> readPicture(const std::string& path) {
 }
 
 // A tileset picture with its transparent colour made clear.
-Texture* keyedPicture(const TmxTileset& ts) {
-    auto image = readPicture(ts.image);
-    if (!image) return nullptr;
-    const uint8_t r = uint8_t(ts.transparentColor >> 16), g = uint8_t(ts.transparentColor >> 8),
-                  b = uint8_t(ts.transparentColor);
+std::optional<Image> keyedImage(const std::string& path, int transparentColor) {
+    auto image = readPicture(path);
+    if (!image) return std::nullopt;
+    const uint8_t r = uint8_t(transparentColor >> 16), g = uint8_t(transparentColor >> 8),
+                  b = uint8_t(transparentColor);
     for (size_t i = 0; i + 3 < image->rgba.size(); i += 4) {
         uint8_t* p = &image->rgba[i];
         if (p[0] == r && p[1] == g && p[2] == b) p[0] = p[1] = p[2] = p[3] = 0;
     }
-    return Texture::createFromImage(std::move(*image), ts.image);
+    return image;
+}
+
+// Keyed again from its file for a new GL context, so the level keeps no copy of its pixels.
+Texture* keyedPicture(const TmxTileset& ts) {
+    auto image = keyedImage(ts.image, ts.transparentColor);
+    if (!image) return nullptr;
+    return Texture::createFromImage(std::move(*image), ts.image, false,
+                                    [path = ts.image, key = ts.transparentColor] { return keyedImage(path, key); });
 }
 
 // A collection's pictures in rows, tallest first, two clear pixels apart so a scaled tile never

@@ -54,6 +54,11 @@ public:
     static Texture* createFromDecoded(std::string_view assetPath, Image premultiplied);
     // From memory (premultiplied or not); `key` names it in logs.
     static Texture* createFromImage(Image image, std::string_view key, bool premultiplied = false);
+    // A memory picture that can be made again (a tileset keyed from its file, say): its pixels go
+    // after the upload like a file picture's, and `remake` gives them back for a new GL context,
+    // as createFromImage took them. A remake that fails or changes the size leaves it blank.
+    using Remake = std::function<std::optional<Image>()>;
+    static Texture* createFromImage(Image image, std::string_view key, bool premultiplied, Remake remake);
     ~Texture() override;
 
     int getPixelsWide() const { return width_; }
@@ -73,7 +78,8 @@ public:
     // --- for the back end ---
     // The pixels to upload; for file pictures they are decoded again if they were dropped.
     const std::vector<uint8_t>* pixelsForUpload();
-    // After an upload: file pictures drop their CPU copy, memory pictures keep it.
+    // After an upload: file pictures (and memory pictures that can be remade) drop their CPU
+    // copy, other memory pictures keep it.
     void uploaded(uint32_t name, uint32_t generation, TextureGpu* gpu);
     uint32_t gpuName() const { return gpuName_; }
     uint32_t gpuGeneration() const { return gpuGeneration_; }
@@ -104,6 +110,8 @@ private:
     Rect clearInterior_;
     Rect seeThrough_;
     std::vector<uint8_t> pixels_;
+    Remake remake_;
+    bool remakePremultiplied_ = false;
     uint32_t gpuName_ = 0;
     uint32_t gpuGeneration_ = 0;
     TextureGpu* gpu_ = nullptr;
