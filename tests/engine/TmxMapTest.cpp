@@ -401,9 +401,8 @@ TEST_F(TileMaps, TemplatesGiveTheirValuesUnderTheObjectsOwn) {
 }
 
 TEST_F(TileMaps, TilesetsOfPicturesWithoutSizesOrAPicturePerTile) {
-    // Pictures that only the files themselves give the size of: 90 x 90 and 45 x 45.
-    fs::copy_file(root / "Tiles/45/tiles.png", root / "Tiles/45/art/sheet.png",
-                  (fs::create_directories(root / "Tiles/45/art"), fs::copy_options::none));
+    // Pictures whose size only the files themselves give: 90 x 90 (tiles.png) and 225 x 225 (meta.png).
+    root.copy(root / "Tiles/45/tiles.png", "Tiles/45/art/sheet.png");
     root.copy(fs::path(TUMBLEKIN_FIXTURES) / "maps/meta.png", "Tiles/45/art/tall.png");
     root.write("Tiles/45/art/props.tsx", R"(<tileset name="props" tilewidth="225" tileheight="225" tilecount="3">
  <tileoffset x="-4" y="6"/>

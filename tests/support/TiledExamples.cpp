@@ -9,11 +9,14 @@ namespace fs = std::filesystem;
 
 namespace test {
 
-std::string tiledExamplesFolder() { return TUMBLEKIN_TILED_EXAMPLES; }
+std::string tiledExamplesFolder() {
+    const std::string found = TUMBLEKIN_TILED_EXAMPLES;  // the package may have gone since
+    return !found.empty() && fs::is_directory(found) ? found : std::string();
+}
 
 bool copyTiledExamples(const TempDir& into) {
     const std::string from = tiledExamplesFolder();
-    if (from.empty() || !fs::is_directory(from)) return false;
+    if (from.empty()) return false;
     for (const auto& entry : fs::recursive_directory_iterator(from)) {
         if (!entry.is_regular_file()) continue;
         fs::path rel = fs::relative(entry.path(), from);

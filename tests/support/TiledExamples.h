@@ -9,7 +9,7 @@
 
 namespace test {
 
-// The folder the build found at configure time; empty when the package is not installed.
+// The folder the build found at configure time; empty when the package is not installed (then or now).
 std::string tiledExamplesFolder();
 
 // Copies the examples to `into`; false when there are none.
