@@ -373,6 +373,13 @@ void slab(Canvas& c, Color top, Color bottom, Color joint, float h = 9) {
     }
 }
 
+// The lit crust of earth that has open air above it: three points, light to dark.
+void earthTop(Canvas& c, Color light, Color dark) {
+    Path s;
+    s.rect(0, 0, 45, 3);
+    c.fill(s, linear({0, 0}, light, {0, 3}, dark));
+}
+
 void plainEarth(Canvas& c, Color base, Color pebble, uint32_t seed) {
     fillPixels(c, [=](float x, float y) {
         float n = tileNoise(x, y, 5, 45, seed) * 0.5f + tileNoise(x, y, 15, 45, seed + 1) * 0.5f;
@@ -868,11 +875,7 @@ Material halls() {
     m.waterLight = rgb(0xd8f4ff);
     m.earth = [](Canvas& c, bool top) {
         plainEarth(c, rgb(0x8a7a58), rgb(0xe8e0d0), 480);  // silt with shells
-        if (top) {
-            Path s;
-            s.rect(0, 0, 45, 3);
-            c.fill(s, linear({0, 0}, rgb(0xd0c090), {0, 3}, rgb(0x8a7a58)));
-        }
+        if (top) earthTop(c, rgb(0xd0c090), rgb(0x8a7a58));
     };
     return m;
 }
@@ -1064,11 +1067,7 @@ Material forge() {
             e.circle(7 + hash01(i, 499) * 31, 14 + hash01(i, 500) * 26, 1.1f);
             c.fill(e, rgb(0xff7a2a, 0.9f));
         }
-        if (top) {
-            Path s;
-            s.rect(0, 0, 45, 3);
-            c.fill(s, linear({0, 0}, rgb(0x6a5a50), {0, 3}, rgb(0x2e2a2c)));
-        }
+        if (top) earthTop(c, rgb(0x6a5a50), rgb(0x2e2a2c));
     };
     return m;
 }
@@ -1187,11 +1186,7 @@ Material catacombs() {
         plainEarth(c, rgb(0x3e3040), rgb(0x5a4a60), 520);
         bone(c, 10, 30, 19, 27, shade(boneC, 0.7f), 1.1f);
         bone(c, 28, 18, 35, 22, shade(boneC, 0.7f), 1.1f);
-        if (top) {
-            Path s;
-            s.rect(0, 0, 45, 3);
-            c.fill(s, linear({0, 0}, rgb(0x7a6880), {0, 3}, rgb(0x3e3040)));
-        }
+        if (top) earthTop(c, rgb(0x7a6880), rgb(0x3e3040));
     };
     return m;
 }
