@@ -5,7 +5,8 @@
 // and colour layer on screen), and the ratio of frames with every fill saving on to frames with
 // all of them off, drawn in alternation. Then a coin's settings flush inside rendered frames.
 //
-//   SDL_VIDEODRIVER=offscreen build/bench/render_bench [--frames N]
+//   SDL_VIDEODRIVER=offscreen build/bench/render_bench [--frames N] [--scene WORD]
+// (--scene: only the scenes whose name holds WORD, e.g. "finish" or "Lev3")
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -92,6 +93,9 @@ struct Figures {
     Drawables drawables;
 };
 std::vector<Figures> g_results;
+std::string g_only;  // --scene: only scenes whose name holds this
+
+bool wanted(const std::string& name) { return g_only.empty() || name.find(g_only) != std::string::npos; }
 
 // Frames with every fill saving on and with all off, one after the other, so that both see the
 // same load from the rest of the machine; the figures of the scene are those with the savings.
@@ -148,7 +152,10 @@ void settle(int frames) {
 
 int main(int argc, char** argv) {
     int frames = 300;
-    if (argc > 2 && std::strcmp(argv[1], "--frames") == 0) frames = std::max(10, std::atoi(argv[2]));
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(10, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--scene") == 0) g_only = argv[i + 1];
+    }
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     eng::setLogLevel(eng::LogLevel::Warn);
     if (!bench::useAssets()) {
@@ -172,11 +179,14 @@ int main(int argc, char** argv) {
     eng::seedRandom(1);
     Utils* u = Utils::sharedUtils();
 
-    u->goToIntro();
-    settle(120);
-    measure("main menu with demo", frames);
+    if (wanted("main menu with demo")) {
+        u->goToIntro();
+        settle(120);
+        measure("main menu with demo", frames);
+    }
 
     for (const std::string& level : bench::levels()) {
+        if (!wanted(level + " busiest room + HUD")) continue;
         if (!bench::startLevel(level, frame)) {
             std::printf("%-26s did not start\n", level.c_str());
             continue;
@@ -192,7 +202,7 @@ int main(int argc, char** argv) {
     }
 
     // A coin picked up in play writes the settings file and flushes it on the frame thread.
-    if (bench::startLevel(bench::levels()[0], frame)) {
+    if (wanted("settings flush") && bench::startLevel(bench::levels()[0], frame)) {
         GameLayer* game = bench::gameLayer();
         bench::enterRoom(game, bench::busiestRoom(game));
         settle(60);
@@ -217,13 +227,16 @@ int main(int argc, char** argv) {
         u->isImmortal = false;
     }
 
-    u->goShop();
-    settle(60);
-    measure("shop", frames);
-
-    u->goToFinish();
-    settle(120);
-    measure("finish with fireworks", frames);
+    if (wanted("shop")) {
+        u->goShop();
+        settle(60);
+        measure("shop", frames);
+    }
+    if (wanted("finish with fireworks")) {
+        u->goToFinish();
+        settle(120);
+        measure("finish with fireworks", frames);
+    }
 
     std::printf("frame with fill savings / without, by scene:");
     for (const Figures& f : g_results) std::printf("  %s %.2f;", f.scene.c_str(), f.medianMs / f.plainMedianMs);
