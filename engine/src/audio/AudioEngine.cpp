@@ -56,8 +56,14 @@ void AudioEngine::openDeviceSoon() {
         ENG_LOGW("audio: no sound device; playing silently");
         return;
     }
-    opening_ = std::async(std::launch::async, [this] {
+    // The tracks preloaded so far are read and opened there too, so that taking over costs the
+    // frame that does it next to nothing.
+    std::vector<std::string> tracks;
+    for (const NullAudioBackend::Request& r : nullBackend()->requests("preloadMusic")) tracks.push_back(r.path);
+    opening_ = std::async(std::launch::async, [this, tracks = std::move(tracks)] {
         auto real = openSdlMixerBackend();
+        if (real)
+            for (const std::string& path : tracks) real->preloadMusic(path);
         opened_.store(true, std::memory_order_release);
         return real;
     });
