@@ -7,6 +7,15 @@
 
 namespace eng {
 
+namespace {
+// SDL's audio subsystem, started by openDeviceSoon(), stopped when no device came of it.
+void stopDeviceSubsystem() {
+#ifndef __EMSCRIPTEN__
+    stopSdlAudio();
+#endif
+}
+}  // namespace
+
 AudioEngine& AudioEngine::instance() {
     static AudioEngine* engine = new AudioEngine();  // the device is closed by end(), not at exit
     return *engine;
@@ -82,7 +91,7 @@ void AudioEngine::takeOverOpenedDevice() {
     std::unique_ptr<AudioBackend> real = opening_.get();
     opened_.store(false, std::memory_order_relaxed);
     if (!real) {
-        stopSdlAudio();
+        stopDeviceSubsystem();
         ENG_LOGW("audio: no sound device; playing silently");
         return;
     }
@@ -116,7 +125,7 @@ void AudioEngine::dropOpeningDevice() {
     std::unique_ptr<AudioBackend> real = opening_.get();
     opened_.store(false, std::memory_order_relaxed);
     if (real) real->shutdown();  // stops SDL's audio too
-    else stopSdlAudio();
+    else stopDeviceSubsystem();
 }
 
 void AudioEngine::useBackend(std::unique_ptr<AudioBackend> backend) {
