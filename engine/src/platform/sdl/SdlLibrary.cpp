@@ -35,7 +35,8 @@ struct Library {
     std::string error;  // why the library is not there
 
     Library() {
-        void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        // Bound lazily, as a linked library is: most of what its forty libraries export is never called.
+        void* lib = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
         if (!lib) {
             const char* why = dlerror();
             error = std::string("SDL2 cannot be loaded: ") + (why ? why : "no reason given");
