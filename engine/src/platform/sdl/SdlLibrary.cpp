@@ -1,8 +1,8 @@
 // SDL2, opened at run time rather than linked. Linked, SDL2 and the forty-odd libraries it needs
 // (sound servers, X11, Wayland, D-Bus) all join the process's global symbol scope before main(),
 // and every symbol the GL driver binds when it is loaded (libLLVM alone binds tens of thousands)
-// is looked for through each of them first: about 5 ms of every start-up. Opened with
-// RTLD_LOCAL, they stay in a scope of their own.
+// is looked for through each of them first. Opened with RTLD_LOCAL, they stay in a scope of
+// their own: start-up to the first frame took about 10 ms less on two cores.
 //
 // The engine calls SDL as usual; each SDL function it uses is defined here and forwards to the
 // library's own. Without the library every call answers "nothing" (SDL_InitSubSystem fails, and
