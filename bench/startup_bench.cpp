@@ -5,7 +5,8 @@
 // the menu and in each level.
 // Medians over the runs. The program prints its own steady-clock stamps with --timings.
 //
-//   SDL_VIDEODRIVER=offscreen build/bench/startup_bench build/desktop/tumblekin build/assets [runs]
+//   SDL_VIDEODRIVER=offscreen build/bench/startup_bench build/desktop/tumblekin build/assets [runs] [start-up]
+// With "start-up" last, only the first section runs (the start-up and its phases).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -118,11 +119,12 @@ double ms(long long a, long long b) { return double(b - a) / 1e6; }
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench PROGRAM ASSETS [runs]\n");
+        std::fprintf(stderr, "usage: startup_bench PROGRAM ASSETS [runs] [start-up]\n");
         return 2;
     }
     const std::string program = argv[1], assets = argv[2];
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+    const bool startUpOnly = argc > 4 && std::string(argv[4]) == "start-up";
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // The runs keep their settings to themselves.
     char tmpl[] = "/tmp/tk-startup-XXXXXX";
@@ -150,6 +152,10 @@ int main(int argc, char** argv) {
     report("  the window and its GL context", toWindow, "ms");
     report("  the game's start (sounds, splash)", toLaunched, "ms");
     report("  the first frame itself", firstFrame, "ms");
+    if (startUpOnly) {
+        std::filesystem::remove_all(tmpl);
+        return 0;
+    }
     for (int i = 0; i < std::max(3, runs / 2); ++i) {
         Run r = run(with({"--frames", "300"}));
         if (!r.ok || !r.stamps.count("scene-Intro")) continue;

@@ -364,11 +364,16 @@ int main(int argc, char** argv) {
             eng::SettingsStore::instance().flush();
         });
         window->setEventHandler([](const SDL_Event& e) { eng::SdlInput::instance().handleEvent(e); });
-        if (auto bytes = eng::Files::instance().readBytes(kWindowIcon))
-            if (auto icon = eng::decodePng(bytes->data(), bytes->size(), kWindowIcon))
-                window->setIcon(icon->width, icon->height, icon->rgba.data());
-        eng::SdlInput::instance().openGamepads();
-        eng::AudioEngine::instance().openDevice();
+        // The first frame is drawn before the rest of the desktop is set up: the icon, the pads
+        // (SDL finds those plugged in already when its pad support starts) and the sound device,
+        // which opens behind the game and then plays what was asked of it from the start.
+        window->setOnFirstFrameShown([app = window.get()] {
+            if (auto bytes = eng::Files::instance().readBytes(kWindowIcon))
+                if (auto icon = eng::decodePng(bytes->data(), bytes->size(), kWindowIcon))
+                    app->setIcon(icon->width, icon->height, icon->rgba.data());
+            eng::SdlInput::instance().openGamepads();
+            eng::AudioEngine::instance().openDeviceSoon();
+        });
     }
 
     timings.stamp("window");

@@ -259,3 +259,50 @@ TEST_F(Audio, TheMixerBackEndPlaysARealOggAndSkipsBrokenFiles) {
     EXPECT_NE(audio.nullBackend(), nullptr);
     Files::instance().setRoot(oldRoot.empty() ? "/" : oldRoot);
 }
+
+// Start-up opens the device behind the game: what is asked before it is open plays on it after,
+// and without a device the game goes on silently with the state it asked for.
+TEST_F(Audio, TheDeviceOpenedBehindTheGamePlaysWhatWasAskedMeanwhile) {
+    test::TempDir base("audio-soon");
+    std::vector<uint8_t> tone = encodeTone(0.5, 440);
+    base.write("Mfx/tone.ogg", std::string_view(reinterpret_cast<const char*>(tone.data()), tone.size()));
+    std::string oldRoot = Files::instance().getRoot();
+    ASSERT_TRUE(Files::instance().setRoot(base.path().string()));
+
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        SCOPED_TRACE(driver);
+        errors.clear();
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        audio.openDeviceSoon();
+        audio.setBackgroundMusicVolume(0.3f);
+        audio.playBackgroundMusic("Mfx/tone.ogg");
+        audio.pauseBackgroundMusic();
+        audio.resumeBackgroundMusic();
+        EffectId looped = audio.playEffect("Mfx/tone.ogg", true);
+        EffectId stopped = audio.playEffect("Mfx/tone.ogg");
+        audio.stopEffect(stopped);
+        EXPECT_NE(looped, 0u);
+        EXPECT_NE(stopped, 0u);
+
+        const bool real = std::string(driver) == "dummy";
+        EXPECT_EQ(audio.waitForDevice(), real);
+        EXPECT_STREQ(audio.backend().name(), real ? "sdl2_mixer" : "null");
+        EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+        EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 0.3f);
+        // Ids handed out before the device took over still reach their effects, and new ones differ.
+        EffectId fresh = audio.playEffect("Mfx/tone.ogg");
+        EXPECT_NE(fresh, 0u);
+        EXPECT_NE(fresh, looped);
+        audio.stopEffect(looped);
+        audio.stopEffect(fresh);
+        if (real) EXPECT_TRUE(errors.empty()) << errors.front();
+        else {
+            EXPECT_FALSE(errors.empty());
+            EXPECT_EQ(null().playingEffects(), 0u);
+            EXPECT_EQ(null().currentMusic(), "Mfx/tone.ogg");
+        }
+        audio.end();
+    }
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Files::instance().setRoot(oldRoot.empty() ? "/" : oldRoot);
+}

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -303,9 +304,39 @@ void GlRenderer::beginFrame(const Viewport& v) {
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, u));
     // Warm-up draws land before the clear, so nothing of them shows.
     if (warmWanted_) warmSome();
-    glClearColor(float(clear_.r) / 255.f, float(clear_.g) / 255.f, float(clear_.b) / 255.f, float(clear_.a) / 255.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The clear waits for the frame's first draw, which may take its place.
+    clearPending_ = true;
     glViewport(v.x, v.y, v.width, v.height);
+}
+
+bool GlRenderer::clearOnce(const Quad* fill, BlendFunc blend) {
+    if (!clearPending_) return false;
+    clearPending_ = false;
+    Color4B c = clear_;
+    // An opaque flat colour over the whole drawable, blended so that full alpha keeps the
+    // source alone, leaves exactly its colour in every pixel: a scene's ground colour costs no
+    // fill and no pipeline state of its own (on the software rasteriser, the splash's first
+    // frame compiled one just for it).
+    auto opaqueOver = [&] {
+        if (!fill || clip_ || (blend.src != GL_ONE && blend.src != GL_SRC_ALPHA) ||
+            (blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ZERO))
+            return false;
+        const Quad& q = *fill;
+        for (const Vertex* p : {&q.br, &q.tl, &q.tr})
+            if (p->r != q.bl.r || p->g != q.bl.g || p->b != q.bl.b || p->a != q.bl.a) return false;
+        if (q.bl.a != 255 || q.bl.y != q.br.y || q.tl.y != q.tr.y || q.bl.x != q.tl.x || q.br.x != q.tr.x) return false;
+        const Viewport& v = getViewport();
+        if (v.designSize.width <= 0 || v.designSize.height <= 0) return false;
+        const float sx = float(v.width) / v.designSize.width, sy = float(v.height) / v.designSize.height;
+        const float x0 = v.x + std::min(q.bl.x, q.br.x) * sx, x1 = v.x + std::max(q.bl.x, q.br.x) * sx;
+        const float y0 = v.y + std::min(q.bl.y, q.tl.y) * sy, y1 = v.y + std::max(q.bl.y, q.tl.y) * sy;
+        return x0 <= 0.f && y0 <= 0.f && x1 >= float(v.drawableWidth) && y1 >= float(v.drawableHeight);
+    };
+    const bool folded = opaqueOver();
+    if (folded) c = Color4B{fill->bl.r, fill->bl.g, fill->bl.b, 255};
+    glClearColor(float(c.r) / 255.f, float(c.g) / 255.f, float(c.b) / 255.f, float(c.a) / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return folded;
 }
 
 namespace {
@@ -393,6 +424,7 @@ void GlRenderer::warmSome() {
 
 void GlRenderer::endFrame() {
     Renderer::endFrame();
+    clearOnce();
     if (!pendingCapture_.empty() && ready_) {
         captureFrame(pendingCapture_);
         pendingCapture_.clear();
@@ -401,6 +433,7 @@ void GlRenderer::endFrame() {
 
 void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) {
     if (!ready_) return;
+    if (clearPending_ && clearOnce(!texture && count == 1 ? quads : nullptr, blend)) return;
     const bool saving = isFillSaving();
     Program* chosen = &flat_;
     if (texture)

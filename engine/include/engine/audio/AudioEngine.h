@@ -8,7 +8,10 @@
 // plays nothing and records every request (tests, headless runs, machines without a sound
 // device). A missing or broken sound file is logged and skipped; nothing about sound is fatal.
 
+#include <atomic>
 #include <cstdint>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +52,11 @@ public:
 // The SDL2_mixer back end (44100 Hz stereo, Ogg Vorbis), or nothing when the device cannot
 // be opened (the reason is logged).
 std::unique_ptr<AudioBackend> createSdlMixerBackend();
+// The same in two halves: SDL's audio subsystem, started and stopped on the main thread, and the
+// mixer, loaded and opened on any thread once the subsystem runs (nothing when it cannot be).
+bool startSdlAudio();
+void stopSdlAudio();
+std::unique_ptr<AudioBackend> openSdlMixerBackend();
 // The web build's back end: the browser's OpenAL with Ogg Vorbis decoded by stb_vorbis.
 std::unique_ptr<AudioBackend> createOpenAlBackend();
 
@@ -59,6 +67,18 @@ public:
     // Opens the sound device through SDL2_mixer; without one, keeps the null back end (logged).
     // True when real sound is on.
     bool openDevice();
+    // The same without waiting for it: the mixer is loaded and the device opened on a worker
+    // thread while the game goes on. Until it is open the null back end takes the requests, and
+    // what it was asked since start-up is played on the device when it takes over (preloads,
+    // the track, pauses, effects, whose ids keep working), at the next call here or at `poll()`.
+    void openDeviceSoon();
+    // Takes the device opened by openDeviceSoon() over once it is ready; costs nothing otherwise.
+    // The frame loop calls it.
+    void poll() {
+        if (opened_.load(std::memory_order_acquire)) takeOverOpenedDevice();
+    }
+    // Waits for the device openDeviceSoon() opens and takes it over. True when real sound is on.
+    bool waitForDevice();
     // Installs a back end (tests install a NullAudioBackend); the volumes carry over.
     void useBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& backend() { return *backend_; }
@@ -89,8 +109,14 @@ private:
     AudioEngine();
     static float clampVolume(float v);
     static bool usable(std::string_view path, const char* what);
+    void takeOverOpenedDevice();
+    // A device still opening is waited for and let go of (end(), another back end).
+    void dropOpeningDevice();
 
     std::unique_ptr<AudioBackend> backend_;
+    std::future<std::unique_ptr<AudioBackend>> opening_;
+    std::atomic<bool> opened_{false};
+    std::map<EffectId, EffectId> carried_;  // ids handed out while opening -> the device's ids
     float musicVolume_ = 1.f;
     float effectsVolume_ = 1.f;
 };

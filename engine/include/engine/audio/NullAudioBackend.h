@@ -68,7 +68,9 @@ private:
     std::string music_;
     bool paused_ = false;
     std::set<EffectId> effects_;
-    EffectId nextEffect_ = 1;
+    // Far above a device's own ids: effects asked for while the device opens keep theirs once it
+    // has taken over, and never meet one it hands out.
+    EffectId nextEffect_ = EffectId(1) << 31;
 };
 
 }  // namespace eng

@@ -73,6 +73,9 @@ public:
     void setOnEnterBackground(std::function<void()> fn) { onBackground_ = std::move(fn); }
     void setOnEnterForeground(std::function<void()> fn) { onForeground_ = std::move(fn); }
     void setOnQuit(std::function<void()> fn) { onQuit_ = std::move(fn); }
+    // Once, when the first frame has been swapped to the screen: for what start-up need not wait
+    // for (the sound device, the pads).
+    void setOnFirstFrameShown(std::function<void()> fn) { onFirstFrameShown_ = std::move(fn); }
     // Where the capture key writes its pictures ("capture-<frame>.png" inside it).
     void setCaptureFolder(std::string folder) { captureFolder_ = std::move(folder); }
 
@@ -102,7 +105,7 @@ private:
     uint64_t framesDrawn_ = 0;
     std::string captureFolder_ = ".";
     std::function<void(const SDL_Event&)> eventHandler_;
-    std::function<void()> onBackground_, onForeground_, onQuit_;
+    std::function<void()> onBackground_, onForeground_, onQuit_, onFirstFrameShown_;
     std::function<void(bool)> onFullscreen_;
 };
 

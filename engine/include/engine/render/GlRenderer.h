@@ -60,6 +60,10 @@ private:
     // Builds `p` from `fragment` if it is not built yet; false when GL refuses it.
     bool program(Program& p, const char* fragment);
     void applyClip();
+    // Clears the drawable once a frame. `fill`, the frame's first draw, becomes the clear colour
+    // when it is an opaque flat fill of the whole drawable (drawn, it would give the same): true
+    // then, and it need not be drawn.
+    bool clearOnce(const Quad* fill = nullptr, BlendFunc blend = {});
     void warmSome();
     bool uploadTexture(Texture& t);
 
@@ -74,6 +78,7 @@ private:
     bool ready_ = false;
     float projection_[16] = {};
     Color4B clear_{0, 0, 0, 255};
+    bool clearPending_ = false;  // the frame has begun and nothing is drawn in it yet
     uint32_t boundProgram_ = 0, boundTexture_ = 0;
     std::optional<BlendFunc> boundBlend_;
     std::optional<bool> blending_;  // GL_BLEND as last set

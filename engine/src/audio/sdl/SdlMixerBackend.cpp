@@ -1,6 +1,10 @@
 // The SDL2_mixer back end. Music streams from its file's bytes, kept in memory for as long as
 // the track is loaded; effects are decoded once into chunks and play on mixer channels, so they
 // overlap. Files come through eng::Files, so no path leaves the asset root.
+//
+// The mixer library is loaded when the device opens, not with the program: it brings a score of
+// codec libraries (MIDI, modules, MP3, FLAC, Opus) the game never plays, and loading them before
+// main() cost every start-up about 9 ms.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -26,6 +30,44 @@ constexpr int kChunkBytes = 1024;
 
 int mixerVolume(float v) { return int(std::lround(v * MIX_MAX_VOLUME)); }
 
+// The mixer's calls this back end makes, looked up in the library once it is loaded.
+struct Mixer {
+    // clang-format off
+#define TK_MIXER_CALLS(X) \
+    X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) \
+    X(LoadMUS_RW) X(FreeMusic) X(PlayMusic) X(HaltMusic) X(PauseMusic) X(ResumeMusic) X(PausedMusic) \
+    X(PlayingMusic) X(VolumeMusic) \
+    X(LoadWAV_RW) X(FreeChunk) X(PlayChannelTimed) X(HaltChannel) X(Playing) X(Volume) X(GetChunk)
+    // clang-format on
+#define TK_MIXER_MEMBER(name) decltype(&::Mix_##name) name = nullptr;
+    TK_MIXER_CALLS(TK_MIXER_MEMBER)
+#undef TK_MIXER_MEMBER
+    void* library = nullptr;  // kept loaded to the end of the process: its audio callback may still run
+
+    // The library and every call, or false with the reason logged.
+    bool load() {
+        if (library) return true;
+        void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (!lib) {
+            ENG_LOGW("audio: the SDL2_mixer library cannot be loaded: %s", SDL_GetError());
+            return false;
+        }
+#define TK_MIXER_LOOKUP(name)                                                              \
+    if (!(name = reinterpret_cast<decltype(name)>(SDL_LoadFunction(lib, "Mix_" #name)))) { \
+        ENG_LOGW("audio: the SDL2_mixer library has no Mix_" #name);                       \
+        SDL_UnloadObject(lib);                                                             \
+        return false;                                                                      \
+    }
+        TK_MIXER_CALLS(TK_MIXER_LOOKUP)
+#undef TK_MIXER_LOOKUP
+        library = lib;
+        return true;
+    }
+#undef TK_MIXER_CALLS
+};
+
+Mixer mix;
+
 class SdlMixerBackend : public AudioBackend {
 public:
     static std::unique_ptr<AudioBackend> open();
@@ -38,25 +80,25 @@ public:
     bool playMusic(const std::string& path, bool loop) override {
         Track* t = track(path);
         if (!t) return false;
-        Mix_HaltMusic();
-        Mix_VolumeMusic(mixerVolume(musicVolume_));
-        if (Mix_PlayMusic(t->music, loop ? -1 : 1) != 0) {
-            ENG_LOGE("audio: cannot play music '%s': %s", path.c_str(), Mix_GetError());
+        mix.HaltMusic();
+        mix.VolumeMusic(mixerVolume(musicVolume_));
+        if (mix.PlayMusic(t->music, loop ? -1 : 1) != 0) {
+            ENG_LOGE("audio: cannot play music '%s': %s", path.c_str(), SDL_GetError());
             return false;
         }
         return true;
     }
 
-    void stopMusic() override { Mix_HaltMusic(); }
+    void stopMusic() override { mix.HaltMusic(); }
     void pauseMusic() override {
-        if (Mix_PlayingMusic()) Mix_PauseMusic();
+        if (mix.PlayingMusic()) mix.PauseMusic();
     }
-    void resumeMusic() override { Mix_ResumeMusic(); }
-    bool isMusicPlaying() const override { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
+    void resumeMusic() override { mix.ResumeMusic(); }
+    bool isMusicPlaying() const override { return mix.PlayingMusic() && !mix.PausedMusic(); }
 
     void setMusicVolume(float v) override {
         musicVolume_ = v;
-        Mix_VolumeMusic(mixerVolume(v));
+        mix.VolumeMusic(mixerVolume(v));
     }
 
     // Decoded when first played (a short effect takes a fraction of a millisecond), so start-up
@@ -72,14 +114,14 @@ public:
         if (!c) return 0;
         // Pick the channel ourselves so its volume is right from the first sample.
         int ch = 0;
-        while (ch < kChannels && Mix_Playing(ch)) ++ch;
+        while (ch < kChannels && mix.Playing(ch)) ++ch;
         if (ch == kChannels) {
             ENG_LOGD("audio: every channel is busy; '%s' skipped", path.c_str());
             return 0;
         }
-        Mix_Volume(ch, mixerVolume(volume));
-        if (Mix_PlayChannel(ch, c, loop ? -1 : 0) != ch) {
-            ENG_LOGE("audio: cannot play effect '%s': %s", path.c_str(), Mix_GetError());
+        mix.Volume(ch, mixerVolume(volume));
+        if (mix.PlayChannelTimed(ch, c, loop ? -1 : 0, -1) != ch) {
+            ENG_LOGE("audio: cannot play effect '%s': %s", path.c_str(), SDL_GetError());
             return 0;
         }
         EffectId id = nextId_++;
@@ -92,13 +134,13 @@ public:
         for (int ch = 0; ch < kChannels; ++ch)
             if (channelIds_[size_t(ch)] == id) {
                 // A channel that finished may already play a newer effect under another id.
-                Mix_HaltChannel(ch);
+                mix.HaltChannel(ch);
                 channelIds_[size_t(ch)] = 0;
             }
     }
 
     void stopAllEffects() override {
-        Mix_HaltChannel(-1);
+        mix.HaltChannel(-1);
         channelIds_.assign(kChannels, 0);
     }
 
@@ -107,22 +149,22 @@ public:
         auto it = chunks_.find(path);
         if (it == chunks_.end()) return;
         haltChunk(it->second);
-        Mix_FreeChunk(it->second);
+        mix.FreeChunk(it->second);
         chunks_.erase(it);
     }
 
-    void setEffectsVolume(float v) override { Mix_Volume(-1, mixerVolume(v)); }
+    void setEffectsVolume(float v) override { mix.Volume(-1, mixerVolume(v)); }
 
     void shutdown() override {
         if (!open_) return;
         open_ = false;
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
+        mix.HaltChannel(-1);
+        mix.HaltMusic();
+        for (auto& [path, c] : chunks_) mix.FreeChunk(c);
         chunks_.clear();
         tracks_.clear();  // frees the music before its bytes
-        Mix_CloseAudio();
-        Mix_Quit();
+        mix.CloseAudio();
+        mix.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -131,7 +173,7 @@ private:
         std::vector<uint8_t> bytes;
         Mix_Music* music = nullptr;
         ~Track() {
-            if (music) Mix_FreeMusic(music);
+            if (music) mix.FreeMusic(music);
         }
     };
 
@@ -154,9 +196,9 @@ private:
         auto t = std::make_unique<Track>();
         t->bytes = std::move(*bytes);
         SDL_RWops* rw = SDL_RWFromConstMem(t->bytes.data(), int(t->bytes.size()));
-        t->music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+        t->music = rw ? mix.LoadMUS_RW(rw, 1) : nullptr;
         if (!t->music) {
-            ENG_LOGE("audio: music '%s' is not playable: %s", path.c_str(), Mix_GetError());
+            ENG_LOGE("audio: music '%s' is not playable: %s", path.c_str(), SDL_GetError());
             failed_.insert(path);
             return nullptr;
         }
@@ -169,9 +211,9 @@ private:
         auto bytes = read(path, "effect");
         if (!bytes) return nullptr;
         SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;  // decodes it all; the bytes may go
+        Mix_Chunk* c = rw ? mix.LoadWAV_RW(rw, 1) : nullptr;  // decodes it all; the bytes may go
         if (!c) {
-            ENG_LOGE("audio: effect '%s' is not playable: %s", path.c_str(), Mix_GetError());
+            ENG_LOGE("audio: effect '%s' is not playable: %s", path.c_str(), SDL_GetError());
             failed_.insert(path);
             return nullptr;
         }
@@ -181,8 +223,8 @@ private:
 
     void haltChunk(Mix_Chunk* c) {
         for (int ch = 0; ch < kChannels; ++ch)
-            if (Mix_GetChunk(ch) == c) {
-                Mix_HaltChannel(ch);
+            if (mix.GetChunk(ch) == c) {
+                mix.HaltChannel(ch);
                 channelIds_[size_t(ch)] = 0;
             }
     }
@@ -197,29 +239,39 @@ private:
 };
 
 std::unique_ptr<AudioBackend> SdlMixerBackend::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        ENG_LOGW("audio: SDL audio unavailable: %s", SDL_GetError());
+    if (!mix.load()) return nullptr;
+    if ((mix.Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+        ENG_LOGW("audio: Ogg Vorbis support missing: %s", SDL_GetError());
+        mix.Quit();
         return nullptr;
     }
-    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
-        ENG_LOGW("audio: Ogg Vorbis support missing: %s", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (mix.OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkBytes) != 0) {
+        ENG_LOGW("audio: cannot open the sound device: %s", SDL_GetError());
+        mix.Quit();
         return nullptr;
     }
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkBytes) != 0) {
-        ENG_LOGW("audio: cannot open the sound device: %s", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    Mix_AllocateChannels(kChannels);
+    mix.AllocateChannels(kChannels);
     ENG_LOGI("audio: %s at %d Hz, %d effect channels", SDL_GetCurrentAudioDriver(), kFrequency, kChannels);
     return std::unique_ptr<AudioBackend>(new SdlMixerBackend());
 }
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> createSdlMixerBackend() { return SdlMixerBackend::open(); }
+bool startSdlAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    ENG_LOGW("audio: SDL audio unavailable: %s", SDL_GetError());
+    return false;
+}
+
+void stopSdlAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
+std::unique_ptr<AudioBackend> openSdlMixerBackend() { return SdlMixerBackend::open(); }
+
+std::unique_ptr<AudioBackend> createSdlMixerBackend() {
+    if (!startSdlAudio()) return nullptr;
+    auto backend = openSdlMixerBackend();
+    if (!backend) stopSdlAudio();
+    return backend;
+}
 
 }  // namespace eng

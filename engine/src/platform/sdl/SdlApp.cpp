@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
@@ -225,6 +226,7 @@ bool SdlApp::pumpEvents() {
 }
 
 void SdlApp::drawFrame() {
+    AudioEngine::instance().poll();  // a device opening behind the game takes over when it is ready
     Director& d = Director::instance();
     if (renderer_ && !config_.capturePath.empty() && framesDrawn_ + 1 == config_.captureFrame)
         renderer_->captureNextFrame(config_.capturePath);
@@ -242,6 +244,11 @@ void SdlApp::swapBuffers() {
     // A window with nothing to show (the offscreen driver's pbuffer) swaps nothing, so the
     // frame would stay queued in the driver and every further frame pile up behind it.
     glFlush();
+    if (onFirstFrameShown_ && framesDrawn_ > 0) {
+        auto shown = std::move(onFirstFrameShown_);
+        onFirstFrameShown_ = nullptr;
+        shown();
+    }
 }
 
 void SdlApp::waitForGpu() {
