@@ -466,7 +466,8 @@ void GameLayer::clearAll() {
 void GameLayer::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
     // The HUD's frame, drawn over the level, hides all of it but the room window: the rest of
     // the map is not drawn at all.
-    // The intro's frames have time to spare: the driver gets the pipeline states of play ready.
+    // The intro's frames have time to spare: the driver gets the pipeline states of play ready,
+    // if the splash has not (a run started in a level).
     if (!hud) renderer.warmPipelines();
     const std::optional<Rect> window = hud && Renderer::isFillSaving() ? hud->getRoomWindow() : std::nullopt;
     if (!window) {
