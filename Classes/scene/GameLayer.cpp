@@ -184,17 +184,17 @@ void GameLayer::warmPictures() {
     schedule(
         "warm",
         [this, warm](double) {
+            TextureCache& cache = TextureCache::instance();
+            if (warm->frames == 0) cache.prefetchInTurn(warm->pending);
+            // From 2.4 s on a picture is taken whether the worker has it yet or not (frames faster
+            // than the clock, a slow disk): the level must not start without them.
+            const bool late = ++warm->frames > 100;
             if (warm->decoded) {
                 if (Renderer* renderer = Director::instance().getRenderer())
                     renderer->prepareTexture(warm->decoded.get());
                 warm->decoded = nullptr;
                 return;
             }
-            TextureCache& cache = TextureCache::instance();
-            if (warm->frames == 0) cache.prefetchInTurn(warm->pending);
-            // From 2.4 s on a picture is taken whether the worker has it yet or not (frames faster
-            // than the clock, a slow disk): the level must not start without them.
-            const bool late = ++warm->frames > 100;
             while (warm->next < warm->pending.size()) {
                 const std::string& picture = warm->pending[warm->next];
                 if (cache.getTextureForKey(picture)) {
