@@ -51,6 +51,8 @@ namespace {
 constexpr int kTitleTag = 1;
 constexpr int kBriefTag = 2;
 constexpr Color3B kIntroColor{85, 212, 0};
+const char* const kIntroFont = "fonts/f8_25sd.fnt";
+const char* const kIntroFontPicture = "fonts/f8_25sd.png";  // its one page
 
 }  // namespace
 
@@ -88,6 +90,8 @@ bool GameLayer::init() {
     if (!Layer::init()) return false;
     Utils* u = Utils::sharedUtils();
 
+    // The title's font picture is decoded on a worker while the map loads.
+    TextureCache::instance().prefetch({kIntroFontPicture});
     // The level intro: the map loads now but shows only once the title and briefing have run.
     mapManager = MapManager::create();
     // A level that cannot be played sends the player back to the main menu.
@@ -110,13 +114,13 @@ bool GameLayer::init() {
     std::string title = clipLevelText(u->levelTitle[u->language == 1 ? 1 : 0]);
     std::string brief = clipLevelText(u->levelBrief[u->language == 1 ? 1 : 0]);
 
-    if (LabelBMFont* t = LabelBMFont::create(title, "fonts/f8_25sd.fnt", 0.6f * W, TextAlignment::Center)) {
+    if (LabelBMFont* t = LabelBMFont::create(title, kIntroFont, 0.6f * W, TextAlignment::Center)) {
         t->setPosition(0.5f * W, -100);
         t->setColor(kIntroColor);
         addChild(t, 0, kTitleTag);
         t->runAction(MoveTo::create(0.3, Vec2(0.5f * W, 0.5f * H)));
     }
-    LabelBMFont* b = LabelBMFont::create(brief, "fonts/f8_25sd.fnt", 0.8f * W, TextAlignment::Center);
+    LabelBMFont* b = LabelBMFont::create(brief, kIntroFont, 0.8f * W, TextAlignment::Center);
     Node* timer = b ? static_cast<Node*>(b) : this;
     if (b) {
         b->setPosition(0.5f * W, -100);
