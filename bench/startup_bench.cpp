@@ -1,8 +1,10 @@
 // The whole program, started again and again: start-up to the first drawn frame, the frame that
-// builds the main menu with its demo, every level's load from "Start" to the first playing frame
-// (the intro's 3.7 s of title left out), the frames over 16.7 ms from the level's start to its
-// first second of play, with the driver's shader cache warm and cold, and the resident memory in
-// the menu and in each level.
+// builds the main menu with its demo; the player's way into each level (the splash and its
+// pipeline warm-up, the main menu, "Start" pressed by keys) with every frame from the press to
+// the first second of play; and each level started without the splash (--level): its load to the
+// first playing frame (the intro's 3.7 s of title left out), its frames over 16.7 ms to the first
+// second of play, and the resident memory in the menu and in each level. The levels with the
+// driver's shader cache warm and cold.
 // Medians over the runs. The program prints its own steady-clock stamps with --timings.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/startup_bench build/desktop/tumblekin build/assets [runs] [start-up]
@@ -40,6 +42,7 @@ struct Stamp {
 struct Run {
     long long spawned = 0;
     std::map<std::string, Stamp> stamps;
+    std::map<std::string, std::vector<double>> figures;  // every number of a line, by its name
     long rssKb = 0, peakKb = 0, anonKb = 0, fileKb = 0;
     int slowFrames = -1;  // frames over 16.7 ms from the level's start to 1 s of play
     double worstToPlay = 0;
@@ -81,6 +84,11 @@ Run run(const std::vector<std::string>& args) {
         std::string word, what;
         in >> word >> what;
         if (word != "timing") continue;
+        {
+            std::istringstream numbers(line.substr(line.find(what) + what.size()));
+            std::vector<double>& v = r.figures[what];
+            for (double x; numbers >> x;) v.push_back(x);
+        }
         if (what == "VmRSS:") in >> r.rssKb;
         else if (what == "VmHWM:") in >> r.peakKb;
         else if (what == "RssAnon:") in >> r.anonKb;
@@ -172,6 +180,79 @@ int main(int argc, char** argv) {
     // Each level with the driver's shader cache on disk as a second run finds it (warm) and
     // with it switched off (cold: every shader variant compiled in the run itself).
     const char* levels[] = {"Lev1.tmx", "Lev2.tmx", "Lev3.tmx", "Lev4.tmx", "Lev5.tmx", "Lev6.tmx"};
+
+    // The player's way: the program started as a player starts it (the splash, the main menu
+    // with its demo), "Start" pressed by keys (the first press shows the menu's focus, the
+    // second presses it), into level N with the levels before it done; every frame from the one
+    // that handles the press through the level's first second of play.
+    const std::string replay = std::string(tmpl) + "/start.replay", playerData = std::string(tmpl) + "/player";
+    {
+        FILE* f = std::fopen(replay.c_str(), "w");
+        if (!f) return 1;
+        std::fputs("# tumblekin replay 1\n300 key-down Enter\n302 key-up Enter\n330 key-down Enter\n332 key-up Enter\n",
+                   f);
+        std::fclose(f);
+    }
+    for (const char* cache : {"warm", "cold"}) {
+        setenv("MESA_SHADER_CACHE_DISABLE", std::string(cache) == "cold" ? "true" : "false", 1);
+        setenv("TUMBLEKIN_DATA_DIR", playerData.c_str(), 1);
+        std::vector<double> slowAll, worstAll, splashWorst, splashSlow, warmMs, warmFrames;
+        for (int n = 0; n < 6; ++n) {
+            std::vector<double> slow, worst, press, intro, playing, second;
+            for (int i = 0; i < std::max(3, runs / 2); ++i) {
+                // The settings as the game writes them: the levels before this one done.
+                std::filesystem::remove_all(playerData);
+                std::filesystem::create_directories(playerData);
+                FILE* f = std::fopen((playerData + "/settings.txt").c_str(), "w");
+                if (!f) return 1;
+                std::fputs("# settings\n", f);
+                for (int k = 0; k < n; ++k) std::fprintf(f, "bool \"%s\" = true\n", levels[k]);
+                std::fputs("# end\n", f);
+                std::fclose(f);
+                Run r = run(with({"--replay", replay, "--frames", "640"}));
+                const auto& counted = r.figures["asked-to-play-slow-frames"];
+                if (!r.ok || counted.size() < 3 || !r.stamps.count("level-asked")) continue;
+                slow.push_back(counted[1]);
+                worst.push_back(counted[2]);
+                slowAll.push_back(counted[1]);
+                worstAll.push_back(counted[2]);
+                press.push_back(r.stamps["level-asked"].frameMs);
+                intro.push_back(r.stamps["intro-worst-frame"].frameMs);
+                playing.push_back(r.stamps["playing"].frameMs);
+                second.push_back(r.stamps["play-second-worst-frame"].frameMs);
+                if (const auto& v = r.figures["splash-frames"]; v.size() >= 3) {
+                    splashSlow.push_back(v[1]);
+                    splashWorst.push_back(v[2]);
+                }
+                if (const auto& v = r.figures["warm-up"]; v.size() >= 2) {
+                    warmMs.push_back(v[0]);
+                    warmFrames.push_back(v[1]);
+                }
+            }
+            const std::string l = std::string("Start into ") + levels[n] + " (" + cache + " shader cache)";
+            report((l + ": frames over 16.7 ms, press to 1 s of play").c_str(), slow, "");
+            report((l + ": the slowest of them").c_str(), worst, "ms");
+            report((l + ":   the press (the level's first frame)").c_str(), press, "ms");
+            report((l + ":   the slowest intro frame").c_str(), intro, "ms");
+            report((l + ":   the first playing frame").c_str(), playing, "ms");
+            report((l + ":   the slowest of the rest of 1 s of play").c_str(), second, "ms");
+        }
+        const std::string l = std::string("the splash (") + cache + " shader cache)";
+        report((l + ": frames over 16.7 ms after its first").c_str(), splashSlow, "");
+        report((l + ": its slowest frame after the first").c_str(), splashWorst, "ms");
+        report((l + ": the warm-up, in all").c_str(), warmMs, "ms");
+        report((l + ": the warm-up's frames").c_str(), warmFrames, "");
+        const double total = std::accumulate(slowAll.begin(), slowAll.end(), 0.0);
+        std::printf(
+            "%s shader cache: frames over 16.7 ms from the press of Start to 1 s of play: %.0f in %zu runs, "
+            "the slowest %.1f ms\n",
+            cache, total, slowAll.size(), worstAll.empty() ? 0.0 : *std::max_element(worstAll.begin(), worstAll.end()));
+        std::fflush(stdout);
+    }
+    setenv("TUMBLEKIN_DATA_DIR", tmpl, 1);
+
+    // A start without the splash: straight into each level (--level), the warm-up done in the
+    // level's intro.
     for (const char* cache : {"warm", "cold"}) {
         setenv("MESA_SHADER_CACHE_DISABLE", std::string(cache) == "cold" ? "true" : "false", 1);
         std::vector<double> slowAll;
@@ -194,7 +275,7 @@ int main(int argc, char** argv) {
                     worst.push_back(r.worstToPlay);
                 }
             }
-            const std::string l = std::string(level) + " (" + cache + " shader cache)";
+            const std::string l = std::string("--level ") + level + " (" + cache + " shader cache)";
             report((l + ": load to the first playing frame").c_str(), load, "ms");
             report((l + ": slowest intro frame").c_str(), intro, "ms");
             report((l + ": frames over 16.7 ms, start to 1 s of play").c_str(), slow, "");
@@ -203,8 +284,10 @@ int main(int argc, char** argv) {
             report((l + ":   of it the process's own").c_str(), anon, "MB");
         }
         const double total = std::accumulate(slowAll.begin(), slowAll.end(), 0.0);
-        std::printf("%s shader cache: frames over 16.7 ms from the start of a level to 1 s of play: %.0f in %zu runs\n",
-                    cache, total, slowAll.size());
+        std::printf(
+            "%s shader cache, --level: frames over 16.7 ms from the start of a level to 1 s of play: %.0f in %zu "
+            "runs\n",
+            cache, total, slowAll.size());
         std::fflush(stdout);
     }
     unsetenv("MESA_SHADER_CACHE_DISABLE");

@@ -268,11 +268,37 @@ public:
             if (playing && ++playedFrames_ == 60)
                 std::printf("timing start-to-play-slow-frames %lld %d %.3f\n", end, slowFrames_, worstToPlay_);
         }
+        // The splash after its first frame (when the warm-up runs), the frame that builds the
+        // main menu aside.
+        if (scene == "PreIntro" && frames_ > 1 && !eng::Director::instance().getNextScene()) {
+            if (ms > 1000.0 / 60.0) ++splashSlow_;
+            splashWorst_ = std::max(splashWorst_, ms);
+        }
+        if (scene_ == "PreIntro" && scene != "PreIntro")
+            std::printf("timing splash-frames %lld %d %.3f\n", end, splashSlow_, splashWorst_);
+        // The player's way in: from the frame of the main menu that asks for a level (a press of
+        // "Start") through the level's first second of play.
+        if (!asked_ && scene_ == "Intro" && GameLayer::pMyScene &&
+            (eng::Director::instance().getRunningScene() == GameLayer::pMyScene ||
+             eng::Director::instance().getNextScene() == GameLayer::pMyScene)) {
+            asked_ = true;
+            std::printf("timing level-asked %lld %.3f\n", end, ms);
+        }
+        if (asked_ && askedPlayed_ < 60) {
+            if (ms > 1000.0 / 60.0) ++askedSlow_;
+            askedWorst_ = std::max(askedWorst_, ms);
+            if (playing && playing_) secondWorst_ = std::max(secondWorst_, ms);
+            if (playing && ++askedPlayed_ == 60) {
+                std::printf("timing asked-to-play-slow-frames %lld %d %.3f\n", end, askedSlow_, askedWorst_);
+                std::printf("timing play-second-worst-frame %lld %.3f\n", end, secondWorst_);
+            }
+        }
         playing_ = playing;
         scene_ = scene;
     }
-    void memory() {
+    void memory(const eng::GlRenderer* renderer) {
         if (!on_) return;
+        if (renderer) std::printf("timing warm-up %.3f %d\n", renderer->warmUpMs(), renderer->warmUpFrames());
         if (playFrames_)
             std::printf("timing play-frames %llu mean %.3f worst %.3f\n", (unsigned long long)playFrames_,
                         playTotal_ / double(playFrames_), playWorst_);
@@ -295,6 +321,11 @@ private:
     int playedFrames_ = 0, slowFrames_ = 0;
     double worstToPlay_ = 0;
     double introWorst_ = 0;
+    int splashSlow_ = 0;
+    double splashWorst_ = 0;
+    bool asked_ = false;
+    int askedPlayed_ = 0, askedSlow_ = 0;
+    double askedWorst_ = 0, secondWorst_ = 0;
 };
 
 }  // namespace
@@ -480,7 +511,7 @@ int main(int argc, char** argv) {
     }
 
     if (o.memoryEvery) sampleMemory(director.getTotalFrames());
-    timings.memory();
+    timings.memory(window ? &window->renderer() : nullptr);
     int rc = planFailed ? 1 : 0;
     if (!o.record.empty() && !planFailed) {
         recording.stopRecording();

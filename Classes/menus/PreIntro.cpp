@@ -36,6 +36,14 @@ void PreIntro::onExit() {
     removeAllChildren(true);
 }
 
+void PreIntro::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    // Nothing on the splash moves and it cannot be skipped: the frames after its first get every
+    // pipeline state of the game ready, so that neither the menu nor a level waits for the
+    // driver to compile one. A level's intro does the rest should the splash end first.
+    renderer.warmPipelines();
+    InputEnabled::visit(renderer, parentTransform, parentOpacity);
+}
+
 void PreIntro::runIntro() {
     Utils::sharedUtils()->purgeMem();
     if (Scene* next = Intro::scene()) Director::instance().replaceScene(next);

@@ -14,5 +14,6 @@ public:
     void onEnter() override;
     void onExit() override;
     bool onTouchBegan(const eng::Touch&) override { return true; }
+    void visit(eng::Renderer& renderer, const eng::Affine& parentTransform, float parentOpacity) override;
     void runIntro();
 };

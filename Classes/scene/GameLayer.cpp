@@ -51,6 +51,8 @@ namespace {
 constexpr int kTitleTag = 1;
 constexpr int kBriefTag = 2;
 constexpr Color3B kIntroColor{85, 212, 0};
+const char* const kIntroFont = "fonts/f8_25sd.fnt";
+const char* const kIntroFontPicture = "fonts/f8_25sd.png";  // its one page
 
 }  // namespace
 
@@ -88,6 +90,8 @@ bool GameLayer::init() {
     if (!Layer::init()) return false;
     Utils* u = Utils::sharedUtils();
 
+    // The title's font picture is decoded on a worker while the map loads.
+    TextureCache::instance().prefetch({kIntroFontPicture});
     // The level intro: the map loads now but shows only once the title and briefing have run.
     mapManager = MapManager::create();
     // A level that cannot be played sends the player back to the main menu.
@@ -110,13 +114,13 @@ bool GameLayer::init() {
     std::string title = clipLevelText(u->levelTitle[u->language == 1 ? 1 : 0]);
     std::string brief = clipLevelText(u->levelBrief[u->language == 1 ? 1 : 0]);
 
-    if (LabelBMFont* t = LabelBMFont::create(title, "fonts/f8_25sd.fnt", 0.6f * W, TextAlignment::Center)) {
+    if (LabelBMFont* t = LabelBMFont::create(title, kIntroFont, 0.6f * W, TextAlignment::Center)) {
         t->setPosition(0.5f * W, -100);
         t->setColor(kIntroColor);
         addChild(t, 0, kTitleTag);
         t->runAction(MoveTo::create(0.3, Vec2(0.5f * W, 0.5f * H)));
     }
-    LabelBMFont* b = LabelBMFont::create(brief, "fonts/f8_25sd.fnt", 0.8f * W, TextAlignment::Center);
+    LabelBMFont* b = LabelBMFont::create(brief, kIntroFont, 0.8f * W, TextAlignment::Center);
     Node* timer = b ? static_cast<Node*>(b) : this;
     if (b) {
         b->setPosition(0.5f * W, -100);
@@ -144,28 +148,51 @@ const char* const kStartPictures[] = {
 // clang-format on
 }  // namespace
 
-// The level start would decode every picture of the HUD and the actors in its one frame. The
-// title and briefing stand still for three seconds first, so the pictures are decoded then, one a
-// frame, into the texture cache the level start takes them from, and handed to the GPU.
+// The level start would decode every picture of the HUD and the actors and read every atlas's
+// frame list in its one frame, and hand the map's tilesets to the GPU in its first drawing. The
+// title and briefing stand still for three seconds first, so the pictures are decoded then on a
+// worker, one after another, and each is handed to the GPU in a frame of its own; then each
+// atlas's frames are read, one atlas a frame, into the caches the level start takes them from,
+// and the tilesets go to the GPU, one a frame. Nothing of it shows or moves in the game.
 void GameLayer::warmPictures() {
     std::vector<std::string> pending(std::begin(kStartPictures), std::end(kStartPictures));
+    std::vector<std::string> atlases;  // a sprite name of each atlas
     for (const auto& [sprite, group] : Utils::sharedUtils()->spriteGroups) {
         std::string atlas = "batch/" + group + ".png";
-        if (!group.empty() && std::find(pending.begin(), pending.end(), atlas) == pending.end())
-            pending.push_back(atlas);
+        if (group.empty() || std::find(pending.begin(), pending.end(), atlas) != pending.end()) continue;
+        pending.push_back(atlas);
+        atlases.push_back(sprite);
     }
+    std::erase_if(pending, [](const std::string& picture) { return !Files::instance().exists(picture); });
+    std::vector<RefPtr<Texture>> tiles;  // the map's tilesets, loaded with it
+    if (TmxTiledMap* map = mapManager ? mapManager->getTileMap() : nullptr)
+        for (Node* n : map->getChildren())
+            if (auto* layer = dynamic_cast<TmxLayerNode*>(n); layer && layer->getTexture())
+                if (std::none_of(tiles.begin(), tiles.end(),
+                                 [&](const auto& t) { return t.get() == layer->getTexture(); }))
+                    tiles.emplace_back(layer->getTexture());
     struct Warm {
-        std::vector<std::string> pending;
-        size_t next = 0;
-        RefPtr<Texture> decoded;  // handed to the GPU the frame after its decoding
+        std::vector<std::string> pending, atlases;
+        std::vector<RefPtr<Texture>> tiles;
+        size_t next = 0, nextAtlas = 0, nextTiles = 0;
+        int frames = 0;
+        RefPtr<Texture> decoded;  // handed to the GPU the frame after it is taken
     };
     auto warm = std::make_shared<Warm>();
     warm->pending = std::move(pending);
-    // From the moment the title has risen (0.7 s) until the level starts (3.7 s). A frame either
-    // decodes one picture or uploads the last one, so that no frame of the intro does both.
+    warm->atlases = std::move(atlases);
+    warm->tiles = std::move(tiles);
+    // From the moment the title has risen (0.7 s) until the level starts (3.7 s), the worker
+    // started in the first of those frames. A frame takes one decoded picture, or uploads the
+    // last one, or reads one atlas's frames, or uploads one tileset.
     schedule(
         "warm",
         [this, warm](double) {
+            TextureCache& cache = TextureCache::instance();
+            if (warm->frames == 0) cache.prefetchInTurn(warm->pending);
+            // From 2.4 s on a picture is taken whether the worker has it yet or not (frames faster
+            // than the clock, a slow disk): the level must not start without them.
+            const bool late = ++warm->frames > 100;
             if (warm->decoded) {
                 if (Renderer* renderer = Director::instance().getRenderer())
                     renderer->prepareTexture(warm->decoded.get());
@@ -173,9 +200,24 @@ void GameLayer::warmPictures() {
                 return;
             }
             while (warm->next < warm->pending.size()) {
-                const std::string& picture = warm->pending[warm->next++];
-                if (!Files::instance().exists(picture) || TextureCache::instance().getTextureForKey(picture)) continue;
-                warm->decoded = TextureCache::instance().addImage(picture);
+                const std::string& picture = warm->pending[warm->next];
+                if (cache.getTextureForKey(picture)) {
+                    ++warm->next;
+                    continue;
+                }
+                if (!late && cache.isDecoding(picture)) return;  // the worker is not there yet
+                ++warm->next;
+                warm->decoded = cache.addImage(picture);
+                return;
+            }
+            if (warm->nextAtlas < warm->atlases.size()) {
+                Utils::sharedUtils()->addSprite(warm->atlases[warm->nextAtlas++]);
+                return;
+            }
+            if (warm->nextTiles < warm->tiles.size()) {
+                if (Renderer* renderer = Director::instance().getRenderer())
+                    renderer->prepareTexture(warm->tiles[warm->nextTiles].get());
+                ++warm->nextTiles;
                 return;
             }
             unschedule("warm");
@@ -466,7 +508,8 @@ void GameLayer::clearAll() {
 void GameLayer::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
     // The HUD's frame, drawn over the level, hides all of it but the room window: the rest of
     // the map is not drawn at all.
-    // The intro's frames have time to spare: the driver gets the pipeline states of play ready.
+    // The intro's frames have time to spare: the driver gets the pipeline states of play ready,
+    // if the splash has not (a run started in a level).
     if (!hud) renderer.warmPipelines();
     const std::optional<Rect> window = hud && Renderer::isFillSaving() ? hud->getRoomWindow() : std::nullopt;
     if (!window) {

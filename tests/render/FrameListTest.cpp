@@ -1,5 +1,8 @@
 // Atlas frame lists into the sprite-frame cache, pictures into the texture cache, and the purge
 // that a scene change runs. Headless: nothing here needs GL.
+#include <chrono>
+#include <thread>
+
 #include "RenderTestSupport.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Animation.h"
@@ -172,24 +175,46 @@ TEST_F(FrameLists, PicturesArePremultipliedAndCachedOnce) {
     EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.end()), (std::vector<uint8_t>{128, 50, 0, 128, 0, 0, 0, 0}));
 }
 
-// A picture decoded ahead on a worker thread is the same texture, with the same pixels, as one
-// decoded at its first use; a broken one is refused at its use as ever.
+// A picture decoded ahead on worker threads, or on one worker in turn, is the same texture, with
+// the same pixels, as one decoded at its first use; a broken one is refused at its use as ever.
 TEST_F(FrameLists, PrefetchedPicturesMatchThoseDecodedAtFirstUse) {
     assets.png("half.png", 2, 1, [](int x, int) {
         return x == 0 ? Color4B{255, 100, 0, 128} : Color4B{10, 20, 30, 0};
     });
     assets.write("bad.png", "hello, not a picture");
-    TextureCache::instance().prefetch({"half.png", "./bad.png", "missing.png"});
-    Texture* t = TextureCache::instance().addImage("./half.png");
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(TextureCache::instance().addImage("half.png"), t);
-    const auto& px = *t->pixelsForUpload();
-    EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.end()), (std::vector<uint8_t>{128, 50, 0, 128, 0, 0, 0, 0}));
-    EXPECT_FALSE(t->isOpaque());
-    rt::LogCapture log;
-    EXPECT_EQ(TextureCache::instance().addImage("bad.png"), nullptr);
-    EXPECT_FALSE(log.errors.empty());
-    TextureCache::instance().removeAllTextures();  // waits for what is still being decoded
+    TextureCache& cache = TextureCache::instance();
+    for (bool inTurn : {false, true}) {
+        SCOPED_TRACE(inTurn ? "in turn" : "at once");
+        const std::vector<std::string> pictures{"half.png", "./bad.png", "missing.png"};
+        if (inTurn) {
+            cache.prefetchInTurn(pictures);
+            while (cache.isDecoding("bad.png")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_FALSE(cache.isDecoding("./half.png"));  // decoded in the order given
+        } else {
+            cache.prefetch(pictures);
+        }
+        Texture* t = cache.addImage("./half.png");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(cache.addImage("half.png"), t);
+        EXPECT_FALSE(cache.isDecoding("half.png"));
+        const auto& px = *t->pixelsForUpload();
+        EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.end()), (std::vector<uint8_t>{128, 50, 0, 128, 0, 0, 0, 0}));
+        EXPECT_FALSE(t->isOpaque());
+        rt::LogCapture log;
+        EXPECT_EQ(cache.addImage("bad.png"), nullptr);
+        EXPECT_FALSE(log.errors.empty());
+        cache.removeAllTextures();  // waits for what is still being decoded
+    }
+    // A scene change while the worker has a long way to go stops it after its current picture.
+    std::vector<std::string> many;
+    for (int i = 0; i < 20; ++i) {
+        many.push_back("big" + std::to_string(i) + ".png");
+        assets.solidPng(many.back(), 256, 256, Color4B{1, 2, 3, 255});
+    }
+    cache.prefetchInTurn(many);
+    cache.removeAllTextures();
+    for (const std::string& picture : many) EXPECT_FALSE(cache.isDecoding(picture)) << picture;
+    EXPECT_EQ(cache.size(), 0u);
 }
 
 TEST_F(FrameLists, ASceneChangePurgeEmptiesEveryCacheButDrawnSpritesKeepTheirPictures) {

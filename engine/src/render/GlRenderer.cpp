@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -130,17 +129,6 @@ bool allWhite(const Quad* quads, size_t count) {
 }
 
 }  // namespace
-
-GlRenderer::GlRenderer() {
-    // The shader cache is one of the caches a scene change empties.
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        Director::instance().addCachePurger([] {
-            if (auto* gl = dynamic_cast<GlRenderer*>(Director::instance().getRenderer())) gl->purgeShaders();
-        });
-    }
-}
 
 GlRenderer::~GlRenderer() {
     // Textures outliving the renderer must not call back into it.
@@ -340,26 +328,48 @@ bool GlRenderer::clearOnce(const Quad* fill, BlendFunc blend) {
 }
 
 namespace {
-// The pipeline states a level draws with (seen in play of every level): program, blending,
-// texture filter, clipping and whether the picture's sides are powers of two, which the software
-// rasteriser compiles apart.
-struct WarmState {
-    uint8_t program;  // 0 tinted, 1 untinted, 2 flat colour
-    uint8_t blend;    // 0 off, 1 premultiplied, 2 additive
-    bool nearest, clip, powerOfTwo;
-};
+// The pipeline states the game draws with, at the design size (where pictures drawn one texel to
+// a pixel take nearest filtering) and at any other (where none do); the render tests check that
+// play, the menus and the scenes between them use no other. Flat colour samples no picture: no
+// filter, no sides.
+using State = GlRenderer::PipelineState;
 // clang-format off
-constexpr WarmState kWarmStates[] = {
-    {0, 0, true, false, false}, {0, 1, false, false, true}, {0, 1, false, false, false},
-    {0, 1, false, true, true},  {0, 1, false, true, false}, {0, 1, true, false, false},
-    {0, 1, true, true, true},   {0, 2, false, true, true},  {1, 0, true, true, false},
-    {1, 1, false, false, false}, {1, 1, false, true, true}, {1, 1, true, false, true},
-    {1, 1, true, false, false}, {1, 1, true, true, true},   {1, 1, true, true, false},
-    {2, 1, false, false, true}, {2, 1, false, true, true},
+constexpr State kWarmStates[] = {
+    {0, 0, false, false, 0}, {0, 0, true, false, 0},
+    {0, 1, false, false, 0}, {0, 1, false, false, 3}, {0, 1, false, true, 0},  {0, 1, false, true, 3},
+    {0, 1, true, false, 0},  {0, 1, true, false, 3},  {0, 1, true, true, 3},
+    {0, 2, false, false, 3}, {0, 2, false, true, 3},
+    {1, 0, false, false, 0}, {1, 0, false, true, 0},  {1, 0, true, false, 0},  {1, 0, true, true, 0},
+    {1, 1, false, false, 0}, {1, 1, false, false, 3}, {1, 1, false, true, 0},  {1, 1, false, true, 3},
+    {1, 1, true, false, 0},  {1, 1, true, false, 3},  {1, 1, true, true, 0},   {1, 1, true, true, 3},
+    {2, 1, false, false, 0}, {2, 1, false, true, 0},
 };
 // clang-format on
 constexpr int kWarmCount = int(sizeof kWarmStates / sizeof kWarmStates[0]);
+
+size_t stateIndex(const State& s) {
+    return ((size_t(s.program) * 4 + s.blend) * 2 + s.nearest) * 8 + size_t(s.clip) * 4 + s.powerOfTwo;
+}
+
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 }  // namespace
+
+std::span<const GlRenderer::PipelineState> GlRenderer::warmedStates() { return kWarmStates; }
+
+std::vector<GlRenderer::PipelineState> GlRenderer::usedStates() const {
+    std::vector<PipelineState> out;
+    for (uint8_t program = 0; program < 3; ++program)
+        for (uint8_t blend = 0; blend < 4; ++blend)
+            for (bool nearest : {false, true})
+                for (bool clip : {false, true})
+                    for (uint8_t sides = 0; sides < 4; ++sides) {
+                        const PipelineState s{program, blend, nearest, clip, sides};
+                        if (used_.test(stateIndex(s))) out.push_back(s);
+                    }
+    return out;
+}
+
+void GlRenderer::noteState(const PipelineState& state) { used_.set(stateIndex(state)); }
 
 bool GlRenderer::warmPipelines() {
     warmWanted_ = warmNext_ < kWarmCount;
@@ -369,34 +379,33 @@ bool GlRenderer::warmPipelines() {
 void GlRenderer::warmSome() {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    for (int k = 0; k < 2; ++k) {
-        // Two by two texels, and three by three: a power of two a side and not.
-        if (!warmTextures_[k]) {
-            Image white;
-            white.width = white.height = 2 + k;
-            white.rgba.assign(size_t(white.width * white.height * 4), 255);
-            warmTextures_[k] = Texture::createFromImage(std::move(white), "warm-up");
-        }
-        Texture* t = warmTextures_[k].get();
-        if (t && (!t->gpuName() || t->gpuGeneration() != generation_)) uploadTexture(*t);
-    }
     Quad q;
     q.setPositions({0, 0}, {1, 0}, {0, 1}, {1, 1});
     q.setTexCoords({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(Quad)), &q);
     // A few states a frame, for at most a few milliseconds: the compiles are what costs.
     while (warmNext_ < kWarmCount && Clock::now() - start < std::chrono::milliseconds(3)) {
-        const WarmState& w = kWarmStates[warmNext_++];
+        const State& w = kWarmStates[warmNext_++];
         const int kind = w.program, blend = w.blend;
         const bool flat = kind == 2, nearest = w.nearest, clip = w.clip;
-        Texture* warmTexture = warmTextures_[w.powerOfTwo ? 0 : 1].get();
         Program& p = kind == 0 ? textured_ : kind == 1 ? plain_ : flat_;
         if (!program(p, kind == 0 ? kTexturedFragment : kind == 1 ? kPlainFragment : kFlatFragment)) continue;
         glUseProgram(p.id);
         glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, projection_);
         if (p.uTexture >= 0) glUniform1i(p.uTexture, 0);
-        if (!flat && warmTexture) {
-            glBindTexture(GL_TEXTURE_2D, warmTexture->gpuName());
+        if (!flat) {
+            // White, two or three texels a side: a power of two, or not.
+            RefPtr<Texture>& t = warmTextures_[w.powerOfTwo & 3];
+            if (!t) {
+                Image white;
+                white.width = w.powerOfTwo & 1 ? 2 : 3;
+                white.height = w.powerOfTwo & 2 ? 2 : 3;
+                white.rgba.assign(size_t(white.width * white.height * 4), 255);
+                t = Texture::createFromImage(std::move(white), "warm-up");
+            }
+            if (!t) continue;
+            if (!t->gpuName() || t->gpuGeneration() != generation_) uploadTexture(*t);
+            glBindTexture(GL_TEXTURE_2D, t->gpuName());
             const GLint f = nearest ? GL_NEAREST : GL_LINEAR;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
@@ -420,6 +429,8 @@ void GlRenderer::warmSome() {
     blending_.reset();
     boundBlend_.reset();
     if (warmNext_ >= kWarmCount) warmWanted_ = false;
+    warmMs_ += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ++warmFrames_;
 }
 
 void GlRenderer::endFrame() {
@@ -448,6 +459,8 @@ void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, si
         if (prog.uTexture >= 0) glUniform1i(prog.uTexture, 0);
         boundProgram_ = prog.id;
     }
+    PipelineState state;
+    state.program = uint8_t(chosen == &textured_ ? 0 : chosen == &plain_ ? 1 : 2);
     if (texture) {
         if (!texture->gpuName() || texture->gpuGeneration() != generation_) uploadTexture(*texture);
         if (boundTexture_ != texture->gpuName()) {
@@ -465,6 +478,9 @@ void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, si
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
             isNearest = nearest;
         }
+        state.nearest = nearest;
+        state.powerOfTwo =
+            uint8_t(isPowerOfTwo(texture->getPixelsWide()) | isPowerOfTwo(texture->getPixelsHigh()) << 1);
     }
     applyClip();
     // An opaque picture drawn at full opacity covers what is below exactly as blending would;
@@ -484,6 +500,12 @@ void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, si
         glBlendFunc(blend.src, blend.dst);
         boundBlend_ = blend;
     }
+    state.blend = uint8_t(!blending                             ? 0
+                          : blend == BlendFunc::premultiplied() ? 1
+                          : blend == BlendFunc::additive()      ? 2
+                                                                : 3);
+    state.clip = scissor_.has_value();
+    noteState(state);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Quad)), quads);
     glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
 }

@@ -5,9 +5,13 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <unordered_set>
 
 #include "../core/StbCodecs.h"
@@ -345,8 +349,54 @@ void TextureCache::prefetch(const std::vector<std::string>& assetPaths) {
     }
 }
 
+struct TextureCache::Turn {
+    std::atomic<bool> stop{false}, finished{false};
+    std::thread worker;
+};
+
+void TextureCache::prefetchInTurn(const std::vector<std::string>& assetPaths) {
+    // A run that ends while a worker decodes waits for its picture before the files go.
+    static const bool joinedAtExit = [] { return std::atexit([] { instance().endTurns(false); }) == 0; }();
+    (void)joinedAtExit;
+    endTurns(true);
+    std::vector<std::pair<std::string, std::promise<std::optional<Image>>>> work;
+    for (const std::string& path : assetPaths) {
+        std::string key = cacheKey(path);
+        if (textures_.count(key) || prefetched_.count(key)) continue;
+        std::promise<std::optional<Image>> decoded;
+        prefetched_.emplace(key, decoded.get_future());
+        work.emplace_back(std::move(key), std::move(decoded));
+    }
+    if (work.empty()) return;
+    auto turn = std::make_unique<Turn>();
+    Turn* t = turn.get();
+    t->worker = std::thread([t, work = std::move(work)]() mutable {
+        for (auto& [key, decoded] : work) decoded.set_value(t->stop ? std::nullopt : loadAsset(key));
+        t->finished = true;
+    });
+    turns_.push_back(std::move(turn));
+}
+
+bool TextureCache::isDecoding(std::string_view assetPath) const {
+    auto p = prefetched_.find(cacheKey(assetPath));
+    return p != prefetched_.end() && p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+void TextureCache::endTurns(bool finishedOnly) {
+    for (auto it = turns_.begin(); it != turns_.end();) {
+        if (finishedOnly && !(*it)->finished) {
+            ++it;
+            continue;
+        }
+        (*it)->stop = true;  // what is left is not decoded
+        (*it)->worker.join();
+        it = turns_.erase(it);
+    }
+}
+
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    endTurns(false);      // waits for the picture a worker is decoding
     prefetched_.clear();  // waits for any decode still running
 }
 

@@ -3,8 +3,10 @@
 // buffer, premultiplied-alpha blending. Needs a current GLES2 context for everything it does.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +18,7 @@ namespace eng {
 
 class GlRenderer : public Renderer, public TextureGpu {
 public:
-    GlRenderer();
+    GlRenderer() = default;
     ~GlRenderer() override;
 
     // Builds shaders and buffers in the current context; false (logged) if GL refuses.
@@ -25,7 +27,8 @@ public:
     void contextLost();
     // A new context is current: rebuild shaders and buffers and upload every texture again.
     bool contextRecreated();
-    // Empties the shader cache; programs are built again on next use.
+    // Deletes the programs; they are built again on next use, and the warm-up starts over. A scene
+    // change leaves them: what the driver compiled for them would have to be compiled again.
     void purgeShaders();
     uint32_t contextGeneration() const { return generation_; }
 
@@ -47,6 +50,25 @@ public:
     void releaseTexture(uint32_t name, uint32_t generation) override;
     bool warmPipelines() override;
 
+    // What a draw asks of the pipeline, which the driver may compile a shader variant for at its
+    // first use: the program, the blending, the texture filter, clipping, and which of the
+    // picture's sides are powers of two.
+    struct PipelineState {
+        uint8_t program = 0;  // 0 tinted, 1 untinted, 2 flat colour
+        uint8_t blend = 0;    // 0 off, 1 premultiplied, 2 additive, 3 any other
+        bool nearest = false, clip = false;
+        uint8_t powerOfTwo = 0;  // sides a power of two: 0 neither, 1 across, 2 up, 3 both (0 for flat colour)
+        constexpr bool operator==(const PipelineState&) const = default;
+    };
+    // The states the warm-up draws.
+    static std::span<const PipelineState> warmedStates();
+    // The states the draws have used since the renderer was made (for the test that the warm-up
+    // leaves none out).
+    std::vector<PipelineState> usedStates() const;
+    // The time the warm-up has taken so far, and in how many frames (for the benchmarks).
+    double warmUpMs() const { return warmMs_; }
+    int warmUpFrames() const { return warmFrames_; }
+
 protected:
     void submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) override;
 
@@ -65,14 +87,18 @@ private:
     // then, and it need not be drawn.
     bool clearOnce(const Quad* fill = nullptr, BlendFunc blend = {});
     void warmSome();
+    void noteState(const PipelineState& state);
     bool uploadTexture(Texture& t);
 
     Program textured_, plain_, flat_;             // tinted, untinted, flat colour
     std::unordered_map<uint32_t, bool> nearest_;  // textures set to nearest filtering, by GL name
     std::optional<std::array<int, 4>> scissor_;   // as last set; nothing while off
     bool warmWanted_ = false;
-    int warmNext_ = 0;                 // the next pipeline state to warm up
-    RefPtr<Texture> warmTextures_[2];  // sides a power of two, and not
+    int warmNext_ = 0;  // the next pipeline state to warm up
+    double warmMs_ = 0;
+    int warmFrames_ = 0;
+    RefPtr<Texture> warmTextures_[4];      // by the sides that are a power of two, as PipelineState has them
+    std::bitset<3 * 4 * 2 * 2 * 4> used_;  // the states drawn with, by noteState's index
     uint32_t vbo_ = 0, ibo_ = 0;
     uint32_t generation_ = 1;
     bool ready_ = false;

@@ -95,9 +95,10 @@ public:
     virtual void endFrame();
 
     // Asks the back end to get every pipeline state the game draws with ready (the driver compiles
-    // a shader variant for each the first time it is used), a few at the start of each frame
-    // while nothing of them shows; call it in every frame that may take the time (a level's
-    // intro). True once all are ready.
+    // a shader variant for each the first time it is used), a few at the start of the next frame
+    // while nothing of them shows; call it in every frame that may take the time (a still
+    // splash, a level's intro). Once all are ready it does nothing (and returns true) until the
+    // context is lost.
     virtual bool warmPipelines() { return true; }
 
     // Hands a texture to the back end now rather than at its first draw (a GPU copy for GLES2;

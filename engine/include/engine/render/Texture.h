@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -126,6 +127,11 @@ public:
     // Starts decoding these pictures on a worker thread (while the window opens, say); the first
     // addImage of one of them takes its pixels from there, waiting for them if need be.
     void prefetch(const std::vector<std::string>& assetPaths);
+    // The same on a single worker, one picture after another in the order given: pictures wanted
+    // over the next frames, decoded beside them without taking every core from them.
+    void prefetchInTurn(const std::vector<std::string>& assetPaths);
+    // True while a prefetched picture is still being decoded (its addImage would wait for it).
+    bool isDecoding(std::string_view assetPath) const;
     Texture* getTextureForKey(std::string_view assetPath) const;
     void removeTextureForKey(std::string_view assetPath);
     void removeAllTextures();
@@ -137,6 +143,9 @@ private:
     TextureCache();
     std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
     std::map<std::string, std::future<std::optional<Image>>, std::less<>> prefetched_;
+    struct Turn;  // a worker of prefetchInTurn
+    std::vector<std::unique_ptr<Turn>> turns_;
+    void endTurns(bool finishedOnly);
 };
 
 }  // namespace eng
