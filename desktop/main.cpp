@@ -1,5 +1,4 @@
 // The desktop program: a window (or a headless run for tests and tools) driving the game.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,9 +300,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Blocks of 128 KB and more (a decoded picture, a file read whole) come from the system and go
-    // back to it when freed, rather than leaving holes in the heap that stay resident.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Options o;
     std::string error;
     if (!parse(argc, argv, o, error)) {
