@@ -244,7 +244,9 @@ std::optional<Packing> packingAround(int w, int h, const Rect& hole) {
         if (!best || size_t(p.width) * size_t(p.height) < size_t(best->width) * size_t(best->height))
             best = std::move(p);
     }
-    if (size_t(best->width) * size_t(best->height) * 4 > size_t(w) * size_t(h) * 3) return std::nullopt;
+    if (size_t(best->width) * size_t(best->height) * 4 > size_t(w) * size_t(h) * 3 || best->width > kMaxTextureSide ||
+        best->height > kMaxTextureSide)
+        return std::nullopt;
     return best;
 }
 
