@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
         setenv("MESA_SHADER_CACHE_DISABLE", std::string(cache) == "cold" ? "true" : "false", 1);
         std::vector<double> slowAll;
         for (const char* level : levels) {
-            std::vector<double> load, rss, anon, intro, slow, worst;
+            std::vector<double> load, rss, anon, file, intro, slow, worst;
             for (int i = 0; i < std::max(3, runs / 2); ++i) {
                 Run r = run(with({"--level", level, "--frames", "320"}));
                 if (!r.ok || !r.stamps.count("level-start") || !r.stamps.count("scene-GameLayer") ||
@@ -268,6 +268,7 @@ int main(int argc, char** argv) {
                                r.stamps["playing"].frameMs);
                 rss.push_back(double(r.rssKb) / 1024);
                 anon.push_back(double(r.anonKb) / 1024);
+                file.push_back(double(r.fileKb) / 1024);
                 intro.push_back(r.stamps["intro-worst-frame"].frameMs);
                 if (r.slowFrames >= 0) {
                     slow.push_back(r.slowFrames);
@@ -282,6 +283,7 @@ int main(int argc, char** argv) {
             report((l + ": the slowest of them").c_str(), worst, "ms");
             report((l + ": resident memory").c_str(), rss, "MB");
             report((l + ":   of it the process's own").c_str(), anon, "MB");
+            report((l + ":   of it mapped code of the program and libraries").c_str(), file, "MB");
         }
         const double total = std::accumulate(slowAll.begin(), slowAll.end(), 0.0);
         std::printf(

@@ -158,6 +158,9 @@ void GameLayer::warmPictures() {
     std::vector<std::string> pending(std::begin(kStartPictures), std::end(kStartPictures));
     std::vector<std::string> atlases;  // a sprite name of each atlas
     for (const auto& [sprite, group] : Utils::sharedUtils()->spriteGroups) {
+        // The door's announcement draws its own picture files, not the iface atlas's frames: nothing
+        // of that atlas is ever drawn, and it would take 2 MB.
+        if (group == "iface") continue;
         std::string atlas = "batch/" + group + ".png";
         if (group.empty() || std::find(pending.begin(), pending.end(), atlas) != pending.end()) continue;
         pending.push_back(atlas);

@@ -10,6 +10,7 @@
 #include "enemies/Skull.h"
 #include "hero/Hero.h"
 #include "hero/Knife.h"
+#include "hud/TAMainHUD.h"
 #include "items/Coin.h"
 #include "items/Item.h"
 #include "items/ItemCreator.h"
@@ -515,11 +516,17 @@ TEST(LevelStart, TheIntroDecodesTheHudAndTheAtlasesBeforeThePlayBegins) {
     EXPECT_EQ(game->getPlayer(), nullptr);
     for (const char* picture : {"screen.png", "batch/hero.png", "batch/enimes.png"})
         EXPECT_TRUE(cached(picture)) << picture;
-    // The pause dialog's plate and big font wait for the first pause.
-    for (const char* picture : {"dlgbody.png", "fonts/f8_50sd.png"}) EXPECT_FALSE(cached(picture)) << picture;
+    // The pause dialog's plate and big font wait for the first pause; nothing draws from the iface
+    // atlas (the door's announcement has picture files of its own).
+    for (const char* picture : {"dlgbody.png", "fonts/f8_50sd.png", "batch/iface.png"})
+        EXPECT_FALSE(cached(picture)) << picture;
     app.step();
     ASSERT_NE(game->getPlayer(), nullptr);
     EXPECT_FALSE(game->isScheduled("warm"));
+    // The screen frame keeps only its bands, and the room window is still its see-through middle.
+    ASSERT_NE(game->getHud(), nullptr);
+    EXPECT_TRUE(TextureCache::instance().getTextureForKey("screen.png")->isStoredInPieces());
+    EXPECT_EQ(game->getHud()->getRoomWindow(), std::optional<Rect>(Rect(118, 50, 900, 540)));
     u->goToIntro();
     app.step();
     Director::instance().end();

@@ -287,6 +287,76 @@ TEST_F(GlTest, AFrameWithAnEmptyMiddleDrawsItsBordersOnlyAndLetsTheMiddleThrough
     EXPECT_COLOR(gl.at(770, 320), kRed);    // just outside the picture
 }
 
+// A file picture with a clear middle keeps only the bands around it, cut into pieces packed
+// together; however a sprite draws it (scaled, turned, flipped, a part of it straddling pieces and
+// middle, added, with the fill savings on and off, after a lost context) it gives the pixels the
+// whole picture gives.
+TEST_F(GlTest, AFrameKeptInPiecesDrawsThePixelsOfTheWholePicture) {
+    // Every texel unlike its neighbours, so one read from the wrong place shows.
+    auto texel = [](int x, int y) {
+        if (x >= 40 && x < 260 && y >= 30 && y < 170) return Color4B{0, 0, 0, 0};
+        uint32_t h = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return Color4B{uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(128 + (h >> 25))};
+    };
+    assets.png("frame.png", 300, 200, texel);
+    RefPtr<Texture> pieced(TextureCache::instance().addImage("frame.png"));
+    ASSERT_TRUE(pieced && pieced->isStoredInPieces());
+    EXPECT_LT(pieced->getStoredWide() * pieced->getStoredHigh(), 300 * 200 * 2 / 3);
+    auto bytes = Files::instance().readBytes("frame.png");
+    auto decoded = decodePng(bytes->data(), bytes->size(), "frame.png");
+    ASSERT_TRUE(decoded);
+    RefPtr<Texture> whole(Texture::createFromImage(std::move(*decoded), "whole"));
+    ASSERT_FALSE(whole->isStoredInPieces());
+    // What the game asks of the picture (the room window, the opaque bands) speaks of the whole.
+    EXPECT_EQ(pieced->getContentSize(), whole->getContentSize());
+    EXPECT_EQ(pieced->getClearInterior(), whole->getClearInterior());
+    EXPECT_EQ(pieced->getSeeThroughBounds(), whole->getSeeThroughBounds());
+
+    struct Case {
+        const char* name;
+        float scale, rotation;
+        bool flipX, flipY;
+        Rect part;  // none: the whole picture
+        bool added;
+    };
+    const Case cases[] = {
+        {"one texel a pixel", 1, 0, false, false, {}, false},
+        {"scaled up", 2.5f, 0, false, false, {}, false},
+        {"scaled down", 0.6f, 0, false, false, {}, false},
+        {"turned a quarter", 1, 90, false, false, {}, false},
+        {"flipped both ways", 1.3f, 0, true, true, {}, false},
+        {"a part across bands and middle", 1.5f, 0, false, false, Rect(20, 10, 150, 120), false},
+        {"added", 1, 0, false, false, {}, true},
+    };
+    auto draw = [&](Texture* t, const Case& c) {
+        scene->removeAllChildren();
+        scene->addChild(LayerColor::create(Color4B{40, 90, 160, 255}));
+        Sprite* s = Sprite::createWithTexture(t);
+        if (c.part.size.width > 0) s->setTextureRect(c.part);
+        s->setScale(c.scale);
+        s->setRotation(c.rotation);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        if (c.added) s->setBlendFunc(BlendFunc::additive());
+        s->setPosition(568, 320);
+        scene->addChild(s);
+        gl.frame();
+        return gl.gl().readPixels(0, 0, 1136, 640);
+    };
+    for (bool saving : {true, false}) {
+        Renderer::setFillSaving(saving);
+        for (const Case& c : cases)
+            EXPECT_TRUE(draw(whole.get(), c) == draw(pieced.get(), c))
+                << c.name << (saving ? "" : ", without the fill savings");
+    }
+    Renderer::setFillSaving(true);
+    ASSERT_TRUE(gl.app().recreateContext());
+    EXPECT_TRUE(draw(whole.get(), cases[1]) == draw(pieced.get(), cases[1])) << "after a lost context";
+}
+
 TEST_F(GlTest, TheStatsDisplayDrawsInTheCornerWithoutCountingItself) {
     gl.gl().setStatsDisplay(true);
     gl.frame();

@@ -233,7 +233,7 @@ bool GlRenderer::contextRecreated() {
 
 bool GlRenderer::uploadTexture(Texture& t) {
     const std::vector<uint8_t>* px = t.pixelsForUpload();
-    if (!px || px->size() != size_t(t.getPixelsWide()) * size_t(t.getPixelsHigh()) * 4) return false;
+    if (!px || px->size() != size_t(t.getStoredWide()) * size_t(t.getStoredHigh()) * 4) return false;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -244,7 +244,7 @@ bool GlRenderer::uploadTexture(Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     nearest_.erase(name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.getPixelsWide(), t.getPixelsHigh(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.getStoredWide(), t.getStoredHigh(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  px->data());
     t.uploaded(name, generation_, this);
     return true;
@@ -428,7 +428,13 @@ void GlRenderer::warmSome() {
     boundProgram_ = boundTexture_ = 0;
     blending_.reset();
     boundBlend_.reset();
-    if (warmNext_ >= kWarmCount) warmWanted_ = false;
+    if (warmNext_ >= kWarmCount) {
+        warmWanted_ = false;
+        // Every program is linked now and lasts the process: the compiler's tables of built-in
+        // functions (5 MB in the software driver) can go. A lost context's new programs build
+        // them again.
+        if (textured_.id && plain_.id && flat_.id) glReleaseShaderCompiler();
+    }
     warmMs_ += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     ++warmFrames_;
 }
@@ -469,8 +475,8 @@ void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, si
         }
         // Nearest texels cost the software rasteriser far less than bilinear, and give the same
         // picture where every pixel centre falls on a texel centre.
-        const bool nearest = saving && onePixelPerTexel(quads, count, getViewport(), float(texture->getPixelsWide()),
-                                                        float(texture->getPixelsHigh()));
+        const bool nearest = saving && onePixelPerTexel(quads, count, getViewport(), float(texture->getStoredWide()),
+                                                        float(texture->getStoredHigh()));
         bool& isNearest = nearest_[texture->gpuName()];
         if (isNearest != nearest) {
             const GLint f = nearest ? GL_NEAREST : GL_LINEAR;

@@ -200,6 +200,81 @@ static bool allOpaque(const std::vector<uint8_t>& rgba) {
     return !rgba.empty();
 }
 
+namespace {
+struct Packing {
+    int width = 0, height = 0;
+    std::vector<Texture::Piece> pieces;
+    Vec2 clearTexel;
+};
+
+// The bands around `hole` (a clear interior, whole texels), the two beside it cut into `cuts`
+// pieces each, laid on shelves as wide as the widest piece; each piece takes a texel more on every
+// side, and a clear block of three by three texels gives the interior's texel.
+Packing packAround(int w, int h, const Rect& hole, int cuts) {
+    const int hx0 = int(hole.getMinX()), hx1 = int(hole.getMaxX()), hy0 = int(hole.getMinY()),
+              hy1 = int(hole.getMaxY());
+    std::vector<Rect> parts{Rect(0, 0, float(w), float(hy0)), Rect(0, float(hy1), float(w), float(h - hy1))};
+    const int rows = hy1 - hy0, step = (rows + cuts - 1) / cuts;
+    for (int y = hy0; y < hy1; y += step) {
+        const float ph = float(std::min(step, hy1 - y));
+        parts.emplace_back(0.f, float(y), float(hx0), ph);
+        parts.emplace_back(float(hx1), float(y), float(w - hx1), ph);
+    }
+    parts.emplace_back();  // the clear block
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Rect& a, const Rect& b) { return a.size.height > b.size.height; });
+    Packing p;
+    for (const Rect& r : parts) p.width = std::max(p.width, int(r.size.width) + 2);
+    int x = 0, y = 0, shelf = 0;
+    for (const Rect& r : parts) {
+        const int cw = r.size.width > 0 ? int(r.size.width) + 2 : 3,
+                  ch = r.size.height > 0 ? int(r.size.height) + 2 : 3;
+        if (x + cw > p.width) y += shelf, x = 0, shelf = 0;
+        if (r.size.width > 0) p.pieces.push_back({r, Vec2(float(x + 1), float(y + 1))});
+        else p.clearTexel = Vec2(float(x) + 1.5f, float(y) + 1.5f);
+        x += cw;
+        shelf = std::max(shelf, ch);
+    }
+    p.height = y + shelf;
+    return p;
+}
+
+// The smallest packing of the picture around its clear interior, when it saves a good part.
+std::optional<Packing> packingAround(int w, int h, const Rect& hole) {
+    if (hole.size.width <= 0 || hole.size.height <= 0) return std::nullopt;
+    std::optional<Packing> best;
+    for (int cuts = 1; cuts <= 8; ++cuts) {
+        Packing p = packAround(w, h, hole, cuts);
+        if (!best || size_t(p.width) * size_t(p.height) < size_t(best->width) * size_t(best->height))
+            best = std::move(p);
+    }
+    if (size_t(best->width) * size_t(best->height) * 4 > size_t(w) * size_t(h) * 3 || best->width > kMaxTextureSide ||
+        best->height > kMaxTextureSide)
+        return std::nullopt;
+    return best;
+}
+
+// The pieces' texels with their rims, from the whole picture; the rest clear.
+std::vector<uint8_t> packedPixels(const std::vector<uint8_t>& rgba, int w, int h, int pw, int ph,
+                                  const std::vector<Texture::Piece>& pieces) {
+    std::vector<uint8_t> out(size_t(pw) * size_t(ph) * 4, 0);
+    for (const Texture::Piece& piece : pieces) {
+        const int sx = int(piece.source.getMinX()), sy = int(piece.source.getMinY());
+        const int cw = int(piece.source.size.width) + 2, ch = int(piece.source.size.height) + 2;
+        const int dx = int(piece.stored.x) - 1, dy = int(piece.stored.y) - 1;
+        for (int j = 0; j < ch; ++j) {
+            const int y = std::clamp(sy - 1 + j, 0, h - 1);
+            for (int i = 0; i < cw; ++i) {
+                const int x = std::clamp(sx - 1 + i, 0, w - 1);
+                std::memcpy(&out[(size_t(dy + j) * size_t(pw) + size_t(dx + i)) * 4],
+                            &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], 4);
+            }
+        }
+    }
+    return out;
+}
+}  // namespace
+
 static std::optional<Image> loadAsset(std::string_view assetPath) {
     auto bytes = Files::instance().readBytes(assetPath);
     if (!bytes) return std::nullopt;
@@ -223,7 +298,15 @@ Texture* Texture::createFromDecoded(std::string_view assetPath, Image decoded) {
     t->opaque_ = allOpaque(img->rgba);
     t->clearInterior_ = findClearInterior(img->rgba, img->width, img->height);
     if (!t->opaque_) t->seeThrough_ = seeThroughBounds(img->rgba, img->width, img->height);
-    t->pixels_ = std::move(img->rgba);
+    if (auto packing = packingAround(img->width, img->height, t->clearInterior_)) {
+        t->pieces_ = std::move(packing->pieces);
+        t->storedWidth_ = packing->width;
+        t->storedHeight_ = packing->height;
+        t->clearTexel_ = packing->clearTexel;
+        t->pixels_ = packedPixels(img->rgba, img->width, img->height, t->storedWidth_, t->storedHeight_, t->pieces_);
+    } else {
+        t->pixels_ = std::move(img->rgba);
+    }
     liveTextures().insert(t);
     return t;
 }
@@ -266,8 +349,10 @@ const std::vector<uint8_t>* Texture::pixelsForUpload() {
     if (pixels_.empty() && !path_.empty()) {
         auto img = loadAsset(path_);
         // A picture that changed size on disk would no longer match its frames: keep it blank.
-        if (img && img->width == width_ && img->height == height_) pixels_ = std::move(img->rgba);
-        else pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+        if (img && img->width == width_ && img->height == height_)
+            pixels_ = pieces_.empty() ? std::move(img->rgba)
+                                      : packedPixels(img->rgba, width_, height_, storedWidth_, storedHeight_, pieces_);
+        else pixels_.assign(size_t(getStoredWide()) * size_t(getStoredHigh()) * 4, 0);
     } else if (pixels_.empty() && remake_) {
         auto img = remake_();
         if (img && img->width == width_ && img->height == height_ &&

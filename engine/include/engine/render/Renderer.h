@@ -149,6 +149,7 @@ private:
 
     Viewport viewport_;
     std::vector<Quad> pending_;
+    std::vector<Quad> pieced_;  // quads of a picture kept in pieces, moved onto them
     Texture* pendingTexture_ = nullptr;
     BlendFunc pendingBlend_;
     bool pendingOpaque_ = false;

@@ -76,8 +76,26 @@ public:
     // opaque; outside it the picture hides whatever is drawn below. Zero size for an opaque picture.
     const Rect& getSeeThroughBounds() const { return seeThrough_; }
 
+    // A file picture with a clear interior keeps only what lies around it: the bands around the
+    // interior, cut into pieces packed into a smaller picture, each with a texel of its
+    // neighbours (or its own edge, at the picture's edge) around it so that filtering at its edges
+    // reads what it would in the whole picture, and a clear texel for the interior. Everything
+    // above still speaks of the whole picture; the renderer moves quads onto the pieces.
+    struct Piece {
+        Rect source;  // texels of the whole picture, from its top-left
+        Vec2 stored;  // where its top-left texel is kept
+    };
+    bool isStoredInPieces() const { return !pieces_.empty(); }
+    const std::vector<Piece>& getPieces() const { return pieces_; }
+    // The centre of a fully clear texel of what is kept, for quads over the interior.
+    Vec2 getClearTexel() const { return clearTexel_; }
+    // The size of the picture the GPU gets: the whole picture's, or the packed pieces'.
+    int getStoredWide() const { return pieces_.empty() ? width_ : storedWidth_; }
+    int getStoredHigh() const { return pieces_.empty() ? height_ : storedHeight_; }
+
     // --- for the back end ---
-    // The pixels to upload; for file pictures they are decoded again if they were dropped.
+    // The pixels to upload (getStoredWide x getStoredHigh); for file pictures they are decoded
+    // again if they were dropped.
     const std::vector<uint8_t>* pixelsForUpload();
     // After an upload: file pictures (and memory pictures that can be remade) drop their CPU
     // copy, other memory pictures keep it.
@@ -110,6 +128,9 @@ private:
     bool opaque_ = false;
     Rect clearInterior_;
     Rect seeThrough_;
+    std::vector<Piece> pieces_;
+    int storedWidth_ = 0, storedHeight_ = 0;
+    Vec2 clearTexel_;
     std::vector<uint8_t> pixels_;
     Remake remake_;
     bool remakePremultiplied_ = false;

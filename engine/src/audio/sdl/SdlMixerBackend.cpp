@@ -1,6 +1,6 @@
-// The SDL2_mixer back end. Music streams from its file's bytes, kept in memory for as long as
-// the track is loaded; effects are decoded once into chunks and play on mixer channels, so they
-// overlap. Files come through eng::Files, so no path leaves the asset root.
+// The SDL2_mixer back end. Music streams from its file, read as it plays (its bytes kept in memory
+// would be a megabyte a track); effects are decoded once into chunks and play on mixer channels,
+// so they overlap. Files come through eng::Files, so no path leaves the asset root.
 //
 // The mixer library is loaded when the device opens, not with the program: it brings a score of
 // codec libraries (MIDI, modules, MP3, FLAC, Opus) the game never plays, and loading them before
@@ -162,7 +162,7 @@ public:
         mix.HaltMusic();
         for (auto& [path, c] : chunks_) mix.FreeChunk(c);
         chunks_.clear();
-        tracks_.clear();  // frees the music before its bytes
+        tracks_.clear();
         mix.CloseAudio();
         mix.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -170,7 +170,6 @@ public:
 
 private:
     struct Track {
-        std::vector<uint8_t> bytes;
         Mix_Music* music = nullptr;
         ~Track() {
             if (music) mix.FreeMusic(music);
@@ -191,12 +190,18 @@ private:
     Track* track(const std::string& path) {
         auto it = tracks_.find(path);
         if (it != tracks_.end()) return it->second.get();
-        auto bytes = read(path, "music");
-        if (!bytes) return nullptr;
+        if (failed_.count(path)) return nullptr;  // said so once already
+        // Only a plain file inside the asset root: the mixer reads it from its own thread.
+        std::optional<std::string> file =
+            Files::instance().exists(path) ? Files::instance().resolve(path) : std::nullopt;
+        SDL_RWops* rw = file ? SDL_RWFromFile(file->c_str(), "rb") : nullptr;
+        if (!rw) {
+            ENG_LOGE("audio: music '%s' cannot be read; it stays silent", path.c_str());
+            failed_.insert(path);
+            return nullptr;
+        }
         auto t = std::make_unique<Track>();
-        t->bytes = std::move(*bytes);
-        SDL_RWops* rw = SDL_RWFromConstMem(t->bytes.data(), int(t->bytes.size()));
-        t->music = rw ? mix.LoadMUS_RW(rw, 1) : nullptr;
+        t->music = mix.LoadMUS_RW(rw, 1);
         if (!t->music) {
             ENG_LOGE("audio: music '%s' is not playable: %s", path.c_str(), SDL_GetError());
             failed_.insert(path);

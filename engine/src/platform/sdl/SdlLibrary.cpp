@@ -18,7 +18,7 @@ namespace {
 #define TK_SDL_CALLS(X) \
     X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_WasInit) X(SDL_GetError) X(SDL_Delay) \
     X(SDL_GetPerformanceCounter) X(SDL_GetPerformanceFrequency) \
-    X(SDL_LoadObject) X(SDL_LoadFunction) X(SDL_UnloadObject) X(SDL_RWFromConstMem) \
+    X(SDL_LoadObject) X(SDL_LoadFunction) X(SDL_UnloadObject) X(SDL_RWFromConstMem) X(SDL_RWFromFile) \
     X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_GetWindowFlags) X(SDL_GetWindowFromID) X(SDL_GetWindowSize) \
     X(SDL_SetWindowFullscreen) X(SDL_SetWindowIcon) X(SDL_CreateRGBSurfaceWithFormatFrom) X(SDL_FreeSurface) \
     X(SDL_GL_SetAttribute) X(SDL_GL_CreateContext) X(SDL_GL_DeleteContext) X(SDL_GL_MakeCurrent) \
@@ -90,6 +90,7 @@ void* SDL_LoadObject(const char* sofile) { return call(sdl().SDL_LoadObject, sof
 void* SDL_LoadFunction(void* handle, const char* name) { return call(sdl().SDL_LoadFunction, handle, name); }
 void SDL_UnloadObject(void* handle) { call(sdl().SDL_UnloadObject, handle); }
 SDL_RWops* SDL_RWFromConstMem(const void* mem, int size) { return call(sdl().SDL_RWFromConstMem, mem, size); }
+SDL_RWops* SDL_RWFromFile(const char* file, const char* mode) { return call(sdl().SDL_RWFromFile, file, mode); }
 
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
     return call(sdl().SDL_CreateWindow, title, x, y, w, h, flags);
