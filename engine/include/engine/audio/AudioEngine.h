@@ -47,6 +47,10 @@ public:
 
     // Stops everything and lets go of the device.
     virtual void shutdown() = 0;
+
+    // Once a frame: what the back end finished behind the game (an effect decoded on a worker
+    // starts playing).
+    virtual void update() {}
 };
 
 // The SDL2_mixer back end (44100 Hz stereo, Ogg Vorbis), or nothing when the device cannot
@@ -72,10 +76,11 @@ public:
     // what it was asked since start-up is played on the device when it takes over (preloads,
     // the track, pauses, effects, whose ids keep working), at the next call here or at `poll()`.
     void openDeviceSoon();
-    // Takes the device opened by openDeviceSoon() over once it is ready; costs nothing otherwise.
-    // The frame loop calls it.
+    // Takes the device opened by openDeviceSoon() over once it is ready, and lets the back end
+    // finish what it did behind the game; costs next to nothing otherwise. The frame loop calls it.
     void poll() {
         if (opened_.load(std::memory_order_acquire)) takeOverOpenedDevice();
+        if (backend_) backend_->update();
     }
     // Waits for the device openDeviceSoon() opens and takes it over. True when real sound is on.
     bool waitForDevice();

@@ -9,11 +9,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
@@ -101,8 +104,8 @@ public:
         mix.VolumeMusic(mixerVolume(v));
     }
 
-    // Decoded when first played (a short effect takes a fraction of a millisecond), so start-up
-    // does not wait for every effect of the game; a missing one is still named now.
+    // Decoded when first played, so start-up does not wait for every effect of the game; a
+    // missing one is still named now.
     void preloadEffect(const std::string& path) override {
         if (chunks_.count(path) || failed_.count(path) || Files::instance().exists(path)) return;
         ENG_LOGE("audio: effect '%s' cannot be read; it stays silent", path.c_str());
@@ -110,27 +113,40 @@ public:
     }
 
     EffectId playEffect(const std::string& path, bool loop, float volume) override {
-        Mix_Chunk* c = chunk(path);
-        if (!c) return 0;
-        // Pick the channel ourselves so its volume is right from the first sample.
-        int ch = 0;
-        while (ch < kChannels && mix.Playing(ch)) ++ch;
-        if (ch == kChannels) {
-            ENG_LOGD("audio: every channel is busy; '%s' skipped", path.c_str());
-            return 0;
+        if (auto it = chunks_.find(path); it != chunks_.end()) {
+            EffectId id = newId();
+            return start(it->second, path, loop, volume, id) ? id : 0;
         }
-        mix.Volume(ch, mixerVolume(volume));
-        if (mix.PlayChannelTimed(ch, c, loop ? -1 : 0, -1) != ch) {
-            ENG_LOGE("audio: cannot play effect '%s': %s", path.c_str(), SDL_GetError());
-            return 0;
-        }
-        EffectId id = nextId_++;
-        if (nextId_ == 0) nextId_ = 1;
-        channelIds_[size_t(ch)] = id;
+        // The longest effect takes milliseconds to decode, more than the frame asking for it can
+        // spare: it is decoded on a worker and starts a frame or two later, which no ear hears.
+        if (!decode(path)) return 0;
+        EffectId id = newId();
+        decoding_[path].waiting.push_back({id, loop, volume});
         return id;
     }
 
+    void update() override {
+        for (auto it = decoding_.begin(); it != decoding_.end();) {
+            if (it->second.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++it;
+                continue;
+            }
+            Decoded d = it->second.done.get();
+            std::vector<Waiting> waiting = std::move(it->second.waiting);
+            const std::string path = it->first;
+            it = decoding_.erase(it);
+            if (!d.chunk) {
+                ENG_LOGE("audio: effect '%s' is not playable: %s", path.c_str(), d.error.c_str());
+                failed_.insert(path);
+                continue;
+            }
+            chunks_.emplace(path, d.chunk);
+            for (const Waiting& w : waiting) start(d.chunk, path, w.loop, w.volume, w.id);
+        }
+    }
+
     void stopEffect(EffectId id) override {
+        for (auto& [path, d] : decoding_) std::erase_if(d.waiting, [id](const Waiting& w) { return w.id == id; });
         for (int ch = 0; ch < kChannels; ++ch)
             if (channelIds_[size_t(ch)] == id) {
                 // A channel that finished may already play a newer effect under another id.
@@ -140,12 +156,17 @@ public:
     }
 
     void stopAllEffects() override {
+        for (auto& [path, d] : decoding_) d.waiting.clear();
         mix.HaltChannel(-1);
         channelIds_.assign(kChannels, 0);
     }
 
     void unloadEffect(const std::string& path) override {
         failed_.erase(path);
+        if (auto d = decoding_.find(path); d != decoding_.end()) {
+            if (Mix_Chunk* c = d->second.done.get().chunk) mix.FreeChunk(c);
+            decoding_.erase(d);
+        }
         auto it = chunks_.find(path);
         if (it == chunks_.end()) return;
         haltChunk(it->second);
@@ -160,6 +181,9 @@ public:
         open_ = false;
         mix.HaltChannel(-1);
         mix.HaltMusic();
+        for (auto& [path, d] : decoding_)
+            if (Mix_Chunk* c = d.done.get().chunk) mix.FreeChunk(c);
+        decoding_.clear();
         for (auto& [path, c] : chunks_) mix.FreeChunk(c);
         chunks_.clear();
         tracks_.clear();
@@ -210,20 +234,57 @@ private:
         return tracks_.emplace(path, std::move(t)).first->second.get();
     }
 
-    Mix_Chunk* chunk(const std::string& path) {
-        auto it = chunks_.find(path);
-        if (it != chunks_.end()) return it->second;
+    struct Decoded {
+        Mix_Chunk* chunk = nullptr;
+        std::string error;  // SDL's errors are the worker thread's own
+    };
+    struct Waiting {
+        EffectId id;
+        bool loop;
+        float volume;
+    };
+    struct Decoding {
+        std::future<Decoded> done;
+        std::vector<Waiting> waiting;  // asked to play, to start once decoded
+    };
+
+    // Starts decoding the effect on a worker unless it is under way; false when it cannot be read.
+    bool decode(const std::string& path) {
+        if (decoding_.count(path)) return true;
+        if (failed_.count(path)) return false;
         auto bytes = read(path, "effect");
-        if (!bytes) return nullptr;
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-        Mix_Chunk* c = rw ? mix.LoadWAV_RW(rw, 1) : nullptr;  // decodes it all; the bytes may go
-        if (!c) {
-            ENG_LOGE("audio: effect '%s' is not playable: %s", path.c_str(), SDL_GetError());
-            failed_.insert(path);
-            return nullptr;
+        if (!bytes) return false;
+        decoding_[path].done = std::async(std::launch::async, [bytes = std::move(*bytes)] {
+            Decoded d;
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+            d.chunk = rw ? mix.LoadWAV_RW(rw, 1) : nullptr;  // decodes it all; the bytes may go
+            if (!d.chunk) d.error = SDL_GetError();
+            return d;
+        });
+        return true;
+    }
+
+    EffectId newId() {
+        EffectId id = nextId_++;
+        if (nextId_ == 0) nextId_ = 1;
+        return id;
+    }
+
+    bool start(Mix_Chunk* c, const std::string& path, bool loop, float volume, EffectId id) {
+        // Pick the channel ourselves so its volume is right from the first sample.
+        int ch = 0;
+        while (ch < kChannels && mix.Playing(ch)) ++ch;
+        if (ch == kChannels) {
+            ENG_LOGD("audio: every channel is busy; '%s' skipped", path.c_str());
+            return false;
         }
-        chunks_.emplace(path, c);
-        return c;
+        mix.Volume(ch, mixerVolume(volume));
+        if (mix.PlayChannelTimed(ch, c, loop ? -1 : 0, -1) != ch) {
+            ENG_LOGE("audio: cannot play effect '%s': %s", path.c_str(), SDL_GetError());
+            return false;
+        }
+        channelIds_[size_t(ch)] = id;
+        return true;
     }
 
     void haltChunk(Mix_Chunk* c) {
@@ -238,6 +299,7 @@ private:
     float musicVolume_ = 1.f;
     std::map<std::string, std::unique_ptr<Track>> tracks_;
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, Decoding> decoding_;
     std::set<std::string> failed_;
     std::vector<EffectId> channelIds_ = std::vector<EffectId>(kChannels, 0);
     EffectId nextId_ = 1;
