@@ -1,5 +1,8 @@
 // The desktop program: a window (or a headless run for tests and tools) driving the game.
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -331,6 +334,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // The workers (pictures decoded for a level's intro, the sound device opening, effects
+    // decoded on first play) would each get a heap of their own, and a picture decoded there
+    // and freed after its upload stays resident in it: 4 MB of a level. They share the one heap.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     Options o;
     std::string error;
     if (!parse(argc, argv, o, error)) {

@@ -167,10 +167,10 @@ void GameLayer::warmPictures() {
         atlases.push_back(sprite);
     }
     std::erase_if(pending, [](const std::string& picture) { return !Files::instance().exists(picture); });
-    std::vector<RefPtr<Texture>> tiles;  // the map's tilesets, loaded with it
+    std::vector<RefPtr<Texture>> tiles;  // the map's shown tilesets, loaded with it
     if (TmxTiledMap* map = mapManager ? mapManager->getTileMap() : nullptr)
         for (Node* n : map->getChildren())
-            if (auto* layer = dynamic_cast<TmxLayerNode*>(n); layer && layer->getTexture())
+            if (auto* layer = dynamic_cast<TmxLayerNode*>(n); layer && layer->isVisible() && layer->getTexture())
                 if (std::none_of(tiles.begin(), tiles.end(),
                                  [&](const auto& t) { return t.get() == layer->getTexture(); }))
                     tiles.emplace_back(layer->getTexture());
