@@ -85,7 +85,6 @@ bool SdlApp::init(const AppConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    // No high-DPI drawable: window and drawable pixels stay the same for touch and mouse mapping.
     // Full-resolution drawables on high-density screens; input maps window units to pixels.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
