@@ -146,7 +146,8 @@ public:
 
     Texture* addImage(std::string_view assetPath);
     // Starts decoding these pictures on a worker thread (while the window opens, say); the first
-    // addImage of one of them takes its pixels from there, waiting for them if need be.
+    // addImage of one of them takes its pixels from there, waiting for them if need be. A build
+    // without threads (the browser's) starts nothing: the first addImage decodes.
     void prefetch(const std::vector<std::string>& assetPaths);
     // The same on a single worker, one picture after another in the order given: pictures wanted
     // over the next frames, decoded beside them without taking every core from them.
