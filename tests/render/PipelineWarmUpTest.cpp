@@ -10,6 +10,7 @@
 #include <string>
 
 #include "RenderTestSupport.h"
+#include "game/ShellFixture.h"
 #include "hero/Hero.h"
 #include "hud/CBattery.h"
 #include "hud/TAMainHUD.h"
@@ -30,14 +31,6 @@ std::string describe(const State& s) {
     static const char* const sides[] = {"neither side", "its width", "its height", "both sides"};
     return std::string(programs[s.program]) + ", " + blends[s.blend] + ", " + (s.nearest ? "nearest" : "linear") +
            ", " + (s.clip ? "clipped" : "unclipped") + ", " + sides[s.powerOfTwo] + " a power of two";
-}
-
-GameLayer* runningGame() {
-    eng::Scene* scene = eng::Director::instance().getRunningScene();
-    if (!scene) return nullptr;
-    for (eng::Node* n : scene->getChildren())
-        if (auto* g = dynamic_cast<GameLayer*>(n)) return g;
-    return nullptr;
 }
 
 class PipelineWarmUp : public ::testing::TestWithParam<std::pair<int, int>> {
@@ -72,7 +65,7 @@ protected:
         Utils::sharedUtils()->goToLevel(file);
         for (int i = 0; i < 400; ++i) {
             app.drawFrame();
-            if (GameLayer* g = runningGame(); g && g->getPlayer()) return g;
+            if (GameLayer* g = shell::sceneLayer<GameLayer>(); g && g->getPlayer()) return g;
         }
         return nullptr;
     }
