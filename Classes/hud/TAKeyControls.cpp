@@ -191,19 +191,28 @@ std::string TAKeyControls::keysHint(int language) {
 
 std::string TAKeyControls::padHint(int language) { return Texts::text(Texts::Hints, 2, language); }
 
-void TAKeyControls::loadBindings() {
+bool TAKeyControls::storeMissingBindings() {
     SettingsStore& settings = SettingsStore::instance();
     bool wrote = false;
+    for (int pad = 0; pad < 2; ++pad)
+        for (int i = 0; i < kActionCount; ++i)
+            if (const char* key = settingsKey(Action(i), pad); key && !settings.has(key)) {
+                settings.setString(key, defaultBinding(Action(i), pad));
+                wrote = true;
+            }
+    if (wrote) settings.flush();
+    return wrote;
+}
+
+void TAKeyControls::loadBindings() {
+    SettingsStore& settings = SettingsStore::instance();
+    storeMissingBindings();
     for (int pad = 0; pad < 2; ++pad) {
         for (int i = 0; i < kActionCount; ++i) {
             const Action a = Action(i);
             const char* key = settingsKey(a, pad);
             if (!key) continue;
             const char* def = defaultBinding(a, pad);
-            if (!settings.has(key)) {
-                settings.setString(key, def);
-                wrote = true;
-            }
             // Names that mean nothing are skipped; a binding left with none keeps the default.
             auto bind = [&](const std::string& list, bool logBad) {
                 int bound = 0;
@@ -235,7 +244,6 @@ void TAKeyControls::loadBindings() {
             }
         }
     }
-    if (wrote) settings.flush();
 }
 
 void TAKeyControls::onExit() {

@@ -53,6 +53,10 @@ public:
     // press, Backspace is back; on a pad A and the jump buttons press, B is back (the d-pad and
     // the left stick always move).
     static void bindMenus();
+    // Writes each binding the settings lack with its default, so that the file shows the player
+    // every binding there is to change; true when it saved. A level's intro does it, and the HUD
+    // as it starts.
+    static bool storeMissingBindings();
     // The first key of an action as the player reads it ("Space", "X"), for hints.
     static std::string keyName(Action a);
     // What the keys do, from the bindings, in the language asked: one line for the keyboard and

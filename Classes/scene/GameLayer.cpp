@@ -15,6 +15,7 @@
 #include "hero/Hero.h"
 #include "hero/Knife.h"
 #include "hud/CBattery.h"
+#include "hud/TAKeyControls.h"
 #include "hud/TAMainHUD.h"
 #include "items/Coin.h"
 #include "items/Item.h"
@@ -192,7 +193,12 @@ void GameLayer::warmPictures() {
         "warm",
         [this, warm](double) {
             TextureCache& cache = TextureCache::instance();
-            if (warm->frames == 0) cache.prefetchInTurn(warm->pending);
+            if (warm->frames == 0) {
+                cache.prefetchInTurn(warm->pending);
+                // The HUD would save the bindings missing from the settings in the frame that
+                // starts the play, waiting there for the disk.
+                TAKeyControls::storeMissingBindings();
+            }
             // From 2.4 s on a picture is taken whether the worker has it yet or not (frames faster
             // than the clock, a slow disk): the level must not start without them.
             const bool late = ++warm->frames > 100;

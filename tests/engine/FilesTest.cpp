@@ -29,3 +29,21 @@ TEST(Files, ReadsInsideTheRootAndRefusesEveryWayOut) {
     EXPECT_FALSE(files.exists("leak.txt"));
     EXPECT_FALSE(files.setRoot((base / "nowhere").string()));
 }
+
+TEST(Files, APlainFileIsReadWholeUpToItsLimit) {
+    test::TempDir base("plain");
+    const std::string atLimit(300, 'a'), over(301, 'b');
+    base.write("at-limit.txt", atLimit);
+    base.write("over.txt", over);
+    std::string why;
+    EXPECT_EQ(Files::readPlainFile((base / "at-limit.txt").string(), 300, &why).value_or(""), atLimit);
+    EXPECT_FALSE(Files::readPlainFile((base / "over.txt").string(), 300, &why).has_value());
+    EXPECT_NE(why.find("more than 300"), std::string::npos) << why;
+    // A file that measures 0 bytes before it is read (the kernel's own) still comes whole.
+    auto status = Files::readPlainFile("/proc/self/status", 1 << 20, &why);
+    ASSERT_TRUE(status.has_value()) << why;
+    EXPECT_NE(status->find("VmRSS:"), std::string::npos);
+    EXPECT_EQ(status->back(), '\n');
+    EXPECT_FALSE(Files::readPlainFile("/proc/self/status", 16, &why).has_value());
+    EXPECT_NE(why.find("grew past 16"), std::string::npos) << why;
+}

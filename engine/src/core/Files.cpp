@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -148,10 +149,16 @@ std::optional<std::string> Files::readPlainFile(const std::string& path, size_t 
         ::close(fd);
         return refuse("it is " + std::to_string(st.st_size) + " bytes, more than " + std::to_string(limit));
     }
-    // One byte more than the limit shows a file that grew since it was measured.
-    std::string out(limit + 1, '\0');
+    // Room for the file as measured and one byte more, which shows a file that grew since; a
+    // file still growing gets more room up to one byte past the limit. (Room for the whole limit
+    // would clear a megabyte for a settings file of a few hundred bytes at every scene change.)
+    std::string out(size_t(st.st_size) + 1, '\0');
     size_t got = 0;
-    while (got < out.size()) {
+    for (;;) {
+        if (got == out.size()) {
+            if (out.size() > limit) break;
+            out.resize(std::min(limit + 1, 2 * out.size()));
+        }
         ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
