@@ -231,6 +231,16 @@ TEST_F(Audio, TheMixerBackEndPlaysARealOggAndSkipsBrokenFiles) {
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
     audio.resumeBackgroundMusic();
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    // A track changes behind the frame: what is asked next still comes after it.
+    audio.playBackgroundMusic("Mfx/tone.ogg");
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.playBackgroundMusic("Mfx/tone.ogg");
+    audio.stopBackgroundMusic();
+    audio.resumeBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.playBackgroundMusic("Mfx/tone.ogg");
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
 
     audio.preloadEffect("Mfx/tone.ogg");
     EffectId a = audio.playEffect("Mfx/tone.ogg");

@@ -80,26 +80,42 @@ public:
 
     void preloadMusic(const std::string& path) override { track(path); }
 
+    // A change of track waits for the mixer's lock, which its audio thread holds while it mixes
+    // a buffer: on two busy cores that was half a millisecond of the frame that starts a level.
+    // The change is made on a worker; every other music call waits for it first, so the calls
+    // keep their order.
     bool playMusic(const std::string& path, bool loop) override {
         Track* t = track(path);
         if (!t) return false;
-        mix.HaltMusic();
-        mix.VolumeMusic(mixerVolume(musicVolume_));
-        if (mix.PlayMusic(t->music, loop ? -1 : 1) != 0) {
-            ENG_LOGE("audio: cannot play music '%s': %s", path.c_str(), SDL_GetError());
-            return false;
-        }
+        settleMusic();
+        musicChange_ = std::async(std::launch::async, [music = t->music, path, loop, volume = musicVolume_] {
+            mix.HaltMusic();
+            mix.VolumeMusic(mixerVolume(volume));
+            if (mix.PlayMusic(music, loop ? -1 : 1) != 0)
+                ENG_LOGE("audio: cannot play music '%s': %s", path.c_str(), SDL_GetError());
+        });
         return true;
     }
 
-    void stopMusic() override { mix.HaltMusic(); }
+    void stopMusic() override {
+        settleMusic();
+        mix.HaltMusic();
+    }
     void pauseMusic() override {
+        settleMusic();
         if (mix.PlayingMusic()) mix.PauseMusic();
     }
-    void resumeMusic() override { mix.ResumeMusic(); }
-    bool isMusicPlaying() const override { return mix.PlayingMusic() && !mix.PausedMusic(); }
+    void resumeMusic() override {
+        settleMusic();
+        mix.ResumeMusic();
+    }
+    bool isMusicPlaying() const override {
+        settleMusic();
+        return mix.PlayingMusic() && !mix.PausedMusic();
+    }
 
     void setMusicVolume(float v) override {
+        settleMusic();
         musicVolume_ = v;
         mix.VolumeMusic(mixerVolume(v));
     }
@@ -180,6 +196,7 @@ public:
         if (!open_) return;
         open_ = false;
         mix.HaltChannel(-1);
+        settleMusic();
         mix.HaltMusic();
         for (auto& [path, d] : decoding_)
             if (Mix_Chunk* c = d.done.get().chunk) mix.FreeChunk(c);
@@ -295,8 +312,14 @@ private:
             }
     }
 
+    // The track change under way on its worker, if any, done before any other music call.
+    void settleMusic() const {
+        if (musicChange_.valid()) musicChange_.wait();
+    }
+
     bool open_ = true;
     float musicVolume_ = 1.f;
+    std::future<void> musicChange_;
     std::map<std::string, std::unique_ptr<Track>> tracks_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<std::string, Decoding> decoding_;
