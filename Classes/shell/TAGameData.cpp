@@ -14,7 +14,7 @@ bool g_unflushed = false;
 
 void flush() {
     if (g_oneWriteDepth > 0) g_unflushed = true;
-    else store().flush();
+    else store().flushBehind();
 }
 
 void putInt(const char* key, int v) {
@@ -36,7 +36,7 @@ TAGameData::OneWrite::OneWrite() { ++g_oneWriteDepth; }
 TAGameData::OneWrite::~OneWrite() {
     if (--g_oneWriteDepth > 0 || !g_unflushed) return;
     g_unflushed = false;
-    store().flush();
+    store().flushBehind();
 }
 
 TAGameData* TAGameData::sharedGameData() {

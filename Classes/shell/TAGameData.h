@@ -1,7 +1,8 @@
 #pragma once
 // What must survive a restart: settings, coins, bought equipment and finished levels. Every
 // value lives in the settings store under a fixed key; every setter writes through at once,
-// except inside a OneWrite, whose values reach the disk together when it ends.
+// except inside a OneWrite, whose values reach the disk together when it ends. The writes are
+// made behind the game, so that play does not wait for the disk.
 
 #include <string>
 

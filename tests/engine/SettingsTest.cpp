@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 
 #include "support/TempDir.h"
 #include "engine/core/Settings.h"
@@ -52,6 +53,37 @@ TEST_F(Settings, TypedValuesRoundTripThroughTheFile) {
         EXPECT_EQ(std::memcmp(&back, &awkward[i], sizeof back), 0) << i;  // bit for bit
     }
     EXPECT_FALSE(fs::exists(file + ".bad"));
+}
+
+TEST_F(Settings, SavesMadeBehindTheGameReachTheFileInOrder) {
+    auto onDisk = [&] {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::map<std::string, SettingsStore::Value, std::less<>> values;
+        EXPECT_TRUE(SettingsStore::parse(text.str(), values)) << text.str();
+        return values.count("coins") ? std::get<int>(values.at("coins")) : -1;
+    };
+    // A coin a frame, faster than the disk: the file ends with the last.
+    for (int coins = 1; coins <= 200; ++coins) {
+        store.setInt("coins", coins);
+        store.flushBehind();
+    }
+    SettingsStore::waitForWrites();
+    EXPECT_EQ(onDisk(), 200);
+    // A save made at once is never overtaken by an older one made behind.
+    store.setInt("coins", 201);
+    store.flushBehind();
+    store.setInt("coins", 202);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(onDisk(), 202);
+    SettingsStore::waitForWrites();
+    EXPECT_EQ(onDisk(), 202);
+    // Reopened, the store reads what was saved last, whether or not the writer was done.
+    store.setInt("coins", 203);
+    store.flushBehind();
+    store.close();
+    EXPECT_EQ(store.getInt("coins"), 203);
 }
 
 TEST_F(Settings, AValueOfAnotherTypeReadsAsTheDefaultAndTheFileIsKeptAside) {

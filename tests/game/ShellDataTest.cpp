@@ -80,6 +80,7 @@ TEST_F(Persisted, ValuesThatBelongTogetherReachTheDiskInOneWrite) {
     TAGameData* d = TAGameData::sharedGameData();
     d->setCoins(300);
     auto onDisk = [&] {
+        eng::SettingsStore::waitForWrites();  // the game's saves are written behind it
         std::ifstream in(dir / "settings.txt");
         std::stringstream text;
         text << in.rdbuf();

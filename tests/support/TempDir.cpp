@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/core/Settings.h"
+
 namespace fs = std::filesystem;
 
 namespace test {
@@ -17,6 +19,8 @@ TempDir::TempDir(std::string_view tag) {
 }
 
 TempDir::~TempDir() {
+    // The game's saves are written behind it: one still under way would make the folder again.
+    eng::SettingsStore::waitForWrites();
     std::error_code ec;  // a destructor must not throw; what cannot be removed stays behind
     fs::remove_all(path_, ec);
 }

@@ -4,15 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/CharConv.h"
 #include "engine/core/Files.h"
@@ -259,6 +264,7 @@ void syncFolder(const fs::path& target) {
 
 void SettingsStore::ensureLoaded() {
     if (loaded_) return;
+    waitForWrites();
     loaded_ = true;
     values_.clear();
     if (path_.empty()) return;
@@ -409,22 +415,101 @@ void SettingsStore::setFlushListener(std::function<void(const std::string& path)
     flushListener() = std::move(fn);
 }
 
-bool SettingsStore::flush() {
-    ensureLoaded();
-    if (path_.empty()) return false;
+namespace {
+
+// Replaces the file with `text` whole: written beside it and synced, renamed over it, the folder
+// synced.
+bool replaceFile(const std::string& path, const std::string& text) {
     std::string tmp;
-    if (!writeTemporary(path_, serialise(values_), tmp)) return false;
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-        ENG_LOGE("settings: saving %s failed: %s", path_.c_str(), std::strerror(errno));
+    if (!writeTemporary(path, text, tmp)) return false;
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        ENG_LOGE("settings: saving %s failed: %s", path.c_str(), std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;
     }
-    syncFolder(path_);
-    if (flushListener()) flushListener()(path_);
+    syncFolder(path);
+    if (flushListener()) flushListener()(path);
     return true;
 }
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWriter = false;
+#else
+constexpr bool kWriter = true;
+#endif
+
+// The saves written behind the game, one file after another on one thread. Of the saves of one
+// file not yet begun only the newest is kept: each holds every value, so it says all the older
+// ones said.
+class BehindWriter {
+public:
+    static BehindWriter& instance() {
+        static BehindWriter* writer = new BehindWriter();  // its thread may outlive static destruction
+        return *writer;
+    }
+    void post(std::string path, std::string text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        auto waiting = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
+        if (waiting != jobs_.end()) waiting->text = std::move(text);
+        else jobs_.push_back({std::move(path), std::move(text)});
+        work_.notify_one();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !writing_; });
+    }
+
+private:
+    struct Job {
+        std::string path, text;
+    };
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return !jobs_.empty(); });
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            replaceFile(job.path, job.text);
+            lock.lock();
+            writing_ = false;
+            if (jobs_.empty()) idle_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable work_, idle_;
+    std::deque<Job> jobs_;
+    bool writing_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+bool SettingsStore::flush() {
+    ensureLoaded();
+    if (path_.empty()) return false;
+    waitForWrites();  // a save written behind must not land after this one
+    return replaceFile(path_, serialise(values_));
+}
+
+void SettingsStore::flushBehind() {
+    ensureLoaded();
+    if (path_.empty()) return;
+    if (!kWriter) {
+        flush();
+        return;
+    }
+    BehindWriter::instance().post(path_, serialise(values_));
+}
+
+void SettingsStore::waitForWrites() {
+    if (kWriter) BehindWriter::instance().wait();
+}
+
 void SettingsStore::close() {
+    waitForWrites();  // the next open reads what was last saved
     loaded_ = false;
     keptAside_ = false;
     wrongTypeLogged_.clear();

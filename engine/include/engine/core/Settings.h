@@ -57,8 +57,15 @@ public:
 
     // Writes every value to disk; false (and a log line) when it could not.
     bool flush();
+    // The same save made behind the game on a writer thread, so that the frame asking for it
+    // does not wait for the disk: the values as they are now, in order with the other saves of
+    // the file; a failure is logged. Where there are no threads it is flush().
+    void flushBehind();
+    // Returns once every save made behind has reached the disk or failed. A flush, a close and
+    // a reopen wait for them first.
+    static void waitForWrites();
     // Hears every successful flush of any store, with its file (the web build then writes the
-    // page's file system through to the browser's storage).
+    // page's file system through to the browser's storage), on the thread that wrote it.
     static void setFlushListener(std::function<void(const std::string& path)> fn);
     // Forgets the in-memory copy; the file is read again on next use.
     void close();
