@@ -3,7 +3,7 @@
 // the shop and the finish screen with its fireworks. Per scene: the median frame, its draw calls
 // and what they may be at most (one per atlas, tile layer, label, particle system, loose picture
 // and colour layer on screen), and the ratio of frames with every fill saving on to frames with
-// all of them off, drawn in alternation. Then a coin's settings flush inside rendered frames.
+// all of them off, drawn in alternation. Then a coin's save inside rendered frames.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/render_bench [--frames N] [--scene WORD]
 // (--scene: only the scenes whose name holds WORD, e.g. "finish" or "Lev3")
@@ -201,7 +201,8 @@ int main(int argc, char** argv) {
         measure(level + " busiest room + HUD", frames);
     }
 
-    // A coin picked up in play writes the settings file and flushes it on the frame thread.
+    // A coin picked up in play saves the settings: what of it the frame pays (the file itself is
+    // written behind the game).
     if (wanted("settings flush") && bench::startLevel(bench::levels()[0], frame)) {
         GameLayer* game = bench::gameLayer();
         bench::enterRoom(game, bench::busiestRoom(game));
