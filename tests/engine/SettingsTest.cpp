@@ -86,6 +86,25 @@ TEST_F(Settings, SavesMadeBehindTheGameReachTheFileInOrder) {
     EXPECT_EQ(store.getInt("coins"), 203);
 }
 
+TEST_F(Settings, AProgramEndingStraightAfterASaveMadeBehindLeavesItOnDisk) {
+    // The child starts afresh (no writer thread copied half-way from this process), so it runs
+    // this test from its start: the file is the parent's, handed down in the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::setenv("TK_TEST_SETTINGS_FILE", file.c_str(), 0);
+    const std::string shared = std::getenv("TK_TEST_SETTINGS_FILE");
+    EXPECT_EXIT(
+        {
+            store.setFilePath(shared);
+            store.setInt("coins", 204);
+            store.flushBehind();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::unsetenv("TK_TEST_SETTINGS_FILE");
+    store.close();
+    EXPECT_EQ(store.getInt("coins"), 204);
+}
+
 TEST_F(Settings, AValueOfAnotherTypeReadsAsTheDefaultAndTheFileIsKeptAside) {
     const std::string text =
         "# settings\nstring \"coins\" = \"many\"\nint \"vol\" = 1\nfloat \"gems\" = 1234\nfloat \"half\" = 2.5\n# "

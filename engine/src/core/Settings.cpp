@@ -444,7 +444,12 @@ constexpr bool kWriter = true;
 class BehindWriter {
 public:
     static BehindWriter& instance() {
-        static BehindWriter* writer = new BehindWriter();  // its thread may outlive static destruction
+        static BehindWriter* writer = [] {
+            // Saves still under way when the program ends (the last scene's teardown makes some)
+            // are finished before it goes.
+            std::atexit([] { BehindWriter::instance().wait(); });
+            return new BehindWriter();  // its thread may outlive static destruction
+        }();
         return *writer;
     }
     void post(std::string path, std::string text) {
