@@ -22,6 +22,7 @@
 #include "engine/core/CharConv.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 
 namespace eng {
 
@@ -432,12 +433,6 @@ bool replaceFile(const std::string& path, const std::string& text) {
     return true;
 }
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kWriter = false;
-#else
-constexpr bool kWriter = true;
-#endif
-
 // The saves written behind the game, one file after another on one thread. Of the saves of one
 // file not yet begun only the newest is kept: each holds every value, so it says all the older
 // ones said.
@@ -502,7 +497,7 @@ bool SettingsStore::flush() {
 void SettingsStore::flushBehind() {
     ensureLoaded();
     if (path_.empty()) return;
-    if (!kWriter) {
+    if (!kHasThreads) {
         flush();
         return;
     }
@@ -510,7 +505,7 @@ void SettingsStore::flushBehind() {
 }
 
 void SettingsStore::waitForWrites() {
-    if (kWriter) BehindWriter::instance().wait();
+    if (kHasThreads) BehindWriter::instance().wait();
 }
 
 void SettingsStore::close() {

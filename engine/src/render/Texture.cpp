@@ -18,6 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 
 namespace eng {
 
@@ -425,17 +426,8 @@ void TextureCache::removeTextureForKey(std::string_view assetPath) {
     if (it != textures_.end()) textures_.erase(it);
 }
 
-namespace {
-// The browser build runs on one thread: there, pictures are decoded when first asked for.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kWorkers = false;
-#else
-constexpr bool kWorkers = true;
-#endif
-}  // namespace
-
 void TextureCache::prefetch(const std::vector<std::string>& assetPaths) {
-    if (!kWorkers) return;
+    if (!kHasThreads) return;
     for (const std::string& path : assetPaths) {
         std::string key = cacheKey(path);
         if (textures_.count(key) || prefetched_.count(key)) continue;
@@ -450,7 +442,7 @@ struct TextureCache::Turn {
 };
 
 void TextureCache::prefetchInTurn(const std::vector<std::string>& assetPaths) {
-    if (!kWorkers) return;
+    if (!kHasThreads) return;
     // A run that ends while a worker decodes waits for its picture before the files go.
     static const bool joinedAtExit = [] { return std::atexit([] { instance().endTurns(false); }) == 0; }();
     (void)joinedAtExit;
