@@ -48,6 +48,13 @@ bool Intro::init() {
 void Intro::onEnter() {
     InputEnabled::onEnter();
     runAction(Sequence::create(DelayTime::create(1.0), CallFunc::create([this] { initMenu(); })));
+    // Once the menu's first frames are drawn, beside the demo's light ones.
+    scheduleOnce(
+        "read ahead",
+        [](double) {
+            if (std::string level = nextLevel(); !level.empty()) Utils::sharedUtils()->readLevelAhead(level);
+        },
+        0.5);
 }
 
 void Intro::onExit() {

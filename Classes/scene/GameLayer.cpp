@@ -53,7 +53,6 @@ constexpr int kTitleTag = 1;
 constexpr int kBriefTag = 2;
 constexpr Color3B kIntroColor{85, 212, 0};
 const char* const kIntroFont = "fonts/f8_25sd.fnt";
-const char* const kIntroFontPicture = "fonts/f8_25sd.png";  // its one page
 
 }  // namespace
 
@@ -91,12 +90,14 @@ bool GameLayer::init() {
     if (!Layer::init()) return false;
     Utils* u = Utils::sharedUtils();
 
-    // The title's font picture is decoded on a worker while the map loads.
-    TextureCache::instance().prefetch({kIntroFontPicture});
+    // The map and the title's font picture, read ahead while the main menu showed when this is the
+    // level it read them for; else the font is decoded on a worker while the map loads.
+    std::unique_ptr<TmxMapAhead> ahead = u->takeLevelAhead(u->levelFile);
+    if (!ahead) TextureCache::instance().prefetch({kIntroFontPicture});
     // The level intro: the map loads now but shows only once the title and briefing have run.
     mapManager = MapManager::create();
     // A level that cannot be played sends the player back to the main menu.
-    bool loaded = mapManager->loadLevel(u->levelFile);
+    bool loaded = mapManager->loadLevel(u->levelFile, ahead.get());
     std::string fault;
     if (!loaded) fault = "its map did not load";
     else if (mapManager->getTMXObjects("Level").empty()) fault = "it has no \"Level\" object";

@@ -26,6 +26,8 @@ public:
     static eng::Scene* scene();
     static GameLayer* create();
     static eng::Scene* pMyScene;  // the game scene last built
+    // The one page of the font the intro's title and briefing are written in.
+    static constexpr const char* kIntroFontPicture = "fonts/f8_25sd.png";
 
     bool init() override;
     ~GameLayer() override;

@@ -1,6 +1,7 @@
 #include "shell/Utils.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "menus/Finish.h"
@@ -12,6 +13,7 @@
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Tuning.h"
+#include "world/MapManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Checked.h"
@@ -306,6 +308,21 @@ void Utils::goToLevel(const std::string& file) {
     purgeMem();
     levelFile = file;
     replaceWith(GameLayer::scene());
+}
+
+void Utils::readLevelAhead(const std::string& file) {
+    // A run that ends while the worker reads waits for it before the files go.
+    static const bool waitedAtExit = [] { return std::atexit([] { sharedUtils()->levelAhead.reset(); }) == 0; }();
+    (void)waitedAtExit;
+    const std::string path = MapManager::mapPath(file);
+    if (!levelAhead || levelAhead->assetPath() != path)
+        levelAhead = std::make_unique<TmxMapAhead>(path, std::vector<std::string>{GameLayer::kIntroFontPicture});
+}
+
+std::unique_ptr<TmxMapAhead> Utils::takeLevelAhead(const std::string& file) {
+    if (levelAhead && levelAhead->assetPath() == MapManager::mapPath(file)) return std::move(levelAhead);
+    levelAhead.reset();
+    return nullptr;
 }
 
 // ---- sound ----

@@ -4,6 +4,7 @@
 // change (which always empties the engine's caches and the message bus first).
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Sprite.h"
+#include "engine/tilemap/TmxMapAhead.h"
 
 namespace eng {
 class LabelBMFont;
@@ -96,6 +98,11 @@ public:
     void goToOptions();
     void goToFinish();
     void goToLevel(const std::string& file);
+    // The map of the level "Start" leads to, read ahead while the main menu shows, so that the
+    // press only builds it; the level takes it when it is the one asked for.
+    void readLevelAhead(const std::string& file);
+    // What was read ahead for that level; nothing (and what was read for another goes) else.
+    std::unique_ptr<eng::TmxMapAhead> takeLevelAhead(const std::string& file);
     void purgeMem();
     void exitGame();
     void urlOpenURL(const std::string& url);
@@ -131,4 +138,5 @@ public:
 
 private:
     Utils();
+    std::unique_ptr<eng::TmxMapAhead> levelAhead;
 };

@@ -34,8 +34,9 @@ MapManager::~MapManager() {
     clearRoomObjects();
 }
 
-bool MapManager::loadLevel(const std::string& file) {
-    tileMap = TmxTiledMap::create("Tiles/45/" + file);
+bool MapManager::loadLevel(const std::string& file, TmxMapAhead* ahead) {
+    const std::string path = mapPath(file);
+    tileMap = ahead && ahead->assetPath() == path ? TmxTiledMap::create(ahead->take()) : TmxTiledMap::create(path);
     if (!tileMap) {
         ENG_LOGE("level %s cannot be played: its map did not load", file.c_str());
         return false;

@@ -12,6 +12,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Sprite.h"
+#include "engine/tilemap/TmxMapAhead.h"
 #include "engine/tilemap/TmxTiledMap.h"
 
 class MapManager : public eng::Layer {
@@ -20,9 +21,11 @@ public:
     bool init() override;
     ~MapManager() override;
 
-    // Loads "Tiles/45/" + file, hides the marker layers, lifts the ground and adds the shadows.
-    // False when the map cannot be loaded (the level then has no map).
-    bool loadLevel(const std::string& file);
+    // Loads mapPath(file), hides the marker layers, lifts the ground and adds the shadows; from
+    // `ahead` where that read the same map. False when the map cannot be loaded (the level then
+    // has no map).
+    bool loadLevel(const std::string& file, eng::TmxMapAhead* ahead = nullptr);
+    static std::string mapPath(const std::string& file) { return "Tiles/45/" + file; }
     // The most shadow-casting tiles a level may have (the shipped ones have under 600).
     static constexpr size_t kMaxShadows = 8192;
 

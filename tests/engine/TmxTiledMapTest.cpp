@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessApp.h"
 #include "engine/render/Texture.h"
+#include "engine/tilemap/TmxMapAhead.h"
 #include "engine/tilemap/TmxTiledMap.h"
 
 using namespace eng;
@@ -99,4 +100,44 @@ TEST_F(MapNode, ACollectionOfPicturesTooLargeForOneTextureIsRefusedWithItsReason
     EXPECT_NE(errors.find("tile map Tiles/45/big.tmx: tileset \"huge\": pictures do not fit in one 4096 pixel texture"),
               std::string::npos)
         << errors;
+}
+
+TEST_F(MapNode, AMapReadAheadIsBuiltFromWhatItReadAfterTheSceneChangeEmptiedTheCache) {
+    std::vector<uint8_t> px(size_t(8) * 8 * 4, 255);
+    fs::create_directories(root / "fonts");
+    ASSERT_TRUE(writePngFile((root / "fonts/title.png").string(), 8, 8, px.data()));
+    TmxMapAhead ahead("Tiles/45/drawn.tmx", {"fonts/title.png"});
+    TextureCache::instance().removeAllTextures();
+    std::shared_ptr<const TmxMap> read = ahead.take();
+    ASSERT_NE(read, nullptr);
+    Texture* tiles = TextureCache::instance().getTextureForKey("Tiles/45/tiles.png");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_NE(TextureCache::instance().getTextureForKey("fonts/title.png"), nullptr);
+    // Building it reads no file again.
+    for (const char* f : {"drawn.tmx", "tiles.tsx", "tiles.png"}) fs::remove(root / "Tiles/45" / f);
+    TmxTiledMap* map = TmxTiledMap::create(read);
+    ASSERT_NE(map, nullptr);
+    TmxLayerNode* ground = map->getLayer("Ground");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->getTexture(), tiles);
+    TileSprite t;
+    ASSERT_TRUE(ground->getTileAt(3, 1, t));
+    EXPECT_EQ(t.textureRect, Rect(45, 45, 45, 45));
+    EXPECT_EQ(ahead.take(), nullptr);  // taken once
+}
+
+TEST_F(MapNode, AMapThatCannotBeReadAheadGivesNothingAndItsReasonOnce) {
+    root.write("Tiles/45/broken.tmx", "<map orientation=\"orthogonal\" width=\"1\"");
+    std::vector<std::string> errors;
+    setLogSink([&](LogLevel l, const std::string& m) {
+        if (l == LogLevel::Error) errors.push_back(m);
+    });
+    {
+        TmxMapAhead ahead("Tiles/45/broken.tmx");
+        EXPECT_EQ(ahead.take(), nullptr);
+        EXPECT_EQ(TmxTiledMap::create(std::shared_ptr<const TmxMap>()), nullptr);
+    }
+    setLogSink(nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("tile map Tiles/45/broken.tmx"), std::string::npos) << errors[0];
 }

@@ -13,9 +13,11 @@
 #include "menus/LevMap.h"
 #include "menus/Shop.h"
 #include "menus/TAOptions.h"
+#include "scene/GameLayer.h"
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Utils.h"
+#include "world/MapManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Files.h"
 #include "engine/core/Notifications.h"
@@ -160,6 +162,24 @@ TEST_F(Menus, StartOpensTheFirstLevelOrTheFinishScreen) {
     intro->onPlay();
     app.step();
     EXPECT_NE(dynamic_cast<Finish*>(running()), nullptr);
+}
+
+TEST_F(Menus, ALevelIsBuiltFromItsOwnMapWhateverTheMenuReadAhead) {
+    auto shownMap = [] {
+        auto* game = dynamic_cast<GameLayer*>(running());
+        MapManager* m = game ? game->getMapManager() : nullptr;
+        return m && m->getTileMap() ? m->getTileMap()->getMapInfo().path : std::string("none");
+    };
+    setDone({1});
+    open(&Intro::scene, Intro::thisLayer);        // reads Lev2 ahead
+    Utils::sharedUtils()->goToLevel("Lev3.tmx");  // chosen on the level map
+    app.step();
+    EXPECT_EQ(shownMap(), "Tiles/45/Lev3.tmx");
+    Intro* intro = open(&Intro::scene, Intro::thisLayer);
+    intro->onPlay();
+    app.step();
+    EXPECT_EQ(shownMap(), "Tiles/45/Lev2.tmx");
+    EXPECT_EQ(Utils::sharedUtils()->levelTitle[0], "The old well");
 }
 
 TEST_F(Menus, TheMenuComesAfterASecondInItsColumn) {

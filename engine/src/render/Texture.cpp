@@ -276,7 +276,7 @@ std::vector<uint8_t> packedPixels(const std::vector<uint8_t>& rgba, int w, int h
 }
 }  // namespace
 
-static std::optional<Image> loadAsset(std::string_view assetPath) {
+std::optional<Image> Texture::decodeAsset(std::string_view assetPath) {
     auto bytes = Files::instance().readBytes(assetPath);
     if (!bytes) return std::nullopt;
     auto img = decodePng(bytes->data(), bytes->size(), assetPath);
@@ -285,7 +285,7 @@ static std::optional<Image> loadAsset(std::string_view assetPath) {
 }
 
 Texture* Texture::createFromFile(std::string_view assetPath) {
-    auto img = loadAsset(assetPath);
+    auto img = decodeAsset(assetPath);
     if (!img) return nullptr;
     return createFromDecoded(assetPath, std::move(*img));
 }
@@ -348,7 +348,7 @@ Texture::~Texture() {
 
 const std::vector<uint8_t>* Texture::pixelsForUpload() {
     if (pixels_.empty() && !path_.empty()) {
-        auto img = loadAsset(path_);
+        auto img = decodeAsset(path_);
         // A picture that changed size on disk would no longer match its frames: keep it blank.
         if (img && img->width == width_ && img->height == height_)
             pixels_ = pieces_.empty() ? std::move(img->rgba)
@@ -416,6 +416,15 @@ Texture* TextureCache::addImage(std::string_view assetPath) {
     return t;
 }
 
+Texture* TextureCache::addDecoded(std::string_view assetPath, Image premultiplied) {
+    std::string key = cacheKey(assetPath);
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
+    prefetched_.erase(key);  // waits for a decode of it still running, now not wanted
+    Texture* t = Texture::createFromDecoded(key, std::move(premultiplied));
+    textures_.emplace(std::move(key), RefPtr<Texture>(t));
+    return t;
+}
+
 Texture* TextureCache::getTextureForKey(std::string_view assetPath) const {
     auto it = textures_.find(cacheKey(assetPath));
     return it == textures_.end() ? nullptr : it->second.get();
@@ -432,7 +441,7 @@ void TextureCache::prefetch(const std::vector<std::string>& assetPaths) {
         std::string key = cacheKey(path);
         if (textures_.count(key) || prefetched_.count(key)) continue;
         // Reading and decoding touch nothing shared but the files (the root is set before).
-        prefetched_.emplace(key, std::async(std::launch::async, [key] { return loadAsset(key); }));
+        prefetched_.emplace(key, std::async(std::launch::async, [key] { return Texture::decodeAsset(key); }));
     }
 }
 
@@ -459,7 +468,7 @@ void TextureCache::prefetchInTurn(const std::vector<std::string>& assetPaths) {
     auto turn = std::make_unique<Turn>();
     Turn* t = turn.get();
     t->worker = std::thread([t, work = std::move(work)]() mutable {
-        for (auto& [key, decoded] : work) decoded.set_value(t->stop ? std::nullopt : loadAsset(key));
+        for (auto& [key, decoded] : work) decoded.set_value(t->stop ? std::nullopt : Texture::decodeAsset(key));
         t->finished = true;
     });
     turns_.push_back(std::move(turn));

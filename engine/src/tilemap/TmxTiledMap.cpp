@@ -383,10 +383,19 @@ void TmxObjectGroupNode::draw(Renderer& renderer, const Affine& t, float parentO
 
 TmxTiledMap* TmxTiledMap::create(std::string_view assetPath) { return createAutoreleased<TmxTiledMap>(assetPath); }
 
+TmxTiledMap* TmxTiledMap::create(std::shared_ptr<const TmxMap> map) {
+    return createAutoreleased<TmxTiledMap>(std::move(map));
+}
+
 bool TmxTiledMap::init(std::string_view assetPath) {
     auto parsed = TmxMap::load(assetPath);
     if (!parsed) return false;
-    map_ = std::make_shared<const TmxMap>(std::move(*parsed));
+    return init(std::make_shared<const TmxMap>(std::move(*parsed)));
+}
+
+bool TmxTiledMap::init(std::shared_ptr<const TmxMap> map) {
+    if (!map) return false;
+    map_ = std::move(map);
     auto textures = loadTilesetTextures(*map_);
     if (!textures) return false;
     contentSize_ = Size(float(map_->width * map_->tileWidth), float(map_->height * map_->tileHeight));

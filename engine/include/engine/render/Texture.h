@@ -53,6 +53,9 @@ public:
     static Texture* createFromFile(std::string_view assetPath);
     // From a picture of the asset root already decoded and premultiplied.
     static Texture* createFromDecoded(std::string_view assetPath, Image premultiplied);
+    // A picture of the asset root read, decoded and premultiplied; nothing (logged) when it cannot
+    // be. It touches nothing shared but the files, so a worker thread may call it.
+    static std::optional<Image> decodeAsset(std::string_view assetPath);
     // From memory (premultiplied or not); `key` names it in logs.
     static Texture* createFromImage(Image image, std::string_view key, bool premultiplied = false);
     // A memory picture that can be made again (a tileset keyed from its file, say): its pixels go
@@ -145,6 +148,9 @@ public:
     static TextureCache& instance();
 
     Texture* addImage(std::string_view assetPath);
+    // A picture of the asset root decoded elsewhere (Texture::decodeAsset on a worker), kept under
+    // its path as addImage would keep it; what the cache holds for that path already stays.
+    Texture* addDecoded(std::string_view assetPath, Image premultiplied);
     // Starts decoding these pictures on a worker thread (while the window opens, say); the first
     // addImage of one of them takes its pixels from there, waiting for them if need be. A build
     // without threads (the browser's) starts nothing: the first addImage decodes.

@@ -123,7 +123,10 @@ class TmxTiledMap : public Node {
 public:
     // nullptr (logged) when the map or one of its pictures cannot be loaded.
     static TmxTiledMap* create(std::string_view assetPath);
+    // From a map already read (ahead, on a worker); nullptr for none.
+    static TmxTiledMap* create(std::shared_ptr<const TmxMap> map);
     bool init(std::string_view assetPath);
+    bool init(std::shared_ptr<const TmxMap> map);
 
     const TmxMap& getMapInfo() const { return *map_; }
     // Map size in tiles and tile size in points.
