@@ -89,8 +89,13 @@ void LevelDoor::onMsgHeroUpBtnPress(Ref*) {
     bus().post(MSG_TERMINATE, this);
     // A refused target never reaches the game layer's way out: the skull-door walk ends in
     // MSG_GO_DOOR, which this door answers with the main menu.
-    if (targetRefused) hero->goDoor();
-    else hero->goLevelDoor();
+    if (targetRefused) {
+        hero->goDoor();
+    } else {
+        hero->goLevelDoor();
+        // Read while the hero walks in.
+        if (!levelName.empty()) u->readLevelAhead(levelName);
+    }
     bus().removeObserver(this, MSG_PRESS_UP);
 }
 

@@ -58,6 +58,8 @@ void GameOver::show(Ref* layer, Node* parent) {
     shown = true;
     NotificationCenter::instance().post(MSG_TERMINATE, layer);
     Director::instance().pause();
+    // "Again" then only builds the level.
+    Utils::sharedUtils()->readLevelAhead(Utils::sharedUtils()->levelFile);
 }
 
 void GameOver::replay() {
