@@ -53,6 +53,7 @@ constexpr int kTitleTag = 1;
 constexpr int kBriefTag = 2;
 constexpr Color3B kIntroColor{85, 212, 0};
 const char* const kIntroFont = "fonts/f8_25sd.fnt";
+const char* const kIntroFontPicture = "fonts/f8_25sd.png";  // its one page
 
 }  // namespace
 
@@ -83,6 +84,10 @@ Scene* GameLayer::scene() {
 }
 
 GameLayer* GameLayer::create() { return createAutoreleased<GameLayer>(); }
+
+std::unique_ptr<TmxMapAhead> GameLayer::readAhead(const std::string& file) {
+    return std::make_unique<TmxMapAhead>(MapManager::mapPath(file), std::vector<std::string>{kIntroFontPicture});
+}
 
 GameLayer::~GameLayer() = default;
 

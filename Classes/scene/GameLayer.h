@@ -4,6 +4,7 @@
 // over and the way out through the level door. Level coordinates are the layer's: a point p of
 // the level is drawn at p + the layer's position.
 
+#include <memory>
 #include <string>
 
 #include "scene/GameOver.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/input/InputNode.h"
+#include "engine/tilemap/TmxMapAhead.h"
 
 class MapManager;
 class Hero;
@@ -26,8 +28,9 @@ public:
     static eng::Scene* scene();
     static GameLayer* create();
     static eng::Scene* pMyScene;  // the game scene last built
-    // The one page of the font the intro's title and briefing are written in.
-    static constexpr const char* kIntroFontPicture = "fonts/f8_25sd.png";
+    // What the first frame of that level needs, read on a worker while the game goes on: its map
+    // and tilesets, and the font the intro's title is written in.
+    static std::unique_ptr<eng::TmxMapAhead> readAhead(const std::string& file);
 
     bool init() override;
     ~GameLayer() override;

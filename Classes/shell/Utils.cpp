@@ -13,7 +13,6 @@
 #include "shell/TAGameData.h"
 #include "shell/TAViewBridge.h"
 #include "shell/Tuning.h"
-#include "world/MapManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Checked.h"
@@ -314,15 +313,15 @@ void Utils::readLevelAhead(const std::string& file) {
     // A run that ends while the worker reads waits for it before the files go.
     static const bool waitedAtExit = [] { return std::atexit([] { sharedUtils()->levelAhead.reset(); }) == 0; }();
     (void)waitedAtExit;
-    const std::string path = MapManager::mapPath(file);
-    if (!levelAhead || levelAhead->assetPath() != path)
-        levelAhead = std::make_unique<TmxMapAhead>(path, std::vector<std::string>{GameLayer::kIntroFontPicture});
+    if (levelAhead && levelAheadFile == file) return;
+    levelAhead = GameLayer::readAhead(file);
+    levelAheadFile = file;
 }
 
 std::unique_ptr<TmxMapAhead> Utils::takeLevelAhead(const std::string& file) {
-    if (levelAhead && levelAhead->assetPath() == MapManager::mapPath(file)) return std::move(levelAhead);
-    levelAhead.reset();
-    return nullptr;
+    std::unique_ptr<TmxMapAhead> ahead = std::move(levelAhead);
+    if (ahead && levelAheadFile != file) ahead.reset();
+    return ahead;
 }
 
 // ---- sound ----

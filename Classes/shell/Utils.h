@@ -139,4 +139,5 @@ public:
 private:
     Utils();
     std::unique_ptr<eng::TmxMapAhead> levelAhead;
+    std::string levelAheadFile;
 };
