@@ -98,8 +98,9 @@ public:
     void goToOptions();
     void goToFinish();
     void goToLevel(const std::string& file);
-    // The map of the level "Start" leads to, read ahead while the main menu shows, so that the
-    // press only builds it; the level takes it when it is the one asked for.
+    // The map of a level about to start, read ahead while the main menu, a level door's walk or
+    // the game-over screen shows, so that the level's first frame only builds it; the level takes
+    // it when it is the one asked for.
     void readLevelAhead(const std::string& file);
     // What was read ahead for that level; nothing (and what was read for another goes) else.
     std::unique_ptr<eng::TmxMapAhead> takeLevelAhead(const std::string& file);
