@@ -313,14 +313,17 @@ void Utils::readLevelAhead(const std::string& file) {
     // A run that ends while the worker reads waits for it before the files go.
     static const bool waitedAtExit = [] { return std::atexit([] { sharedUtils()->levelAhead.reset(); }) == 0; }();
     (void)waitedAtExit;
-    if (levelAhead && levelAheadFile == file) return;
+    const std::string& root = Files::instance().getRoot();
+    if (levelAhead && levelAheadFile == file && levelAheadRoot == root) return;
     levelAhead = GameLayer::readAhead(file);
     levelAheadFile = file;
+    levelAheadRoot = root;
 }
 
 std::unique_ptr<TmxMapAhead> Utils::takeLevelAhead(const std::string& file) {
     std::unique_ptr<TmxMapAhead> ahead = std::move(levelAhead);
-    if (ahead && levelAheadFile != file) ahead.reset();
+    // Read for another level, or from another game data folder (a mod's, a test's).
+    if (ahead && (levelAheadFile != file || levelAheadRoot != Files::instance().getRoot())) ahead.reset();
     return ahead;
 }
 

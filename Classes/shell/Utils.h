@@ -140,5 +140,5 @@ public:
 private:
     Utils();
     std::unique_ptr<eng::TmxMapAhead> levelAhead;
-    std::string levelAheadFile;
+    std::string levelAheadFile, levelAheadRoot;
 };

@@ -100,6 +100,18 @@ TEST_F(Level, TheIntroRunsThenTheHeroStandsAtTheSpawnPointWithTheFirstLevelObjec
     EXPECT_EQ(game()->getPosition(), Vec2(568 + 118 - 568, 320 - 50 - 760));
 }
 
+TEST_F(Level, AMapReadAheadFromAnotherGameDataFolderIsNotTaken) {
+    Utils::sharedUtils()->readLevelAhead("rooms.tmx");
+    test::TempDir other{"levels-other"};
+    other.copy(root.path(), "");
+    std::string map = *Files::readPlainFile((other / "Tiles/45/rooms.tmx").string(), 1 << 20);
+    map.replace(map.find("Two by two"), 10, "Three by three");
+    other.write("Tiles/45/rooms.tmx", map);
+    ASSERT_TRUE(Files::instance().setRoot(other.string()));
+    ASSERT_NE(play("rooms.tmx"), nullptr);
+    EXPECT_EQ(Utils::sharedUtils()->levelTitle[0], "Three by three");
+}
+
 TEST_F(Level, WalkingPastTheRoomsRightEdgeMovesTheCameraOneRoomWithOneWakeUpThenSleep) {
     ASSERT_NE(play("rooms.tmx"), nullptr);
     Hero* h = hero();
