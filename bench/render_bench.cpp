@@ -104,26 +104,32 @@ void measure(const std::string& name, int frames) {
     std::vector<double> calls, quads;
     double cpu = 0, plainCpu = 0;
     const long rss0 = bench::residentKb();
-    for (int i = 0; i < frames; ++i) {
+    // In short runs of each: a frame drawn only where it changed needs the frame before drawn the
+    // same way, so the first of each run (drawn whole) is not counted.
+    constexpr int kRun = 6;
+    for (int run = 0; run < (frames + kRun - 1) / kRun; ++run) {
         for (bool saving : {true, false}) {
             eng::Renderer::setFillSaving(saving);
-            const double cpu0 = cpuMs();
-            const double t = timedFrame();
-            (saving ? cpu : plainCpu) += cpuMs() - cpu0;
-            (saving ? ms : plainMs).push_back(t);
-            if (saving) {
-                calls.push_back(g_app->renderer().getFrameStats().drawCalls);
-                quads.push_back(g_app->renderer().getFrameStats().quads);
+            frame();
+            for (int k = 0; k < kRun; ++k) {
+                const double cpu0 = cpuMs();
+                const double t = timedFrame();
+                (saving ? cpu : plainCpu) += cpuMs() - cpu0;
+                (saving ? ms : plainMs).push_back(t);
+                if (saving) {
+                    calls.push_back(g_app->renderer().getFrameStats().drawCalls);
+                    quads.push_back(g_app->renderer().getFrameStats().quads);
+                }
             }
         }
     }
     eng::Renderer::setFillSaving(true);
     Figures f;
-    f.cpuMs = cpu / frames;
-    f.plainCpuMs = plainCpu / frames;
+    f.cpuMs = cpu / double(ms.size());
+    f.plainCpuMs = plainCpu / double(plainMs.size());
     f.scene = name;
     f.rssKb = bench::residentKb();
-    f.growthKbPerFrame = double(f.rssKb - rss0) / frames / 2;
+    f.growthKbPerFrame = double(f.rssKb - rss0) / double(ms.size() + plainMs.size());
     f.medianMs = bench::median(ms);
     f.plainMedianMs = bench::median(plainMs);
     f.p95Ms = bench::quantile(ms, 0.95);

@@ -221,6 +221,19 @@ void GlRenderer::contextLost() {
     blending_.reset();
     Texture::forEachLive([](Texture& t) { t.forgetGpu(); });
     ++generation_;
+    forgetFrames();
+}
+
+void GlRenderer::forgetFrames() {
+    held_ = shown_[0] = shown_[1] = -1;
+    wholeNext_ = true;
+}
+
+void GlRenderer::framePresented(int backBufferAge) {
+    unshown_ = false;
+    shown_[1] = shown_[0];
+    shown_[0] = held_;
+    held_ = backBufferAge == 1 ? shown_[0] : backBufferAge == 2 ? shown_[1] : -1;
 }
 
 bool GlRenderer::contextRecreated() {
@@ -290,11 +303,15 @@ void GlRenderer::beginFrame(const Viewport& v) {
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, x));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void*)offsetof(Vertex, r));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)offsetof(Vertex, u));
-    // Warm-up draws land before the clear, so nothing of them shows.
-    if (warmWanted_) warmSome();
-    // The clear waits for the frame's first draw, which may take its place.
-    clearPending_ = true;
+    // Warm-up draws land before the clear, so nothing of them shows once the frame is drawn whole.
+    if (warmWanted_) {
+        warmSome();
+        warmedThisFrame_ = true;
+    }
     glViewport(v.x, v.y, v.width, v.height);
+    for (int i = 0; i < int(frames_.size()); ++i)
+        if (i != held_ && i != shown_[0] && i != shown_[1]) recording_ = i;
+    frames_[size_t(recording_)].reset(v);
 }
 
 bool GlRenderer::clearOnce(const Quad* fill, BlendFunc blend) {
@@ -323,6 +340,12 @@ bool GlRenderer::clearOnce(const Quad* fill, BlendFunc blend) {
     const bool folded = opaqueOver();
     if (folded) c = Color4B{fill->bl.r, fill->bl.g, fill->bl.b, 255};
     glClearColor(float(c.r) / 255.f, float(c.g) / 255.f, float(c.b) / 255.f, float(c.a) / 255.f);
+    // Only the box being redrawn, whatever the first draw's clip.
+    std::optional<std::array<int, 4>> box;
+    if (redrawBox_)
+        box = std::array<int, 4>{redrawBox_->x0, redrawBox_->y0, redrawBox_->x1 - redrawBox_->x0,
+                                 redrawBox_->y1 - redrawBox_->y0};
+    applyScissor(box);
     glClear(GL_COLOR_BUFFER_BIT);
     return folded;
 }
@@ -331,13 +354,13 @@ namespace {
 // The pipeline states the game draws with, at the design size (where pictures drawn one texel to
 // a pixel take nearest filtering) and at any other (where none do); the render tests check that
 // play, the menus and the scenes between them use no other. Flat colour samples no picture: no
-// filter, no sides.
+// filter, no sides. Each also comes clipped: a frame redrawn only where it changed clips every draw.
 using State = GlRenderer::PipelineState;
 // clang-format off
 constexpr State kWarmStates[] = {
-    {0, 0, false, false, 0}, {0, 0, true, false, 0},
+    {0, 0, false, false, 0}, {0, 0, true, false, 0}, {0, 0, false, true, 0}, {0, 0, true, true, 0},
     {0, 1, false, false, 0}, {0, 1, false, false, 3}, {0, 1, false, true, 0},  {0, 1, false, true, 3},
-    {0, 1, true, false, 0},  {0, 1, true, false, 3},  {0, 1, true, true, 3},
+    {0, 1, true, false, 0},  {0, 1, true, false, 3},  {0, 1, true, true, 0},   {0, 1, true, true, 3},
     {0, 2, false, false, 3}, {0, 2, false, true, 3},
     {1, 0, false, false, 0}, {1, 0, false, true, 0},  {1, 0, true, false, 0},  {1, 0, true, true, 0},
     {1, 1, false, false, 0}, {1, 1, false, false, 3}, {1, 1, false, true, 0},  {1, 1, false, true, 3},
@@ -441,15 +464,74 @@ void GlRenderer::warmSome() {
 
 void GlRenderer::endFrame() {
     Renderer::endFrame();
-    clearOnce();
-    if (!pendingCapture_.empty() && ready_) {
+    if (!ready_) return;
+    FrameRecord& now = frames_[size_t(recording_)];
+    now.clearColor = clear_;
+    now.fillSaving = isFillSaving();
+    const FrameRecord* held = held_ >= 0 ? &frames_[size_t(held_)] : nullptr;
+    bool whole = wholeNext_ || warmedThisFrame_ || !pendingCapture_.empty() || !now.fillSaving || !held ||
+                 !held->sameSetting(now);
+    std::vector<PixelBox> boxes;
+    if (!whole) {
+        boxes = damageBetween(*held, now, 8);
+        long area = 0;
+        for (const PixelBox& b : boxes) area += b.area();
+        // Passes over nearly all of the drawable cost more than one over all of it.
+        whole = double(area) > 0.8 * double(getViewport().drawableWidth) * double(getViewport().drawableHeight);
+    }
+    const Viewport& v = getViewport();
+    const double drawable = std::max(1.0, double(v.drawableWidth) * double(v.drawableHeight));
+    if (whole) {
+        drawRecorded(std::nullopt);
+        redrawnShare_ = 1;
+    } else {
+        redrawnShare_ = 0;
+        for (const PixelBox& b : boxes) {
+            drawRecorded(b);
+            redrawnShare_ += double(b.area()) / drawable;
+        }
+    }
+    if (whole || !boxes.empty()) unshown_ = true;
+    held_ = recording_;
+    wholeNext_ = warmedThisFrame_ = false;
+    if (!pendingCapture_.empty()) {
         captureFrame(pendingCapture_);
         pendingCapture_.clear();
     }
 }
 
 void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) {
-    if (!ready_) return;
+    if (ready_) frames_[size_t(recording_)].add(texture, blend, clip_, submitOpaque_, quads, count);
+}
+
+void GlRenderer::drawRecorded(const std::optional<PixelBox>& box) {
+    redrawBox_ = box;
+    clearPending_ = true;
+    const FrameRecord& f = frames_[size_t(recording_)];
+    for (const RecordedDraw& d : f.draws) {
+        if (box && !d.box.intersects(*box)) continue;
+        clip_ = d.clip;
+        submitOpaque_ = d.opaqueTexels;
+        const Quad* quads = &f.quads[d.first];
+        size_t count = d.count;
+        if (box && count > 1) {
+            // Only the quads that reach into the box: a quad outside costs the rasteriser its
+            // setup in every pass for nothing.
+            passQuads_.clear();
+            for (size_t i = 0; i < count; ++i)
+                if (pixelBoxOf(quads[i], f.viewport).intersects(*box)) passQuads_.push_back(quads[i]);
+            if (passQuads_.empty()) continue;
+            quads = passQuads_.data();
+            count = passQuads_.size();
+        }
+        draw(d.texture, d.blend, quads, count);
+    }
+    clip_.reset();
+    clearOnce();  // a frame with nothing in it is cleared all the same
+    redrawBox_.reset();
+}
+
+void GlRenderer::draw(Texture* texture, BlendFunc blend, const Quad* quads, size_t count) {
     if (clearPending_ && clearOnce(!texture && count == 1 ? quads : nullptr, blend)) return;
     const bool saving = isFillSaving();
     Program* chosen = &flat_;
@@ -517,7 +599,7 @@ void GlRenderer::submit(Texture* texture, BlendFunc blend, const Quad* quads, si
 }
 
 void GlRenderer::applyClip() {
-    std::optional<std::array<int, 4>> want;
+    std::optional<PixelBox> want = redrawBox_;
     if (clip_) {
         // Whole pixels that hold any part of the clip: never less than it.
         const Viewport& v = getViewport();
@@ -525,8 +607,15 @@ void GlRenderer::applyClip() {
         const float sy = v.designSize.height > 0 ? float(v.height) / v.designSize.height : 1.f;
         const int x0 = v.x + int(std::floor(clip_->getMinX() * sx)), x1 = v.x + int(std::ceil(clip_->getMaxX() * sx));
         const int y0 = v.y + int(std::floor(clip_->getMinY() * sy)), y1 = v.y + int(std::ceil(clip_->getMaxY() * sy));
-        want = std::array<int, 4>{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        const PixelBox clip{x0, y0, std::max(x0, x1), std::max(y0, y1)};
+        want = want ? want->intersected(clip) : clip;
     }
+    std::optional<std::array<int, 4>> scissor;
+    if (want) scissor = std::array<int, 4>{want->x0, want->y0, want->x1 - want->x0, want->y1 - want->y0};
+    applyScissor(scissor);
+}
+
+void GlRenderer::applyScissor(const std::optional<std::array<int, 4>>& want) {
     if (want == scissor_) return;
     if (!want) glDisable(GL_SCISSOR_TEST);
     else {

@@ -103,6 +103,7 @@ private:
     bool sdlStarted_ = false;
     bool running_ = false;
     uint64_t framesDrawn_ = 0;
+    bool ageLogged_ = false;
     std::string captureFolder_ = ".";
     std::function<void(const SDL_Event&)> eventHandler_;
     std::function<void()> onBackground_, onForeground_, onQuit_, onFirstFrameShown_;

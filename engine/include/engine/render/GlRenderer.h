@@ -1,6 +1,8 @@
 #pragma once
 // The GLES2 back end: three shader programs (textured-tinted, textured untinted, flat colour), one streamed vertex
 // buffer, premultiplied-alpha blending. Needs a current GLES2 context for everything it does.
+// A frame's draws are kept until its end and compared with the frame the back buffer holds: only
+// the pixels where they differ are drawn (nothing at all for a frame like it), while fill saving is on.
 
 #include <array>
 #include <bitset>
@@ -11,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/FrameDamage.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -35,6 +38,19 @@ public:
     void beginFrame(const Viewport& viewport) override;
     void endFrame() override;
     void prepareTexture(Texture* texture) override;
+
+    // After each swap, how many frames ago the new back buffer's picture was shown: 1 when it
+    // still holds the frame just shown (a single-buffered surface), 2 when it holds the one
+    // before, 0 when nobody says (the next frame is drawn whole).
+    void framePresented(int backBufferAge);
+    // The back buffer holds a frame not shown yet. A frame like the one shown draws nothing, and
+    // the window had best keep showing it rather than swap.
+    bool hasUnshownFrame() const { return unshown_; }
+    // The next frame is drawn whole (the window was uncovered, say).
+    void redrawWhole() { wholeNext_ = true; }
+    // The share of the drawable the last frame drew (boxes that overlap counted twice): 1 drawn
+    // whole, 0 like the frame the back buffer held.
+    double redrawnShare() const { return redrawnShare_; }
 
     // Clear colour of the whole drawable, before the scene draws.
     void setClearColor(Color4B c) { clear_ = c; }
@@ -81,7 +97,13 @@ private:
     bool buildPrograms();
     // Builds `p` from `fragment` if it is not built yet; false when GL refuses it.
     bool program(Program& p, const char* fragment);
+    // Draws the frame recorded, only inside `box` when there is one.
+    void drawRecorded(const std::optional<PixelBox>& box);
+    void draw(Texture* texture, BlendFunc blend, const Quad* quads, size_t count);
+    // The scissor for the next draw: its clip, inside the box being redrawn.
     void applyClip();
+    void applyScissor(const std::optional<std::array<int, 4>>& want);
+    void forgetFrames();
     // Clears the drawable once a frame. `fill`, the frame's first draw, becomes the clear colour
     // when it is an opaque flat fill of the whole drawable (drawn, it would give the same): true
     // then, and it need not be drawn.
@@ -110,6 +132,16 @@ private:
     std::optional<bool> blending_;  // GL_BLEND as last set
     std::vector<Vertex> staging_;
     std::string pendingCapture_;
+    // The frames kept: the one being recorded, the one the back buffer holds and the last two
+    // shown (by index, -1 for none).
+    std::array<FrameRecord, 4> frames_;
+    int recording_ = 0, held_ = -1, shown_[2] = {-1, -1};
+    std::vector<Quad> passQuads_;        // a draw's quads that reach into the box being redrawn
+    std::optional<PixelBox> redrawBox_;  // the box being redrawn; nothing while the frame is drawn whole
+    bool unshown_ = false;
+    bool wholeNext_ = true;
+    double redrawnShare_ = 0;
+    bool warmedThisFrame_ = false;  // the warm-up drew before the frame (where the frame may not draw)
 };
 
 }  // namespace eng

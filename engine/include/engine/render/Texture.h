@@ -69,6 +69,8 @@ public:
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(float(width_), float(height_)); }
     const std::string& getPath() const { return path_; }
+    // Unique to this texture for the life of the process (an address may be used again).
+    uint64_t serial() const { return serial_; }
     // Every texel fully opaque: drawn at full opacity it covers what lies below without blending.
     bool isOpaque() const { return opaque_; }
     // A large rectangle of fully transparent texels inside the picture (a frame around an empty
@@ -126,6 +128,8 @@ private:
     friend T* createAutoreleased(A&&...);
 
     static inline PixelFormat defaultFormat_ = PixelFormat::RGBA8888;
+    static inline uint64_t lastSerial_ = 0;
+    uint64_t serial_ = ++lastSerial_;
     std::string path_;  // empty for memory pictures
     int width_ = 0, height_ = 0;
     bool opaque_ = false;

@@ -2,9 +2,11 @@
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -19,6 +21,66 @@ namespace {
 bool parseUint(const std::string& s, uint64_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+// What EGL says of the back buffer, when SDL drew the window through EGL (it loaded the
+// library then; nothing is loaded here).
+struct Egl {
+    using Display = void*;
+    using Surface = void*;
+    void* (*currentContext)() = nullptr;
+    Display (*currentDisplay)() = nullptr;
+    Surface (*currentSurface)(int) = nullptr;
+    const char* (*queryString)(Display, int) = nullptr;
+    unsigned (*querySurface)(Display, Surface, int, int*) = nullptr;
+    unsigned (*surfaceAttrib)(Display, Surface, int, int) = nullptr;
+    Surface checked = nullptr;  // the surface asked about below
+    bool age = false;           // it tells its back buffer's age
+    bool preserved = false;     // a swap leaves its back buffer as it was
+
+    static constexpr int kExtensions = 0x3055, kDraw = 0x3059, kBufferAge = 0x313D;
+    static constexpr int kSwapBehavior = 0x3093, kBufferPreserved = 0x3094;
+
+    Egl() {
+        void* lib = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return;
+        currentContext = reinterpret_cast<decltype(currentContext)>(dlsym(lib, "eglGetCurrentContext"));
+        currentDisplay = reinterpret_cast<decltype(currentDisplay)>(dlsym(lib, "eglGetCurrentDisplay"));
+        currentSurface = reinterpret_cast<decltype(currentSurface)>(dlsym(lib, "eglGetCurrentSurface"));
+        queryString = reinterpret_cast<decltype(queryString)>(dlsym(lib, "eglQueryString"));
+        querySurface = reinterpret_cast<decltype(querySurface)>(dlsym(lib, "eglQuerySurface"));
+        surfaceAttrib = reinterpret_cast<decltype(surfaceAttrib)>(dlsym(lib, "eglSurfaceAttrib"));
+    }
+    int bufferAge() {
+        if (!currentContext || !currentDisplay || !currentSurface || !queryString || !querySurface) return 0;
+        if (!currentContext()) return 0;
+        Display d = currentDisplay();
+        Surface s = currentSurface(kDraw);
+        if (!d || !s) return 0;
+        if (s != checked) {
+            checked = s;
+            const char* ext = queryString(d, kExtensions);
+            age = ext && std::strstr(ext, "EGL_EXT_buffer_age");
+            // Without the age, a surface may keep its back buffer through swaps when asked to.
+            int behaviour = 0;
+            preserved = !age && surfaceAttrib && surfaceAttrib(d, s, kSwapBehavior, kBufferPreserved) &&
+                        querySurface(d, s, kSwapBehavior, &behaviour) && behaviour == kBufferPreserved;
+        }
+        if (preserved) return 1;
+        int value = 0;
+        if (!age || !querySurface(d, s, kBufferAge, &value)) return 0;
+        return value;
+    }
+};
+
+// How many frames ago the back buffer's picture was shown, just after a swap: 0 when nobody
+// can tell, and the next frame is drawn whole.
+int backBufferAge() {
+    // SDL's offscreen windows are EGL pbuffers: one buffer, which a swap leaves as it was.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0) return 1;
+    static Egl egl;
+    return egl.bufferAge();
 }
 }  // namespace
 
@@ -192,6 +254,11 @@ void SdlApp::handle(const SDL_Event& e) {
             if (onForeground_) onForeground_();
             break;
         case SDL_WINDOWEVENT:
+            // What the window showed may be gone (uncovered, shown again, resized): draw it all.
+            if (renderer_ &&
+                (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                renderer_->redrawWhole();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 applyDrawableSize();
             else if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
@@ -239,10 +306,22 @@ void SdlApp::makeCurrent() {
 
 void SdlApp::swapBuffers() {
     if (!window_) return;
+    // A frame like the one on screen was not drawn: the window keeps showing that one.
+    if (renderer_ && !renderer_->hasUnshownFrame()) return;
     SDL_GL_SwapWindow(window_);
     // A window with nothing to show (the offscreen driver's pbuffer) swaps nothing, so the
     // frame would stay queued in the driver and every further frame pile up behind it.
     glFlush();
+    if (renderer_) {
+        const int age = backBufferAge();
+        if (!ageLogged_) {
+            ageLogged_ = true;
+            if (age > 0)
+                ENG_LOGI("frames are drawn where they change (the back buffer holds the frame of %d swaps ago)", age);
+            else ENG_LOGI("frames are drawn whole when they change (nothing tells what the back buffer holds)");
+        }
+        renderer_->framePresented(age);
+    }
     if (onFirstFrameShown_ && framesDrawn_ > 0) {
         auto shown = std::move(onFirstFrameShown_);
         onFirstFrameShown_ = nullptr;

@@ -25,7 +25,7 @@ namespace {
     X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) X(SDL_GL_GetDrawableSize) X(SDL_PollEvent) \
     X(SDL_NumJoysticks) X(SDL_IsGameController) X(SDL_GameControllerOpen) X(SDL_GameControllerClose) \
     X(SDL_GameControllerGetJoystick) X(SDL_GameControllerName) X(SDL_JoystickInstanceID) \
-    X(SDL_GetCurrentAudioDriver)
+    X(SDL_GetCurrentAudioDriver) X(SDL_GetCurrentVideoDriver)
 // clang-format on
 
 struct Library {
@@ -119,6 +119,7 @@ int SDL_GL_SetSwapInterval(int interval) { return call(sdl().SDL_GL_SetSwapInter
 void SDL_GL_SwapWindow(SDL_Window* window) { call(sdl().SDL_GL_SwapWindow, window); }
 void SDL_GL_GetDrawableSize(SDL_Window* window, int* w, int* h) { call(sdl().SDL_GL_GetDrawableSize, window, w, h); }
 int SDL_PollEvent(SDL_Event* event) { return call(sdl().SDL_PollEvent, event); }
+const char* SDL_GetCurrentVideoDriver(void) { return call(sdl().SDL_GetCurrentVideoDriver); }
 
 int SDL_NumJoysticks(void) { return call(sdl().SDL_NumJoysticks); }
 SDL_bool SDL_IsGameController(int joystick_index) { return call(sdl().SDL_IsGameController, joystick_index); }

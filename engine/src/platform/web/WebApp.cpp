@@ -314,6 +314,9 @@ void WebApp::frame() {
         d.drawFrame(d.getAnimationInterval());
         ++stats_.steps;
     }
+    // The browser shows what the callback drew and then clears the canvas's buffer; a callback
+    // that drew nothing (a frame like the one shown) leaves the canvas as it is.
+    if (renderer_ && renderer_->hasUnshownFrame()) renderer_->framePresented(0);
     double work = emscripten_get_now() - start;
     ++stats_.callbacks;
     stats_.workMs += work;
