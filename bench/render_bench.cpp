@@ -22,10 +22,12 @@
 #include "BenchSupport.h"
 #include "scene/GameLayer.h"
 #include "shell/AppDelegate.h"
+#include "shell/Messages.h"
 #include "shell/TAGameData.h"
 #include "shell/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
 #include "engine/platform/SdlApp.h"
 #include "engine/render/Label.h"
@@ -38,9 +40,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameMs = 1000.0 / 60.0;
 eng::SdlApp* g_app = nullptr;
+std::function<void()> g_beforeFrame;  // what the player does, if anything
 
 // One frame as the player gets it: drawn, swapped, and waited for (the rasteriser works behind).
 void frame() {
+    if (g_beforeFrame) g_beforeFrame();
     g_app->pumpEvents();
     g_app->drawFrame();
     g_app->swapBuffers();
@@ -87,6 +91,7 @@ struct Figures {
     std::string scene;
     double medianMs = 0, p95Ms = 0, cpuMs = 0;
     double plainMedianMs = 0, plainCpuMs = 0;  // every fill saving off
+    double redrawnShare = 0;                   // of the drawable, median, with the savings
     uint32_t drawCalls = 0, quads = 0;
     long rssKb = 0;
     double growthKbPerFrame = 0;
@@ -101,7 +106,7 @@ bool wanted(const std::string& name) { return g_only.empty() || name.find(g_only
 // same load from the rest of the machine; the figures of the scene are those with the savings.
 void measure(const std::string& name, int frames) {
     std::vector<double> ms, plainMs;
-    std::vector<double> calls, quads;
+    std::vector<double> calls, quads, shares;
     double cpu = 0, plainCpu = 0;
     const long rss0 = bench::residentKb();
     // In short runs of each: a frame drawn only where it changed needs the frame before drawn the
@@ -117,6 +122,7 @@ void measure(const std::string& name, int frames) {
                 (saving ? cpu : plainCpu) += cpuMs() - cpu0;
                 (saving ? ms : plainMs).push_back(t);
                 if (saving) {
+                    shares.push_back(g_app->renderer().redrawnShare());
                     calls.push_back(g_app->renderer().getFrameStats().drawCalls);
                     quads.push_back(g_app->renderer().getFrameStats().quads);
                 }
@@ -133,6 +139,7 @@ void measure(const std::string& name, int frames) {
     f.medianMs = bench::median(ms);
     f.plainMedianMs = bench::median(plainMs);
     f.p95Ms = bench::quantile(ms, 0.95);
+    f.redrawnShare = bench::median(shares);
     f.drawCalls = uint32_t(bench::quantile(calls, 1.0));
     f.quads = uint32_t(bench::median(quads));
     count(eng::Director::instance().getRunningScene(), f.drawables);
@@ -144,8 +151,11 @@ void measure(const std::string& name, int frames) {
         "(%+.1f kB a frame)\n",
         name.c_str(), f.medianMs, f.p95Ms, f.cpuMs, f.drawCalls, d.total(), d.batches, d.tileLayers, d.labels,
         d.particles, d.loose, d.colourLayers, f.quads, double(f.rssKb) / 1024, f.growthKbPerFrame);
-    std::printf("%-26s fill savings on/off: %.2f (%.2f / %.2f ms median; CPU %.2f / %.2f ms)\n", name.c_str(),
-                f.medianMs / f.plainMedianMs, f.medianMs, f.plainMedianMs, f.cpuMs, f.plainCpuMs);
+    std::printf(
+        "%-26s fill savings on/off: %.2f (%.2f / %.2f ms median; CPU %.2f / %.2f ms; %.1f %% of the screen redrawn, "
+        "median)\n",
+        name.c_str(), f.medianMs / f.plainMedianMs, f.medianMs, f.plainMedianMs, f.cpuMs, f.plainCpuMs,
+        100 * f.redrawnShare);
     std::fflush(stdout);
     g_results.push_back(f);
 }
@@ -192,7 +202,7 @@ int main(int argc, char** argv) {
     }
 
     for (const std::string& level : bench::levels()) {
-        if (!wanted(level + " busiest room + HUD")) continue;
+        if (!wanted(level + " busiest room + HUD") && !wanted(level + " hero walking")) continue;
         if (!bench::startLevel(level, frame)) {
             std::printf("%-26s did not start\n", level.c_str());
             continue;
@@ -205,6 +215,16 @@ int main(int argc, char** argv) {
         }
         settle(120);
         measure(level + " busiest room + HUD", frames);
+        // The same room with the hero walking to and fro, as in play.
+        int step = 0;
+        g_beforeFrame = [&step] {
+            if (step++ % 45 == 0)
+                eng::NotificationCenter::instance().post(std::string(step % 90 == 1 ? MSG_PRESS_RIGHT : MSG_PRESS_LEFT),
+                                                         nullptr);
+        };
+        settle(10);
+        measure(level + " hero walking", frames);
+        g_beforeFrame = nullptr;
     }
 
     // A coin picked up in play saves the settings: what of it the frame pays (the file itself is

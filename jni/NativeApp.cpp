@@ -33,7 +33,12 @@ void rendererCreated(int width, int height, eng::Renderer* renderer) {
 }
 
 void drawFrame() {
-    if (g_app) eng::Director::instance().drawFrame();
+    if (!g_app) return;
+    eng::Director& d = eng::Director::instance();
+    d.drawFrame();
+    // The host's surface view swaps after every frame, whatever it drew, and says nothing of the
+    // back buffer it hands over: every frame is drawn whole.
+    if (auto* gl = dynamic_cast<eng::GlRenderer*>(d.getRenderer())) gl->framePresented(0);
 }
 
 void enteredBackground() {

@@ -462,6 +462,10 @@ void GlRenderer::warmSome() {
     ++warmFrames_;
 }
 
+// Boxes redrawn at most in a frame: more fit scattered changes (fireworks) closer, but each
+// costs its draws again.
+constexpr size_t kMostBoxes = 16;
+
 void GlRenderer::endFrame() {
     Renderer::endFrame();
     if (!ready_) return;
@@ -473,7 +477,7 @@ void GlRenderer::endFrame() {
                  !held->sameSetting(now);
     std::vector<PixelBox> boxes;
     if (!whole) {
-        boxes = damageBetween(*held, now, 8);
+        boxes = damageBetween(*held, now, kMostBoxes);
         long area = 0;
         for (const PixelBox& b : boxes) area += b.area();
         // Passes over nearly all of the drawable cost more than one over all of it.

@@ -59,6 +59,10 @@ struct FrameRecord {
     bool sameSetting(const FrameRecord& o) const;
 };
 
+// The boxes below are made of square cells of this many pixels a side (within the bounds of
+// all that changed).
+constexpr int kDamageCell = 8;
+
 // At most `maxBoxes` boxes that together hold every pixel where `now` may differ from `was`
 // (both with the same setting); none when the frames are alike.
 std::vector<PixelBox> damageBetween(const FrameRecord& was, const FrameRecord& now, size_t maxBoxes = 4);

@@ -43,6 +43,7 @@ struct Egl {
 
     Egl() {
         void* lib = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) lib = dlopen("libEGL.so", RTLD_LAZY | RTLD_NOLOAD);  // a phone's name for it
         if (!lib) return;
         currentContext = reinterpret_cast<decltype(currentContext)>(dlsym(lib, "eglGetCurrentContext"));
         currentDisplay = reinterpret_cast<decltype(currentDisplay)>(dlsym(lib, "eglGetCurrentDisplay"));
