@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DesktopHost.h"
@@ -504,8 +505,15 @@ int main(int argc, char** argv) {
             timings.frameEnds();
         }
     } else if (o.frames > 0) {
-        // Scripted runs step as fast as they can, one frame of exactly 1/60 s at a time.
+        // Scripted runs step as fast as they can, one frame of exactly 1/60 s at a time. Timed
+        // ones keep to the player's clock, a frame begun every 1/60 s at the soonest: what works
+        // behind the frames (pictures decoded, a map read ahead) gets the time it gets in play.
+        auto due = std::chrono::steady_clock::now();
         for (uint64_t f = 0; !quit && f < o.frames; ++f) {
+            if (o.timings) {
+                std::this_thread::sleep_until(due);
+                due = std::max(due + std::chrono::microseconds(16667), std::chrono::steady_clock::now());
+            }
             timings.frameBegins();
             window->pumpEvents();
             feed();

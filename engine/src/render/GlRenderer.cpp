@@ -309,8 +309,11 @@ void GlRenderer::beginFrame(const Viewport& v) {
         warmedThisFrame_ = true;
     }
     glViewport(v.x, v.y, v.width, v.height);
+    // The frame shown before last matters only when the next swap reports an age of 2, and
+    // by then it is the one shown last: its record can take this frame's.
     for (int i = 0; i < int(frames_.size()); ++i)
-        if (i != held_ && i != shown_[0] && i != shown_[1]) recording_ = i;
+        if (i != held_ && i != shown_[0]) recording_ = i;
+    if (shown_[1] == recording_) shown_[1] = -1;
     frames_[size_t(recording_)].reset(v);
 }
 

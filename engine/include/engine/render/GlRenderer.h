@@ -133,8 +133,8 @@ private:
     std::vector<Vertex> staging_;
     std::string pendingCapture_;
     // The frames kept: the one being recorded, the one the back buffer holds and the last two
-    // shown (by index, -1 for none).
-    std::array<FrameRecord, 4> frames_;
+    // shown (by index, -1 for none; the back buffer holds one of those shown, or the last drawn).
+    std::array<FrameRecord, 3> frames_;
     int recording_ = 0, held_ = -1, shown_[2] = {-1, -1};
     std::vector<Quad> passQuads_;        // a draw's quads that reach into the box being redrawn
     std::optional<PixelBox> redrawBox_;  // the box being redrawn; nothing while the frame is drawn whole
