@@ -93,6 +93,9 @@ public:
     static constexpr int kStatsKey = 0x4000003C;    // SDLK_F3
 
 private:
+    // The window and its context, as the config asks; false when SDL refuses either (logged as
+    // an error on the last try).
+    bool openWindow(const AppConfig& config, bool lastTry);
     void handle(const SDL_Event& e);
     void applyDrawableSize();
 

@@ -120,7 +120,8 @@ public:
 
     // The ways of shading fewer pixels for the same picture (nearest texels for quads lying 1:1
     // on whole pixels, a shader without the colour multiply for untinted quads, clipping, culling
-    // what is covered, leaving out layers nothing of which shows). On unless switched off, which
+    // what is covered, leaving out layers nothing of which shows, drawing a frame only where it
+    // differs from the one the back buffer holds). On unless switched off, which
     // the benchmarks do to compare (and TUMBLEKIN_FILL_SAVING=0 in the environment, to compare pictures).
     static void setFillSaving(bool on) { fillSaving_ = on; }
     static bool isFillSaving() { return fillSaving_; }

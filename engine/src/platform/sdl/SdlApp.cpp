@@ -133,13 +133,8 @@ SdlApp::SdlApp() = default;
 
 SdlApp::~SdlApp() { shutdown(); }
 
-bool SdlApp::init(const AppConfig& config) {
-    config_ = config;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        ENG_LOGE("SDL cannot start video: %s", SDL_GetError());
-        return false;
-    }
-    sdlStarted_ = true;
+bool SdlApp::openWindow(const AppConfig& config, bool lastTry) {
+    const LogLevel failure = lastTry ? LogLevel::Error : LogLevel::Info;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -156,13 +151,48 @@ bool SdlApp::init(const AppConfig& config) {
     window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                config.height, flags);
     if (!window_) {
-        ENG_LOGE("SDL cannot open a window: %s", SDL_GetError());
-        shutdown();
+        logMessage(failure, "SDL cannot open a window: %s", SDL_GetError());
         return false;
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        ENG_LOGE("SDL cannot create a GLES 2.0 context: %s", SDL_GetError());
+        logMessage(failure, "SDL cannot create a GLES 2.0 context: %s", SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool SdlApp::init(const AppConfig& config) {
+    config_ = config;
+    // On X11, a window drawn through EGL can keep its back buffer through swaps, and frames are
+    // then drawn only where they change; through GLX (SDL's default there) the software driver
+    // cannot say what the back buffer holds. GLX stays the way back, and a choice made in the
+    // environment stands.
+    static constexpr const char* kX11Egl = "SDL_VIDEO_X11_FORCE_EGL";
+    static bool chosenHere = false;  // the choice in the environment is this code's, not the player's
+    if (!std::getenv(kX11Egl)) {
+        setenv(kX11Egl, "1", 1);
+        chosenHere = true;
+    }
+    const bool tryEgl = chosenHere && std::strcmp(std::getenv(kX11Egl), "1") == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        ENG_LOGE("SDL cannot start video: %s", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    bool opened = openWindow(config, !(tryEgl && x11));
+    if (!opened && tryEgl && x11) {
+        ENG_LOGI("no window through EGL on X11: through GLX instead");
+        setenv(kX11Egl, "0", 1);
+        // The video device keeps the way to GL it chose: a new one chooses again.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && openWindow(config, true);
+    }
+    if (!opened) {
         shutdown();
         return false;
     }
