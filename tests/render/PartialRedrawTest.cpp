@@ -21,14 +21,7 @@ namespace {
 class PartialRedraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
-        eng::SettingsStore::instance().setFilePath((data / "settings.txt").string());
-        eng::AppConfig c;
-        c.hidden = true;
-        c.vsync = false;
-        c.resizable = false;
-        ASSERT_TRUE(app.init(c));
+        ASSERT_TRUE(rt::openGame(app, data.path()));
         delegate.applicationDidFinishLaunching();
     }
     void TearDown() override {

@@ -35,18 +35,7 @@ std::string describe(const State& s) {
 
 class PipelineWarmUp : public ::testing::TestWithParam<std::pair<int, int>> {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_TRUE(eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR));
-        eng::SettingsStore::instance().setFilePath((data / "settings.txt").string());
-        eng::AppConfig c;
-        c.hidden = true;
-        c.vsync = false;
-        c.resizable = false;
-        c.width = GetParam().first;
-        c.height = GetParam().second;
-        ASSERT_TRUE(app.init(c));
-    }
+    void SetUp() override { ASSERT_TRUE(rt::openGame(app, data.path(), GetParam().first, GetParam().second)); }
     void TearDown() override {
         Utils* u = Utils::sharedUtils();
         eng::Director::instance().resume();

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Notifications.h"
 #include "engine/core/Random.h"
+#include "engine/core/Settings.h"
 #include "engine/platform/SdlApp.h"
 #include "engine/render/Texture.h"
 
@@ -99,6 +100,21 @@ private:
     eng::SdlApp app_;
     bool ok_ = false;
 };
+
+// The game itself in an offscreen window of `width` x `height`: the built resource root, the
+// settings in `dataDir`. False when the root or the window cannot be had.
+inline bool openGame(eng::SdlApp& app, const fs::path& dataDir, int width = 1136, int height = 640) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!eng::Files::instance().setRoot(TUMBLEKIN_ASSET_DIR)) return false;
+    eng::SettingsStore::instance().setFilePath((dataDir / "settings.txt").string());
+    eng::AppConfig c;
+    c.hidden = true;
+    c.vsync = false;
+    c.resizable = false;
+    c.width = width;
+    c.height = height;
+    return app.init(c);
+}
 
 inline std::string str(eng::Color4B c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +

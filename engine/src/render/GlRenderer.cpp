@@ -609,12 +609,7 @@ void GlRenderer::applyClip() {
     std::optional<PixelBox> want = redrawBox_;
     if (clip_) {
         // Whole pixels that hold any part of the clip: never less than it.
-        const Viewport& v = getViewport();
-        const float sx = v.designSize.width > 0 ? float(v.width) / v.designSize.width : 1.f;
-        const float sy = v.designSize.height > 0 ? float(v.height) / v.designSize.height : 1.f;
-        const int x0 = v.x + int(std::floor(clip_->getMinX() * sx)), x1 = v.x + int(std::ceil(clip_->getMaxX() * sx));
-        const int y0 = v.y + int(std::floor(clip_->getMinY() * sy)), y1 = v.y + int(std::ceil(clip_->getMaxY() * sy));
-        const PixelBox clip{x0, y0, std::max(x0, x1), std::max(y0, y1)};
+        const PixelBox clip = pixelBoxOf(*clip_, getViewport());
         want = want ? want->intersected(clip) : clip;
     }
     std::optional<std::array<int, 4>> scissor;
